@@ -1,0 +1,94 @@
+#include "record_writer.h"
+
+#include "texts.h"
+
+namespace corvella {
+
+namespace {
+
+std::string PaddedLabel(std::string_view label, std::size_t width) {
+    std::string padded(label);
+    if (padded.size() < width) padded.resize(width, ' ');
+    return padded;
+}
+
+std::string OneOnlyMessage(std::string_view code) {
+    std::string message(texts::kOneOnlyPrefix);
+    message += code;
+    message += texts::kOneOnlyMiddle;
+    message += code;
+    message += texts::kOneOnlySuffix;
+    return message;
+}
+
+void ApplyOneOnlyRule(OneOnlyRule rule, const RecordTypeEntry& entry, std::string_view code) {
+    SessionState& session = Session();
+    if (rule == OneOnlyRule::None || entry.OkCount <= 0) return;
+    if (rule == OneOnlyRule::RejectWhenOccurrenceIsOne && entry.Occurrence != "1") return;
+    TextList& target = rule == OneOnlyRule::Observe ? session.ObservationList : session.ErrorList;
+    target.push_back(OneOnlyMessage(code));
+}
+
+// Counts the outcome and hands the record to one of the two ends. A line
+// that could not be appended is counted as rejected: the totals and the
+// statistics then match what the file holds.
+std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const FormattedFields& fields) {
+    SessionState& session = Session();
+    if (!session.ObservationList.empty()) ++entry.ObsCount;
+    if (session.ErrorList.empty()) {
+        std::string line = "|";
+        line += code;
+        line += '|';
+        for (const std::string& field : fields) line += field;
+        if (AcceptLine(line)) {
+            ++entry.OkCount;
+            return 0;
+        }
+    } else {
+        FlushRecordDiagnostics();
+    }
+    ++entry.ErrorCount;
+    return -1;
+}
+
+}  // namespace
+
+std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width) {
+    std::string formatted(value);
+    const std::string label = PaddedLabel(field.label, label_width);
+    if (field.format == FieldFormat::Text) {
+        FormatTextField(formatted, field.width, label);
+    } else {
+        FormatNumericField(formatted, static_cast<std::uint8_t>(field.width), label);
+    }
+    return formatted;
+}
+
+std::int64_t AcceptedLines(std::string_view block) {
+    std::int64_t sum = 0;
+    for (const RecordTypeEntry& entry : Session().RecordTypes) {
+        if (block.empty() || entry.Block == block) sum += entry.OkCount;
+    }
+    return sum;
+}
+
+std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values) {
+    if (!RequireSession()) return -1;
+    SessionState& session = Session();
+    if (!layout.header.empty()) session.RecordLog.emplace_back(layout.header);
+
+    FormattedFields fields;
+    fields.reserve(layout.fields.size());
+    auto value = values.begin();
+    for (const FieldLayout& field : layout.fields) {
+        fields.push_back(FormatField(value != values.end() ? *value++ : std::string_view{}, field,
+                                     layout.label_width));
+    }
+
+    RecordTypeEntry& entry = session.RecordTypes[FindRecordType(layout.code)];
+    ApplyOneOnlyRule(layout.one_only, entry, layout.code);
+    if (layout.checks != nullptr) layout.checks(fields);
+    return Decide(entry, layout.code, fields);
+}
+
+}  // namespace corvella

@@ -1,0 +1,245 @@
+// The eleven exported record writers, each as its layout plus its checks.
+#include "corvella.h"
+#include "record_writer.h"
+#include "texts.h"
+
+namespace corvella {
+
+namespace {
+
+// Adds "<message><field>" to the record's errors.
+void RejectWith(std::string_view message, const std::string& field) {
+    Session().ErrorList.push_back(std::string(message) + field);
+}
+
+std::string_view WithoutSeparator(const std::string& field) {
+    std::string_view value(field);
+    if (!value.empty() && value.back() == '|') value.remove_suffix(1);
+    return value;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// ---- 0000: opening of the file ------------------------------------------
+
+constexpr FieldLayout k0000Fields[] = {
+    {FieldFormat::Text, 14, "CNPJ do estabelecimento."},
+    {FieldFormat::Text, 255, "Nome (Fantasia) ou Raz\xE3o Social do Contribuinte"},
+    {FieldFormat::Text, 4, "Vers\xE3o de leiaute do arquivo"},
+};
+
+void Check0000(const FormattedFields& f) {
+    // An empty CNPJ passes here: only a number that is there can be wrong.
+    if (!vCNPJ(f[0].c_str()) && !KeepNumericChars(f[0]).empty()) {
+        RejectWith("-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
+    }
+    if (!vCod_Leiaute(f[2].c_str())) {
+        RejectWith("-3   C\xF3" "digo da vers\xE3o do leiaute Inv\xE1lido : ", f[2]);
+    }
+}
+
+constexpr RecordLayout k0000{"0000", "REGISTRO 0000 LFPD", 50, k0000Fields,
+                             OneOnlyRule::RejectWhenOccurrenceIsOne, Check0000};
+
+// ---- 0001: opening of block 0 -------------------------------------------
+
+constexpr FieldLayout k0001Fields[] = {
+    {FieldFormat::Text, 150, "Texto padr\xE3o em caracteres livre:"},
+};
+
+constexpr RecordLayout k0001{"0001", "REGISTRO 0001", 37, k0001Fields, OneOnlyRule::Reject, nullptr};
+
+// ---- 0010: identification of the establishment --------------------------
+
+constexpr FieldLayout k0010Fields[] = {
+    {FieldFormat::Text, 14, "CNPJ do contribuinte."},
+    {FieldFormat::Text, 255, "Raz\xE3o Social do Contribuinte"},
+    {FieldFormat::Text, 20, "Inscri\xE7\xE3o Estadual"},
+    {FieldFormat::Text, 255, "Endere\xE7o do Estabelecimento."},
+    {FieldFormat::Numeric, 8, "CEP do Estabelecimento."},
+    {FieldFormat::Text, 255, "Munic\xEDpio do Estabelecimento."},
+    {FieldFormat::Text, 2, "Unidade da Federa\xE7\xE3o."},
+};
+
+void Check0010(const FormattedFields& f) {
+    if (!vCNPJ(f[0].c_str())) RejectWith("-2   CNPJ Inv\xE1lido : ", f[0]);
+    if (!vInscEst(f[2].c_str(), f[6].c_str()) && TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
+        RejectWith("-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
+    }
+    if (!vCEP(f[4].c_str())) {
+        RejectWith("-5   C\xF3" "digo de Endere\xE7" "amento Postal Inv\xE1lida: ", f[4]);
+    }
+    if (!vUF(f[6].c_str())) RejectWith("-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
+}
+
+constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRule::Reject, Check0010};
+
+// ---- 5020: one item -----------------------------------------------------
+
+constexpr FieldLayout k5020Fields[] = {
+    {FieldFormat::Text, 255, "Descri\xE7\xE3o da mercadoria:"},
+    {FieldFormat::Numeric, 8, "C\xF3" "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:"},
+    {FieldFormat::Text, 50, "C\xF3" "digo interno que identifica a mercadoria no estabelecimento:"},
+    {FieldFormat::Numeric, 14, "C\xF3" "digo Global Trade Item Number, se houver:"},
+    {FieldFormat::Text, 6, "Unidade a que se refere o valor de sa\xED" "da da mercadoria:"},
+    {FieldFormat::Numeric, 15, "Valor de sa\xED" "da(comercializa\xE7\xE3o) da mercadoria:"},
+    {FieldFormat::Numeric, 15, "Valor da parcela importada do exterior"},
+    {FieldFormat::Numeric, 6,
+     "Coeficiente (percentual) do conte\xFA" "do de importa\xE7\xE3o informado pelo contribuinte"},
+};
+
+void Check5020(const FormattedFields& f) {
+    if (!vCOD_NCM(f[1].c_str())) RejectWith("-2   C\xF3" "digo do NCM Inv\xE1lido : ", f[1]);
+}
+
+constexpr RecordLayout k5020{"5020", " REGISTRO 5020", 80, k5020Fields, OneOnlyRule::None, Check5020};
+
+// ---- Openings of blocks 5 and 9: no field --------------------------------
+
+constexpr RecordLayout k5001{"5001", " REGISTRO 5001", 0, {}, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k9001{"9001", " REGISTRO 9001", 0, {}, OneOnlyRule::Reject, nullptr};
+
+// ---- Closing records: one computed count --------------------------------
+
+constexpr FieldLayout k0990Fields[] = {{FieldFormat::Numeric, 2, "Quantidade total de linhas do Bloco 0: "}};
+constexpr FieldLayout k5990Fields[] = {{FieldFormat::Numeric, 6, "Quantidade total de linhas do Bloco 5: "}};
+constexpr FieldLayout k9990Fields[] = {{FieldFormat::Numeric, 255, "Quantidade total de linhas do Bloco 9:"}};
+constexpr FieldLayout k9999Fields[] = {
+    {FieldFormat::Numeric, 255, "Quantidade total de linhas do arquivo digital:"}};
+
+constexpr RecordLayout k0990{"0990", "REGISTRO 0990", 39, k0990Fields, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k5990{"5990", "REGISTRO 5990", 39, k5990Fields, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k9990{"9990", " REGISTRO 9990", 38, k9990Fields, OneOnlyRule::Reject, nullptr};
+
+// The file's closing record reports missing mandatory types, as notes: the
+// file is always closed, complete or not.
+void ObserveMissingMandatoryTypes(const FormattedFields&) {
+    SessionState& session = Session();
+    const RecordTypeTable& table = session.RecordTypes;
+    for (int slot = 0; slot < kRecordTypeSlots; ++slot) {
+        const RecordTypeEntry& entry = table[slot];
+        if (entry.Code == "9999" || !entry.Mandatory || entry.OkCount != 0) continue;
+        session.ObservationList.push_back("-" + std::to_string(slot + 1) + " Registro" + entry.Code +
+                                          std::string(texts::kMandatoryMiddle));
+    }
+}
+
+constexpr RecordLayout k9999{"9999", "", 46, k9999Fields, OneOnlyRule::Observe,
+                             ObserveMissingMandatoryTypes};
+
+// Line counts: one for the closing line itself, and the 9900 line that the
+// 9900 counter leaves out (plus, for block 9, the 9999 line still to come).
+std::int32_t WriteCount(const RecordLayout& layout, std::int64_t count) {
+    const std::string text = std::to_string(count);
+    return WriteRecord(layout, {text});
+}
+
+// ---- 9900: register of record types -------------------------------------
+
+constexpr FieldLayout k9900Code{FieldFormat::Text, 4, "Registro que ser\xE1 totalizado no pr\xF3ximo campo:"};
+constexpr FieldLayout k9900Count{FieldFormat::Numeric, 255,
+                                 "Total de registros do tipo informado no campo anterior:"};
+constexpr std::size_t k9900LabelWidth = 57;
+
+std::string TypeLine(const RecordTypeEntry& entry) {
+    return "|9900|" + FormatField(entry.Code, k9900Code, k9900LabelWidth) +
+           FormatField(std::to_string(entry.OkCount), k9900Count, k9900LabelWidth);
+}
+
+// One line per type already in the file, then the line of 9900 itself and
+// the fixed lines for 9990 and 9999. The 9900 counter takes every line
+// written but one; the closing totals add that line back.
+std::int32_t WriteRecordTypeRegister() {
+    if (!RequireSession()) return -1;
+    SessionState& session = Session();
+    session.RecordLog.emplace_back(" REGISTRO 9900");
+    const std::int32_t self_slot = FindRecordType("9900");
+    RecordTypeEntry& self = session.RecordTypes[self_slot];
+
+    std::int64_t written = 0;
+    std::int64_t attempted = 0;
+    for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
+        const RecordTypeEntry& entry = session.RecordTypes[slot];
+        if (slot == self_slot || entry.OkCount <= 0) continue;
+        ++attempted;
+        if (AcceptLine(TypeLine(entry))) ++written;
+    }
+    // The 9900 lines of this call: the type lines, its own, and the two fixed.
+    const std::int64_t own_count = std::int64_t{self.OkCount} + written + 3;
+    for (const std::string& line : {"|9900|9900|" + std::to_string(own_count) + "|",
+                                    std::string("|9900|9990|1|"), std::string("|9900|9999|1|")}) {
+        ++attempted;
+        if (AcceptLine(line)) ++written;
+    }
+
+    if (!session.ObservationList.empty()) ++self.ObsCount;
+    self.OkCount += static_cast<std::int32_t>(written > 0 ? written - 1 : 0);
+    if (written == attempted) return 0;
+    ++self.ErrorCount;
+    return -1;
+}
+
+}  // namespace
+
+}  // namespace corvella
+
+extern "C" {
+
+using corvella::HostText;
+using corvella::WriteRecord;
+
+CORVELLA_API int32_t CORVELLA_CALL Registro0000(const char* cnpj, const char* name,
+                                                const char* layoutVersion) {
+    return WriteRecord(corvella::k0000, {HostText(cnpj), HostText(name), HostText(layoutVersion)});
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro0001(const char* text) {
+    return WriteRecord(corvella::k0001, {HostText(text)});
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro0010(const char* cnpj, const char* name,
+                                                const char* stateRegistration, const char* address,
+                                                const char* cep, const char* municipality,
+                                                const char* uf) {
+    return WriteRecord(corvella::k0010, {HostText(cnpj), HostText(name), HostText(stateRegistration),
+                                         HostText(address), HostText(cep), HostText(municipality),
+                                         HostText(uf)});
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro0990(void) {
+    return corvella::WriteCount(corvella::k0990, 1 + corvella::AcceptedLines("0"));
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro5001(void) { return WriteRecord(corvella::k5001, {}); }
+
+CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char* description, const char* ncm,
+                                                const char* itemCode, const char* gtin,
+                                                const char* unit, const char* outputValue,
+                                                const char* importedValue, const char* coefficient) {
+    return WriteRecord(corvella::k5020,
+                       {HostText(description), HostText(ncm), HostText(itemCode), HostText(gtin),
+                        HostText(unit), HostText(outputValue), HostText(importedValue),
+                        HostText(coefficient)});
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro5990(void) {
+    return corvella::WriteCount(corvella::k5990, 1 + corvella::AcceptedLines("5"));
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro9001(void) { return WriteRecord(corvella::k9001, {}); }
+
+CORVELLA_API int32_t CORVELLA_CALL Registro9900(void) { return corvella::WriteRecordTypeRegister(); }
+
+CORVELLA_API int32_t CORVELLA_CALL Registro9990(void) {
+    return corvella::WriteCount(corvella::k9990, 3 + corvella::AcceptedLines("9"));
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Registro9999(void) {
+    return corvella::WriteCount(corvella::k9999, 2 + corvella::AcceptedLines(""));
+}
+
+}  // extern "C"

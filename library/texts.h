@@ -1,0 +1,48 @@
+// The library's own Portuguese texts, as Windows-1252 bytes. Hosts and
+// stored files depend on every byte, misspellings included.
+#pragma once
+
+#include <string_view>
+
+namespace corvella::texts {
+
+// Session start.
+inline constexpr std::string_view kOutputDirMissing =
+    "Erro. Diret\xF3rio de sa\xED" "da informado inexistente. ";
+inline constexpr std::string_view kInputDirMissing =
+    "Erro. Diret\xF3rio de entrada informado inexistente. ";
+inline constexpr std::string_view kReferenceMissingPrefix = "Erro. O arquivo de entrada ";
+inline constexpr std::string_view kReferenceMissingSuffix = " n\xE3o foi encontrado em ";
+inline constexpr std::string_view kFciReplaced =
+    "\tO arquivo de FCI previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+inline constexpr std::string_view kErrorReplaced =
+    "\tO arquivo de ERRO previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+inline constexpr std::string_view kLogReplaced =
+    "\tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+inline constexpr std::string_view kNoSession =
+    "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
+
+// Output files.
+inline constexpr std::string_view kWriteFailed = "Erro ao tentar escrever no arquivo ";
+inline constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
+inline constexpr std::string_view kObservationsHeading = "\tObserva\xE7\xE3o do Registro:";
+inline constexpr std::string_view kItemPrefix = "\t  ";
+
+// Field formatter.
+inline constexpr std::string_view kOverflowPermitted =
+    "Quantidade de caracteres maior que o permitido - Permitido: ";
+inline constexpr std::string_view kOverflowPassed = "; Passados: ";
+
+// Record writers.
+inline constexpr std::string_view kOneOnlyPrefix = "-1   S\xF3 deve haver 1(um) Registro";
+inline constexpr std::string_view kOneOnlyMiddle = " no arquivo do FCI : Fun\xE7\xE3o Registro";
+inline constexpr std::string_view kOneOnlySuffix = " chamada mais de 1(uma) vez";
+inline constexpr std::string_view kMandatoryMiddle = " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
+
+// Statistics report.
+inline constexpr std::string_view kStatisticsTitle = "Estast\xEDsticas dos Registros:";
+inline constexpr std::string_view kStatisticsHeader = "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL";
+inline constexpr std::string_view kStatisticsRule =
+    "-----------------------------------------------------";
+
+}  // namespace corvella::texts

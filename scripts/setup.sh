@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on a fresh Debian machine.
+# Installs only what is missing; safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  locales clang libclang-rt-14-dev llvm valgrind
+  qt6-base-dev xvfb xauth
+  libcli11-dev python3 python3-stdnum
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
+  fp-compiler
+)
+if [ "${1:-}" = "--minimal" ]; then
+  packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The statistics report follows the regional decimal separator; the tests
+# run under Brazilian Portuguese settings as well as under C.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
+  sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi
