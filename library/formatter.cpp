@@ -2,6 +2,7 @@
 // through: clean, cut to width (an overflow is an observation, never an
 // error), close with "|" and log the value before and after.
 #include <algorithm>
+#include <string>
 
 #include "Unit_Validacao_FCI.h"
 #include "texts.h"
@@ -37,7 +38,10 @@ void CutLogAndClose(std::string& value, std::string_view received, std::size_t w
         value.resize(width);
     }
     value += '|';
-    std::string line = "\t";
+    // Sized up front: the log line is built for every field of every record.
+    std::string line;
+    line.reserve(1 + label.size() + 1 + received.size() + 4 + value.size());
+    line += '\t';
     line += label;
     line += '\t';
     line += received;
@@ -65,9 +69,10 @@ void FormatTextField(std::string& value, std::int32_t width, std::string_view la
         return;
     }
     const std::string received = value;
-    const std::string_view untrimmed(received);
-    const auto first_kept = std::find_if_not(untrimmed.begin(), untrimmed.end(), IsBlankOrControl);
-    value = StripInvalidChars(untrimmed.substr(static_cast<std::size_t>(first_kept - untrimmed.begin())));
+    // Cleaned in place (the same as StripInvalidChars of the trimmed value),
+    // so that no second copy is made per field.
+    value.erase(value.begin(), std::find_if_not(value.begin(), value.end(), IsBlankOrControl));
+    std::erase_if(value, [](char c) { return !IsAllowedChar(c); });
     CutLogAndClose(value, received, static_cast<std::size_t>(width), label);
 }
 
@@ -77,7 +82,7 @@ void FormatNumericField(std::string& value, std::uint8_t width, std::string_view
         return;
     }
     const std::string received = value;
-    value = KeepNumericChars(received);
+    std::erase_if(value, [](char c) { return !IsNumericChar(c); });  // KeepNumericChars, in place
     CutLogAndClose(value, received, width, label);
 }
 

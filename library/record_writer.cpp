@@ -6,9 +6,14 @@ namespace corvella {
 
 namespace {
 
-std::string PaddedLabel(std::string_view label, std::size_t width) {
-    std::string padded(label);
-    if (padded.size() < width) padded.resize(width, ' ');
+// The label padded with blanks to width. The formatter only reads it during
+// one call, and calls are never concurrent, so one buffer serves every field
+// instead of a new string per field.
+std::string_view PaddedLabel(std::string_view label, std::size_t width) {
+    if (label.size() >= width) return label;
+    static std::string padded;
+    padded.assign(label);
+    padded.resize(width, ' ');
     return padded;
 }
 
@@ -36,7 +41,11 @@ std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const Formatt
     SessionState& session = Session();
     if (!session.ObservationList.empty()) ++entry.ObsCount;
     if (session.ErrorList.empty()) {
-        std::string line = "|";
+        std::size_t length = 2 + code.size();
+        for (const std::string& field : fields) length += field.size();
+        std::string line;
+        line.reserve(length);
+        line += '|';
         line += code;
         line += '|';
         for (const std::string& field : fields) line += field;
@@ -54,8 +63,10 @@ std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const Formatt
 }  // namespace
 
 std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width) {
-    std::string formatted(value);
-    const std::string label = PaddedLabel(field.label, label_width);
+    std::string formatted;
+    formatted.reserve(value.size() + 1);  // room for the closing "|"
+    formatted.assign(value);
+    const std::string_view label = PaddedLabel(field.label, label_width);
     if (field.format == FieldFormat::Text) {
         FormatTextField(formatted, field.width, label);
     } else {

@@ -1,0 +1,43 @@
+// The company's data for records 0000 and 0010, from a small "key = value"
+// file (UTF-8 text after decoding; "#" or ";" starts a comment line).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvella::cli {
+
+struct Company {
+    std::string cnpj;
+    std::string name;
+    std::string state_registration;
+    std::string address;
+    std::string cep;
+    std::string municipality;
+    std::string uf;
+    std::string layout = "1.0";
+};
+
+// A company field, the keys that name it (English, then Portuguese), and
+// whether it must be given.
+struct CompanyKey {
+    std::string Company::*field;
+    std::vector<std::string_view> names;
+    bool required;
+};
+const std::vector<CompanyKey>& CompanyKeys();
+
+struct CompanyResult {
+    Company company;
+    std::vector<std::string> problems;  // with their line numbers
+};
+
+// Reads the file's keys into company, which may already hold values given
+// another way; unknown keys and lines without "=" are problems.
+void ReadCompanyText(std::string_view text, CompanyResult& result);
+
+// Problems for the required fields that are still empty.
+void RequireCompanyFields(CompanyResult& result);
+
+}  // namespace corvella::cli

@@ -1,0 +1,234 @@
+#include "items_table.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvella::cli {
+
+namespace {
+
+struct ColumnNames {
+    ItemColumn column;
+    std::string_view canonical;
+    bool required;
+    // Other header names, already normalised (see NormaliseHeader).
+    std::vector<std::string_view> aliases;
+};
+
+const std::vector<ColumnNames>& ColumnTable() {
+    static const std::vector<ColumnNames> table = {
+        {ItemColumn::Description, "description", true,
+         {"descricao", "descricao_da_mercadoria", "descricao_mercadoria", "mercadoria", "produto"}},
+        {ItemColumn::Ncm, "ncm", true, {"codigo_ncm", "cod_ncm"}},
+        {ItemColumn::ItemCode, "item_code", true,
+         {"codigo", "codigo_item", "codigo_do_item", "cod_item", "codigo_interno", "code", "sku"}},
+        {ItemColumn::Gtin, "gtin", false, {"ean", "codigo_de_barras", "codigo_barras", "cod_barras"}},
+        {ItemColumn::Unit, "unit", true, {"unidade", "unid", "un"}},
+        {ItemColumn::OutputValue, "output_value", true,
+         {"valor_saida", "valor_de_saida", "valor_da_saida", "valor_venda"}},
+        {ItemColumn::ImportedValue, "imported_value", true,
+         {"valor_importado", "parcela_importada", "valor_parcela_importada", "valor_da_parcela_importada"}},
+        {ItemColumn::Coefficient, "coefficient", true,
+         {"coeficiente", "cci", "coeficiente_importacao", "conteudo_importacao", "coeficiente_de_importacao"}},
+    };
+    return table;
+}
+
+// Accented Latin letters of UTF-8 header names, without their accents.
+constexpr std::pair<std::string_view, char> kAccentFree[] = {
+    {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"è", 'e'},
+    {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ò", 'o'}, {"ö", 'o'},
+    {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'a'}, {"À", 'a'},
+    {"Â", 'a'}, {"Ã", 'a'}, {"É", 'e'}, {"Ê", 'e'}, {"Í", 'i'}, {"Ó", 'o'}, {"Ô", 'o'}, {"Õ", 'o'},
+    {"Ú", 'u'}, {"Ü", 'u'}, {"Ç", 'c'},
+};
+
+// "Valor de Saída (R$)" -> "valor_de_saida_r": lower case, no accents, runs of
+// anything else than letters and digits made one "_", none at the ends.
+std::string NormaliseHeader(std::string_view header) {
+    std::string out;
+    bool pending_gap = false;
+    for (std::size_t at = 0; at < header.size();) {
+        char letter = 0;
+        std::size_t length = 1;
+        for (const auto& [accented, plain] : kAccentFree) {
+            if (header.substr(at).starts_with(accented)) {
+                letter = plain;
+                length = accented.size();
+                break;
+            }
+        }
+        const char c = header[at];
+        if (letter == 0 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) letter = c;
+        if (letter == 0 && c >= 'A' && c <= 'Z') letter = static_cast<char>(c - 'A' + 'a');
+        if (letter != 0) {
+            if (pending_gap && !out.empty()) out += '_';
+            pending_gap = false;
+            out += letter;
+        } else {
+            pending_gap = true;
+        }
+        at += length;
+    }
+    return out;
+}
+
+bool IsNumberColumn(ItemColumn column) {
+    return column == ItemColumn::OutputValue || column == ItemColumn::ImportedValue ||
+           column == ItemColumn::Coefficient;
+}
+
+// NCM and GTIN are written with dots or blanks between digit groups
+// ("8407.34.90"); the library keeps only the digits anyway, and the checks
+// here need them alone.
+std::string WithoutGroupMarks(std::string_view code) {
+    std::string out;
+    for (const char c : code) {
+        if (c != '.' && c != ' ' && c != '-') out += c;
+    }
+    return out;
+}
+
+std::string Trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+using ColumnPositions = std::array<std::optional<std::size_t>, kItemColumnCount>;
+
+ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
+    ColumnPositions positions;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        const auto column = ColumnForHeader(header.fields[i]);
+        if (!column) {
+            result.notes.push_back("column " + std::to_string(i + 1) + " \"" + header.fields[i] +
+                                   "\" is not an item field and is ignored");
+            continue;
+        }
+        auto& position = positions[static_cast<std::size_t>(*column)];
+        if (position) {
+            result.problems.push_back({header.line, i + 1, header.fields[i],
+                                       "a second column for " + std::string(ColumnName(*column))});
+            continue;
+        }
+        position = i;
+    }
+    for (const ColumnNames& names : ColumnTable()) {
+        if (names.required && !positions[static_cast<std::size_t>(names.column)]) {
+            result.problems.push_back({header.line, 0, std::string(names.canonical),
+                                       "the header has no column " + std::string(names.canonical)});
+        }
+    }
+    return positions;
+}
+
+// A number cell whose reading waits for the file's decimal mark.
+struct PendingNumber {
+    std::size_t item;
+    ItemColumn column;
+    std::size_t csv_column;
+    std::string header;
+    std::string text;
+};
+
+std::optional<double>& NumberSlot(Item& item, ItemColumn column) {
+    if (column == ItemColumn::OutputValue) return item.output_value;
+    if (column == ItemColumn::ImportedValue) return item.imported_value;
+    return item.coefficient;
+}
+
+void Store(Item& item, ItemColumn column, const NumberReading& reading) {
+    item.fields[static_cast<std::size_t>(column)] = reading.LibraryForm();
+    NumberSlot(item, column) = reading.Value();
+}
+
+// The file's own decimal mark, when its unambiguous values agree on one.
+std::optional<DecimalMark> FileDecimalMark(bool seen_comma, bool seen_point) {
+    if (seen_comma == seen_point) return std::nullopt;
+    return seen_comma ? DecimalMark::Comma : DecimalMark::Point;
+}
+
+}  // namespace
+
+std::string_view ColumnName(ItemColumn column) {
+    return ColumnTable()[static_cast<std::size_t>(column)].canonical;
+}
+
+std::optional<ItemColumn> ColumnForHeader(std::string_view header) {
+    const std::string key = NormaliseHeader(header);
+    for (const ColumnNames& names : ColumnTable()) {
+        if (key == names.canonical || std::find(names.aliases.begin(), names.aliases.end(), key) !=
+                                          names.aliases.end()) {
+            return names.column;
+        }
+    }
+    return std::nullopt;
+}
+
+ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
+    ItemsResult result;
+    const ColumnPositions positions = MapHeader(table.header, result);
+    if (!result.problems.empty()) return result;
+    if (table.rows.empty()) {
+        result.problems.push_back({table.header.line, 0, "", "the file has a header but no item rows"});
+        return result;
+    }
+
+    std::vector<PendingNumber> pending;
+    bool seen_comma = false;
+    bool seen_point = false;
+    for (const CsvRow& row : table.rows) {
+        Item item;
+        item.line = row.line;
+        for (std::size_t c = 0; c < kItemColumnCount; ++c) {
+            if (!positions[c]) continue;
+            const auto column = static_cast<ItemColumn>(c);
+            const std::size_t csv_column = *positions[c] + 1;
+            const std::string& cell = row.fields[*positions[c]];
+            const std::string& header = table.header.fields[*positions[c]];
+            if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
+                item.fields[c] = WithoutGroupMarks(Trimmed(cell));
+                continue;
+            }
+            if (!IsNumberColumn(column) || Trimmed(cell).empty()) {
+                item.fields[c] = IsNumberColumn(column) ? std::string() : cell;
+                continue;
+            }
+            const ParsedNumber parsed = ParseNumber(cell, mark);
+            if (parsed.error) {
+                result.problems.push_back({row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
+                continue;
+            }
+            if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma : seen_point) = true;
+            if (parsed.ambiguous) {
+                pending.push_back({result.items.size(), column, csv_column, header, cell});
+            } else {
+                Store(item, column, parsed.reading);
+            }
+        }
+        result.items.push_back(std::move(item));
+    }
+
+    const auto file_mark = FileDecimalMark(seen_comma, seen_point);
+    for (const PendingNumber& number : pending) {
+        Item& item = result.items[number.item];
+        if (!file_mark) {
+            result.problems.push_back(
+                {item.line, number.csv_column, number.header,
+                 "\"" + number.text +
+                     "\" may have a thousands separator or three decimals, and the other values do not "
+                     "tell which: give --decimal-separator comma or point"});
+            continue;
+        }
+        Store(item, number.column, ParseNumber(number.text, *file_mark).reading);
+    }
+    std::sort(result.problems.begin(), result.problems.end(),
+              [](const InputProblem& a, const InputProblem& b) {
+                  return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+              });
+    return result;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,70 @@
+// The items of an FCI, read from the rows of a CSV table: which column holds
+// what (by its header name, English or Portuguese), and each row's values in
+// the form the library takes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv_reader.h"
+#include "number_text.h"
+
+namespace corvella::cli {
+
+// The eight fields of an item, in the order of record 5020.
+enum class ItemColumn {
+    Description,
+    Ncm,
+    ItemCode,
+    Gtin,
+    Unit,
+    OutputValue,
+    ImportedValue,
+    Coefficient,
+};
+inline constexpr std::size_t kItemColumnCount = 8;
+
+// The canonical English header name of a column ("output_value").
+std::string_view ColumnName(ItemColumn column);
+
+// The column a header names, if any: case, accents, blanks and hyphens do not
+// matter ("Descrição", "valor saída", "Parcela-Importada").
+std::optional<ItemColumn> ColumnForHeader(std::string_view header);
+
+struct Item {
+    std::size_t line = 0;  // CSV line of the row
+    // Text values as UTF-8; NCM and GTIN without the dots and blanks people
+    // put between digit groups; the three numbers in library form ("1234,56"),
+    // empty when the cell is empty.
+    std::array<std::string, kItemColumnCount> fields;
+    // The numbers' values, absent when the cell is empty.
+    std::optional<double> output_value;
+    std::optional<double> imported_value;
+    std::optional<double> coefficient;
+
+    const std::string& Field(ItemColumn column) const { return fields[static_cast<std::size_t>(column)]; }
+};
+
+// One thing wrong with the input, where it is.
+struct InputProblem {
+    std::size_t line = 0;
+    std::size_t column = 0;  // 1-based; 0 when the problem is not in one cell
+    std::string column_name;
+    std::string message;
+};
+
+struct ItemsResult {
+    std::vector<Item> items;
+    std::vector<InputProblem> problems;  // when not empty, items must not be used
+    std::vector<std::string> notes;      // columns left unused, and the like
+};
+
+// Maps the header, checks that every needed column is there, and reads every
+// row. All problems of the table are collected, not only the first.
+ItemsResult ReadItems(const CsvTable& table, DecimalMark mark);
+
+}  // namespace corvella::cli

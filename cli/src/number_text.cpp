@@ -1,0 +1,133 @@
+#include "number_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace corvella::cli {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool AllDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+char SeparatorOf(DecimalMark mark) { return mark == DecimalMark::Comma ? ',' : '.'; }
+DecimalMark MarkOf(char separator) { return separator == ',' ? DecimalMark::Comma : DecimalMark::Point; }
+char OtherSeparator(char separator) { return separator == ',' ? '.' : ','; }
+
+// "1.234.567" with '.' as grouping: groups of three after a first group of
+// one to three digits. Gives the digits without the separators.
+std::optional<std::string> Ungroup(std::string_view text, char grouping) {
+    std::vector<std::string_view> groups;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at == text.size() || text[at] == grouping) {
+            groups.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    std::string digits;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::size_t length = groups[i].size();
+        const bool fits = i == 0 ? (length >= 1 && length <= 3) || groups.size() == 1 : length == 3;
+        if (!fits || !AllDigits(groups[i])) return std::nullopt;
+        digits += groups[i];
+    }
+    return digits;
+}
+
+ParsedNumber Failure(std::string message) {
+    ParsedNumber parsed;
+    parsed.error = std::move(message);
+    return parsed;
+}
+
+// Splits at the decimal separator (at most one) and ungroups the integer part.
+ParsedNumber Read(std::string_view text, char decimal) {
+    const char grouping = OtherSeparator(decimal);
+    const std::size_t decimal_at = text.find(decimal);
+    std::string_view integer_part = text.substr(0, decimal_at);
+    std::string_view decimal_part;
+    if (decimal_at != std::string_view::npos) {
+        decimal_part = text.substr(decimal_at + 1);
+        if (decimal_part.empty() || !AllDigits(decimal_part)) {
+            return Failure(std::string("the decimals after '") + decimal + "' are not digits");
+        }
+    }
+    ParsedNumber parsed;
+    if (integer_part.empty()) {
+        parsed.reading.integer_digits = "0";
+    } else if (const auto digits = Ungroup(integer_part, grouping)) {
+        parsed.reading.integer_digits = *digits;
+    } else {
+        return Failure(std::string("'") + grouping + "' does not group the digits in threes");
+    }
+    parsed.reading.decimal_digits = std::string(decimal_part);
+    return parsed;
+}
+
+}  // namespace
+
+std::string NumberReading::LibraryForm() const {
+    return decimal_digits.empty() ? integer_digits : integer_digits + "," + decimal_digits;
+}
+
+double NumberReading::Value() const {
+    const std::string c_form = decimal_digits.empty() ? integer_digits : integer_digits + "." + decimal_digits;
+    return std::strtod(c_form.c_str(), nullptr);
+}
+
+ParsedNumber ParseNumber(std::string_view text, DecimalMark mark) {
+    text = TrimBlanks(text);
+    if (text.empty()) return Failure("empty");
+    if (text.front() == '-') return Failure("a negative value has no place in an FCI");
+    if (text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789.,") != std::string_view::npos) {
+        return Failure("not a number");
+    }
+    const auto commas = std::count(text.begin(), text.end(), ',');
+    const auto points = std::count(text.begin(), text.end(), '.');
+    if (commas == 0 && points == 0) return Read(text, ',');
+
+    if (commas > 0 && points > 0) {
+        // Both present: the last one separates the decimals.
+        const char decimal = text[text.find_last_of(".,")];
+        if (mark != DecimalMark::Auto && decimal != SeparatorOf(mark)) {
+            return Failure(std::string("its decimal separator is '") + decimal + "', not the file's '" +
+                           SeparatorOf(mark) + "'");
+        }
+        ParsedNumber parsed = Read(text, decimal);
+        if (!parsed.error) parsed.evidence = MarkOf(decimal);
+        return parsed;
+    }
+
+    const char separator = commas > 0 ? ',' : '.';
+    if (mark != DecimalMark::Auto) return Read(text, SeparatorOf(mark));
+    if (std::max(commas, points) > 1) {
+        // Only grouping repeats: "1.234.567" has no decimals.
+        ParsedNumber parsed = Read(text, OtherSeparator(separator));
+        if (!parsed.error) parsed.evidence = MarkOf(OtherSeparator(separator));
+        return parsed;
+    }
+    const std::size_t at = text.find(separator);
+    const std::string_view before = text.substr(0, at);
+    const std::size_t digits_after = text.size() - at - 1;
+    const bool could_group = digits_after == 3 && !before.empty() && before.size() <= 3 && before != "0";
+    ParsedNumber parsed = Read(text, separator);
+    if (parsed.error) return parsed;
+    if (could_group) {
+        parsed.ambiguous = true;
+    } else {
+        parsed.evidence = MarkOf(separator);
+    }
+    return parsed;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,31 @@
+// A one-line progress bar for long runs, drawn only on a terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace corvella::cli {
+
+enum class ProgressMode { Auto, Always, Never };
+
+class ProgressBar {
+public:
+    // Auto draws when out is a terminal and total is large enough for the
+    // wait to be noticed.
+    ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    void Update(std::size_t done);
+    // Clears the bar so that the next output starts on a clean line.
+    void Finish();
+
+private:
+    std::FILE* out_;
+    std::size_t total_;
+    bool enabled_;
+    int last_percent_ = -1;
+};
+
+}  // namespace corvella::cli

@@ -1,0 +1,39 @@
+// Hands a list of records to the library's writers in order and keeps, for
+// every record it rejects, the reasons the library wrote to erro.txt.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "progress_bar.h"
+#include "record_table.h"
+#include "text_encoding.h"
+
+namespace corvella::cli {
+
+struct PendingRecord {
+    const RecordType* type = nullptr;
+    std::vector<std::string> fields;  // as many as type->fields, ready for the writer
+    std::size_t source_line = 0;      // line of the input this record comes from; 0 for none
+    std::string label;                // how to name it to a person (UTF-8), e.g. an item's code
+};
+
+struct Rejection {
+    const PendingRecord* record = nullptr;
+    std::vector<std::string> reasons;  // the library's error lines, as UTF-8
+};
+
+struct RunReport {
+    std::vector<Rejection> rejections;
+};
+
+RunReport RunRecords(std::span<const PendingRecord> records, const std::filesystem::path& error_file,
+                     Encoding host_fields, ProgressBar& progress);
+
+// The lines under "Erro(s) do Registro:" in a piece of erro.txt.
+std::vector<std::string> ErrorLinesOf(std::string_view error_file_piece);
+
+}  // namespace corvella::cli

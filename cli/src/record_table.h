@@ -1,0 +1,39 @@
+// The record types of the FCI layout as the program drives them: the
+// library's writer for each code, the fields the host gives and their widths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvella::cli {
+
+enum class FieldKind { Text, Numeric };
+
+struct FieldSpec {
+    FieldKind kind;
+    std::size_t width;  // in bytes, as the library cuts
+};
+
+struct RecordType {
+    std::string_view code;
+    // The fields the host passes; empty for the records whose values the
+    // library computes or that have none.
+    std::span<const FieldSpec> fields;
+    // The library computes this record's fields: values found in a file
+    // are not passed on.
+    bool computed;
+    // Calls the writer with fields.size() arguments.
+    std::int32_t (*write)(const std::vector<std::string>& arguments);
+};
+
+// Every record type, in file order.
+std::span<const RecordType> RecordTypes();
+
+// The type of code, or nullptr for a code the layout does not have.
+const RecordType* FindRecordType(std::string_view code);
+
+}  // namespace corvella::cli

@@ -1,0 +1,52 @@
+// Text encodings the command line deals with: UTF-8 (the FCI file's official
+// encoding and the terminal's) and Windows-1252 (the library's own texts and
+// older spreadsheets).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace corvella::cli {
+
+enum class Encoding { Utf8, Cp1252 };
+
+// Where a file stops being readable in its encoding (1-based line and
+// character position within the line).
+struct DecodeError {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string message;
+};
+
+// A file's bytes as UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-8 is
+// checked, Windows-1252 is converted.
+std::variant<std::string, DecodeError> DecodeFile(std::string_view bytes, Encoding encoding);
+
+// Windows-1252 bytes as UTF-8; the five unassigned bytes become U+FFFD.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// UTF-8 text as Windows-1252 bytes; the first character Windows-1252 cannot
+// hold makes it fail and is returned instead.
+std::variant<std::string, std::string> Utf8ToCp1252(std::string_view utf8);
+
+// UTF-8 text in the given encoding (see Utf8ToCp1252 for the failure).
+std::variant<std::string, std::string> EncodeText(std::string_view utf8, Encoding encoding);
+
+// A text that mixes the library's Windows-1252 words with host field values
+// (the lines of erro.txt), made readable as UTF-8. With UTF-8 host fields,
+// well-formed UTF-8 sequences are kept and every other byte above 127 is read
+// as Windows-1252: the library's accented letters are never followed by the
+// continuation bytes a UTF-8 sequence needs, so the two do not mix up.
+std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields);
+
+// Length in bytes of the longest prefix of text that is at most max_bytes
+// long and does not end inside a character of the encoding.
+std::size_t WholeCharacterPrefix(std::string_view text, std::size_t max_bytes, Encoding encoding);
+
+// Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
+}  // namespace corvella::cli

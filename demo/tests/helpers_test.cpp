@@ -1,0 +1,68 @@
+// The text conversions at the library boundary and the proposed directories.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+
+#include "program_paths.h"
+#include "windows1252.h"
+
+namespace {
+
+struct CodecCase {
+    const char16_t* unicode;
+    const char* bytes;
+};
+
+// The range 0x80-0x9F is where Windows-1252 is not ISO 8859-1.
+TEST(Windows1252, EncodesAndDecodesBothWays) {
+    const CodecCase cases[] = {
+        {u"Função", "Fun\xE7\xE3o"},
+        {u"€ ‚ ƒ „ … † ‡", "\x80 \x82 \x83 \x84 \x85 \x86 \x87"},
+        {u"ˆ ‰ Š ‹ Œ Ž", "\x88 \x89 \x8A \x8B \x8C \x8E"},
+        {u"‘’“”•–—", "\x91\x92\x93\x94\x95\x96\x97"},
+        {u"˜™š›œžŸ", "\x98\x99\x9A\x9B\x9C\x9E\x9F"},
+        {u"\u00A0ªºÜßñÿ", "\xA0\xAA\xBA\xDC\xDF\xF1\xFF"},
+        {u"plain |ASCII| 0123", "plain |ASCII| 0123"},
+    };
+    for (const CodecCase& c : cases) {
+        const QString unicode = QString::fromUtf16(c.unicode);
+        SCOPED_TRACE(unicode.toStdString());
+        EXPECT_EQ(demo::ToWindows1252(unicode), std::string(c.bytes));
+        EXPECT_EQ(demo::FromWindows1252(c.bytes), unicode);
+    }
+}
+
+TEST(Windows1252, UnmappableCharactersBecomeOneQuestionMarkEach) {
+    EXPECT_EQ(demo::ToWindows1252(QString::fromUtf16(u"Ka'a He'ẽ \u0081 😀 ĉ")), "Ka'a He'? \x81 ? ?");
+}
+
+TEST(Windows1252, EveryByteSurvivesARoundTrip) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(demo::ToWindows1252(demo::FromWindows1252(all)), all);
+}
+
+struct PathCase {
+    const char* programPath;
+    const char* driveRoot;
+    const char* directory;
+};
+
+TEST(ProgramPaths, DriveRootAndDirectory) {
+    const PathCase cases[] = {
+        {"C:\\Programas\\Corvella\\demo.exe", "C:\\", "C:\\Programas\\Corvella"},
+        {"C:\\demo.exe", "C:\\", "C:\\"},
+        {"d:\\x\\demo.exe", "d:\\", "d:\\x"},
+        {"\\\\servidor\\fiscal\\bin\\demo.exe", "\\\\servidor\\fiscal\\", "\\\\servidor\\fiscal\\bin"},
+        {"/usr/local/bin/demo", "/", "/usr/local/bin"},
+        {"/demo", "/", "/"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.programPath);
+        EXPECT_EQ(demo::DriveRootOf(QString::fromLatin1(c.programPath)), QString::fromLatin1(c.driveRoot));
+        EXPECT_EQ(demo::DirectoryOf(QString::fromLatin1(c.programPath)), QString::fromLatin1(c.directory));
+    }
+}
+
+}  // namespace

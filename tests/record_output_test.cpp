@@ -1,0 +1,103 @@
+// Appending accepted lines to the FCI file and diagnostics to the error file.
+#include "Unit_Validacao_FCI.h"
+#include "test_support.h"
+
+namespace corvella_test {
+namespace {
+
+using corvella::Session;
+using RecordOutput = LibraryTest;
+
+void PrepareRecord(std::vector<std::string> errors, std::vector<std::string> observations) {
+    Session().RecordLog = {"REGISTRO TESTE", "\tCampo\tx -> x|"};
+    Session().ErrorList = std::move(errors);
+    Session().ObservationList = std::move(observations);
+}
+
+bool ListsAreEmpty() {
+    return Session().RecordLog.empty() && Session().ErrorList.empty() && Session().ObservationList.empty();
+}
+
+TEST_F(RecordOutput, AcceptedLineWithoutObservationsLeavesNoTraceInTheErrorFile) {
+    Start();
+    PrepareRecord({}, {});
+    Trata_FCI("|0001|abc|");
+    Trata_FCI("");
+    EXPECT_EQ(ReadFile(Output("FCI.txt")), "|0001|abc|\r\n\r\n");
+    EXPECT_FALSE(fs::exists(Output("erro.txt")));
+    EXPECT_TRUE(ListsAreEmpty());
+}
+
+TEST_F(RecordOutput, AcceptedLineWithObservationsWritesLogAndObservations) {
+    Start();
+    PrepareRecord({}, {"nota um", "nota dois"});
+    Trata_FCI("|0001|abc|");
+    EXPECT_EQ(ReadFile(Output("FCI.txt")), "|0001|abc|\r\n");
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{"", "REGISTRO TESTE", "\tCampo\tx -> x|", "",
+                                        "\tObserva\xE7\xE3o do Registro:", "\t  nota um", "\t  nota dois"}));
+    EXPECT_TRUE(ListsAreEmpty());
+}
+
+TEST_F(RecordOutput, RejectedRecordWritesErrorsBeforeObservations) {
+    Start();
+    PrepareRecord({"-2   um", "-3   dois"}, {"nota"});
+    corvella::FlushRecordDiagnostics();
+    PrepareRecord({"-2   so erro"}, {});
+    corvella::FlushRecordDiagnostics();
+    EXPECT_FALSE(fs::exists(Output("FCI.txt")));
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{"", "REGISTRO TESTE", "\tCampo\tx -> x|", "", "\tErro(s) do Registro:",
+                                        "\t  -2   um", "\t  -3   dois", "", "\tObserva\xE7\xE3o do Registro:",
+                                        "\t  nota", "", "REGISTRO TESTE", "\tCampo\tx -> x|", "",
+                                        "\tErro(s) do Registro:", "\t  -2   so erro"}));
+    EXPECT_TRUE(ListsAreEmpty());
+}
+
+TEST_F(RecordOutput, FlushWithNothingToReportWritesNothingButEmptiesTheLists) {
+    Start();
+    PrepareRecord({}, {});
+    corvella::FlushRecordDiagnostics();
+    EXPECT_FALSE(fs::exists(Output("erro.txt")));
+    EXPECT_TRUE(ListsAreEmpty());
+}
+
+TEST_F(RecordOutput, DeletedFciFileIsCreatedAgainByTheNextLine) {
+    Start();
+    Trata_FCI("|a|");
+    fs::remove(Output("FCI.txt"));
+    Trata_FCI("|b|");
+    EXPECT_EQ(ReadFile(Output("FCI.txt")), "|b|\r\n");
+}
+
+TEST_F(RecordOutput, RemovedOutputDirectoryReportsEachFailedAppendAndGoesOn) {
+    Start();
+    fs::remove_all(output_dir_);
+    PrepareRecord({}, {"nota"});
+    EXPECT_FALSE(corvella::AcceptLine("|0001|abc|"));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
+                                                   "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"}));
+    EXPECT_TRUE(ListsAreEmpty());
+    messages_.clear();
+    EXPECT_EQ(Registro0001("texto"), -1) << "a line that was not written is not reported as written";
+    EXPECT_EQ(Session().RecordTypes[2].ErrorCount, 1);
+    EXPECT_EQ(Session().RecordTypes[2].OkCount, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    // The session still ends normally, with the log failure reported.
+    messages_.clear();
+    Finaliza_FCI();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/log.txt"});
+    EXPECT_FALSE(Session().Started);
+}
+
+TEST_F(RecordOutput, HugeAndOddLinesPassThroughUnchanged) {
+    Start();
+    std::string line(3 << 20, 'x');
+    for (int c = 1; c < 256; ++c) line[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    Trata_FCI(line.c_str());
+    Trata_FCI(nullptr);
+    EXPECT_EQ(ReadFile(Output("FCI.txt")), line + "\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace corvella_test

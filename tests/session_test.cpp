@@ -1,0 +1,144 @@
+// Starting a session: directory and reference-file checks, replaced output
+// files, the session guard and the version.
+#include "Unit_Validacao_FCI.h"
+#include "test_support.h"
+
+namespace corvella_test {
+namespace {
+
+const std::string kNoSession =
+    "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
+
+using SessionStart = LibraryTest;
+
+TEST_F(SessionStart, OpensWithoutMessagesOrFilesWhenNothingIsOld) {
+    EXPECT_EQ(Inicia_FCI(OutputDir().c_str(), InputDir().c_str()), 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(corvella::Session().Started);
+    EXPECT_FALSE(fs::exists(Output("erro.txt")));
+    EXPECT_EQ(corvella::Session().FciPath, OutputDir() + "/FCI.txt");
+    EXPECT_EQ(corvella::Session().NcmPath, InputDir() + "/ncm.res");
+}
+
+TEST_F(SessionStart, SecondStartIsRefusedSilentlyAndKeepsThePaths) {
+    Start();
+    const fs::path other = root_ / "other";
+    fs::create_directories(other);
+    EXPECT_EQ(Inicia_FCI(other.string().c_str(), InputDir().c_str()), -1);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(corvella::Session().FciPath, OutputDir() + "/FCI.txt");
+}
+
+TEST_F(SessionStart, ShowsOnlyTheFirstFailedCheckAndStaysClosed) {
+    const std::string missing = (root_ / "nowhere").string();
+    struct Case {
+        const char* name;
+        std::string output, input;
+        const char* removed_reference;  // removed from the input directory first
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"output dir", missing, missing, nullptr,
+         "Erro. Diret\xF3rio de sa\xED" "da informado inexistente. " + missing + "/"},
+        {"input dir", OutputDir(), missing, nullptr,
+         "Erro. Diret\xF3rio de entrada informado inexistente. " + missing + "/"},
+        {"cfop", OutputDir(), InputDir(), "cfop.res",
+         "Erro. O arquivo de entrada CFOP.RES n\xE3o foi encontrado em " + InputDir() + "/cfop.res"},
+        {"municipio", OutputDir(), InputDir(), "municipio.res",
+         "Erro. O arquivo de entrada MUNICIPIO.RES n\xE3o foi encontrado em " + InputDir() +
+             "/municipio.res"},
+        {"ncm", OutputDir(), InputDir(), "ncm.res",
+         "Erro. O arquivo de entrada NCM.RES n\xE3o foi encontrado em " + InputDir() + "/ncm.res"},
+        {"pais", OutputDir(), InputDir(), "pais.res",
+         "Erro. O arquivo de entrada PAIS.RES n\xE3o foi encontrado em " + InputDir() + "/pais.res"},
+    };
+    WriteFile(Output("FCI.txt"), "old\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string saved;
+        if (c.removed_reference != nullptr) {
+            saved = ReadFile(Input(c.removed_reference));
+            fs::remove(Input(c.removed_reference));
+        }
+        messages_.clear();
+        EXPECT_EQ(Inicia_FCI(c.output.c_str(), c.input.c_str()), 0);
+        EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+        EXPECT_FALSE(corvella::Session().Started);
+        EXPECT_EQ(ReadFile(Output("FCI.txt")), "old\r\n") << "old files stay untouched";
+        if (c.removed_reference != nullptr) WriteFile(Input(c.removed_reference), saved);
+    }
+    // Once the problem is fixed, the host simply starts again.
+    messages_.clear();
+    Start();
+}
+
+TEST_F(SessionStart, ReplacesOldOutputFilesAndAnnouncesThemAtTheTopOfTheErrorFile) {
+    WriteFile(Output("FCI.txt"), "old fci\r\n");
+    WriteFile(Output("erro.txt"), "old errors\r\n");
+    WriteFile(Output("log.txt"), "old log\r\n");
+    Start();
+    EXPECT_FALSE(fs::exists(Output("FCI.txt")));
+    EXPECT_FALSE(fs::exists(Output("log.txt")));
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{
+                  "", "", "\tObserva\xE7\xE3o do Registro:",
+                  "\t  \tO arquivo de FCI previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
+                  "\t  \tO arquivo de ERRO previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
+                  "\t  \tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado."}));
+}
+
+TEST_F(SessionStart, AnnouncesOnlyTheFilesThatExisted) {
+    WriteFile(Output("log.txt"), "old log\r\n");
+    Start();
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{
+                  "", "", "\tObserva\xE7\xE3o do Registro:",
+                  "\t  \tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado."}));
+}
+
+TEST_F(SessionStart, NullDirectoriesAreEmptyTextsAndNeverCrash) {
+    // The empty output directory names the root directory; the empty input
+    // directory has no reference files there.
+    EXPECT_EQ(Inicia_FCI(nullptr, nullptr), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Erro. O arquivo de entrada CFOP.RES n\xE3o foi encontrado em /cfop.res");
+    EXPECT_FALSE(corvella::Session().Started);
+}
+
+TEST_F(SessionStart, FinishThenStartBeginsAFreshSessionWithZeroCounters) {
+    Start();
+    ASSERT_EQ(Registro0001("texto"), 0);
+    Finaliza_FCI();
+    EXPECT_FALSE(corvella::Session().Started);
+    Finaliza_FCI();  // a second end does nothing
+    EXPECT_TRUE(messages_.empty());
+    Start();
+    EXPECT_EQ(corvella::Session().RecordTypes[corvella::FindRecordType("0001")].OkCount, 0);
+    EXPECT_EQ(Registro0001("texto"), 0);
+}
+
+TEST_F(SessionStart, GuardShowsItsMessageOutsideASession) {
+    EXPECT_FALSE(corvella::RequireSession());
+    EXPECT_EQ(messages_, std::vector<std::string>{kNoSession});
+    messages_.clear();
+    Start();
+    EXPECT_TRUE(corvella::RequireSession());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SessionStart, VersionNeedsNoSession) {
+    EXPECT_EQ(Info_Versao(), 307);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SessionStart, ExportsThatNeedASessionDoNothingWithoutOne) {
+    Trata_FCI("|0000|x|");
+    EXPECT_EQ(messages_, std::vector<std::string>{kNoSession});
+    EXPECT_FALSE(fs::exists(Output("FCI.txt")));
+    messages_.clear();
+    Finaliza_FCI();
+    EXPECT_TRUE(messages_.empty()) << "ending without a session shows nothing";
+}
+
+}  // namespace
+}  // namespace corvella_test
