@@ -11,8 +11,6 @@ namespace {
 using corvella::FindRecordType;
 using corvella::Session;
 
-const std::string kNoSession =
-    "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
 const std::string kCnpj = "58297038000239";
 
 // Field log labels as they appear in the error file.

@@ -7,9 +7,6 @@
 namespace corvella_test {
 namespace {
 
-const std::string kNoSession =
-    "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
-
 using ReferenceTables = LibraryTest;
 
 TEST_F(ReferenceTables, OutsideASessionShowTheGuardAndAnswerInvalid) {

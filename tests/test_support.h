@@ -45,6 +45,10 @@ private:
     static void CORVELLA_CALL Capture(const char* text, void* context);
 };
 
+// The session guard's message.
+inline const std::string kNoSession =
+    "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
+
 // Fixture reference files: a few real codes each.
 inline constexpr const char* kFixtureNcm = "CODIGO;DESCRICAO\r\n84073490;Motores\r\n01012100;Reprodutores\r\n85181020;Microfones\r\n";
 
