@@ -50,7 +50,8 @@ constexpr ValidatorBox kMovimentoBox{"Verifica_Movimento", " Valor Para o Movime
                                      " Valor Para o Movimento Inválido"};
 constexpr ValidatorBox kMunicipioBox{"Verifica_Codigo_Municipio", " Código do Município Válido",
                                      " Código do Município Inválido"};
-constexpr ValidatorBox kOrigemBox{"vInd_origem", "Indicador de origem Válido", "Indicador de origem Inválido"};
+constexpr ValidatorBox kOrigemBox{"vInd_origem", "Indicador de origem Válido",
+                                  "Indicador de origem Inválido"};
 constexpr ValidatorBox kCfopBox{"Verifica_CFOP", "Numero de CFOP Válido", "Numero de CFOP Inválido"};
 constexpr ValidatorBox kLeiauteBox{"vCod_Leiaute", "Codigo do Laiaute Válido", "Codigo do Laiaute Inválido"};
 constexpr ValidatorBox kTipoTransporteBox{"vInd_tipo_transporte", "Indicador do tipo de transporte Válido",
@@ -120,8 +121,8 @@ void TForm1::Button21Click() {
                                   QStringLiteral("Erro durante chamada da função Inicia_FCI."),
                                   demo::BoxIcon::Error);
     }
-    Trata_FCI_Int(Button21,
-                  Registro0000(Ansi(SampleCnpj).c_str(), Ansi("Nome do contribuinte").c_str(), Ansi("1.0").c_str()));
+    Trata_FCI_Int(Button21, Registro0000(Ansi(SampleCnpj).c_str(), Ansi("Nome do contribuinte").c_str(),
+                                         Ansi("1.0").c_str()));
 }
 
 void TForm1::Button1Click() {
@@ -132,10 +133,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button15Click() {
-    Trata_FCI_Int(Button15, Registro0010(Ansi(SampleCnpj).c_str(), Ansi("NOME RAZAO SOCIAL").c_str(),
-                                         Ansi(SampleIe).c_str(), Ansi("Endereço").c_str(),
-                                         Ansi(SampleCep).c_str(), Ansi("São João").c_str(),
-                                         Ansi(SampleUf).c_str()));
+    Trata_FCI_Int(Button15,
+                  Registro0010(Ansi(SampleCnpj).c_str(), Ansi("NOME RAZAO SOCIAL").c_str(),
+                               Ansi(SampleIe).c_str(), Ansi("Endereço").c_str(), Ansi(SampleCep).c_str(),
+                               Ansi("São João").c_str(), Ansi(SampleUf).c_str()));
 }
 
 void TForm1::Button23Click() { Trata_FCI_Int(Button23, Registro0990()); }
@@ -179,7 +180,9 @@ void TForm1::Button51Click() {
     ShowValidatorOutcome(display_, kTipoOperacaoBox, vInd_tipo_operacao(Ansi("01").c_str()));
 }
 
-void TForm1::Button86Click() { ShowValidatorOutcome(display_, kMovimentoBox, vMovimento(Ansi("01").c_str())); }
+void TForm1::Button86Click() {
+    ShowValidatorOutcome(display_, kMovimentoBox, vMovimento(Ansi("01").c_str()));
+}
 
 void TForm1::Button53Click() {
     ShowValidatorOutcome(display_, kMunicipioBox, vCod_Municipio(Ansi("11002050").c_str()));
@@ -187,9 +190,13 @@ void TForm1::Button53Click() {
 
 void TForm1::Button89Click() { ShowValidatorOutcome(display_, kOrigemBox, vInd_origem(Ansi("02").c_str())); }
 
-void TForm1::Button102Click() { ShowValidatorOutcome(display_, kCfopBox, vCOD_CFOP(Ansi(SampleCfop).c_str())); }
+void TForm1::Button102Click() {
+    ShowValidatorOutcome(display_, kCfopBox, vCOD_CFOP(Ansi(SampleCfop).c_str()));
+}
 
-void TForm1::Button29Click() { ShowValidatorOutcome(display_, kLeiauteBox, vCod_Leiaute(Ansi("001").c_str())); }
+void TForm1::Button29Click() {
+    ShowValidatorOutcome(display_, kLeiauteBox, vCod_Leiaute(Ansi("001").c_str()));
+}
 
 void TForm1::Button43Click() {
     ShowValidatorOutcome(display_, kTipoTransporteBox, vInd_tipo_transporte(Ansi("05").c_str()));
@@ -199,7 +206,9 @@ void TForm1::Button45Click() {
     ShowValidatorOutcome(display_, kOrigemProcessoBox, vInd_origem_processo(Ansi("06").c_str()));
 }
 
-void TForm1::Button207Click() { ShowValidatorOutcome(display_, kNcmBox, vCOD_NCM(Ansi("010111000").c_str())); }
+void TForm1::Button207Click() {
+    ShowValidatorOutcome(display_, kNcmBox, vCOD_NCM(Ansi("010111000").c_str()));
+}
 
 void TForm1::Button208Click() { ShowValidatorOutcome(display_, kPaisBox, vCOD_PAIS(Ansi("1058").c_str())); }
 
@@ -208,8 +217,8 @@ void TForm1::Button54Click() { ShowPlain(QString::number(Info_Versao())); }
 void TForm1::Sequencia0000000504500460046509901Click() {
     // Clicked as the user would click them, so each handler runs with its
     // own button, and every message box holds the sequence until closed.
-    for (QPushButton* button : {Button21, Button1, Button15, Button23, Button59, Button185, Button65, Button179,
-                                Button180, Button181, Button182}) {
+    for (QPushButton* button : {Button21, Button1, Button15, Button23, Button59, Button185, Button65,
+                                Button179, Button180, Button181, Button182}) {
         button->click();
     }
 }

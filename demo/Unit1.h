@@ -23,7 +23,7 @@ class QShowEvent;
 class QTabWidget;
 
 class TForm1 : public QWidget {
-public:
+  public:
     // Every outcome, the library's own messages included, goes to display.
     explicit TForm1(demo::MessageDisplay& display, QWidget* parent = nullptr);
 
@@ -128,11 +128,11 @@ public:
     QAction* Sequencia0000000504500460046509901 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     // Unit1_controls.cpp: creates the controls and wires their handlers.
     void CreateControls();
     void CreateSidePanel();

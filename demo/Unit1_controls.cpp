@@ -18,6 +18,7 @@
 #include <array>
 
 #include "Unit1.h"
+#include "dialog_font.h"
 
 namespace {
 
@@ -25,18 +26,8 @@ constexpr int kClientWidth = 830;
 constexpr int kClientHeight = 471;
 constexpr int kSidePanelWidth = 276;
 constexpr int kMainWidth = kClientWidth - kSidePanelWidth;
-
-// "MS Sans Serif" 8 pt is 11 pixels high on the 96-dpi screens it was
-// designed for; a pixel size keeps the layout independent of the screen's
-// resolution. Where that face is missing the nearest sans-serif stands in.
-QFont DialogFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
+// What the tab page of PageControl1 leaves inside its frame, with a margin.
+constexpr int kPageWidth = kMainWidth - 20;
 
 // Bold buttons open or close the file, underlined ones open or close a
 // block (the legend on the right says so).
@@ -45,7 +36,7 @@ enum class ButtonStyle { Plain, Bold, Underlined };
 // The pages of PageControl2, in tab order.
 enum Page { kBloco0, kBloco5, kBloco9, kFuncoesAdicionais };
 
-struct ButtonSpec {
+struct ButtonDefinition {
     QPushButton* TForm1::*button;
     void (TForm1::*handler)();
     const char* name;
@@ -62,7 +53,7 @@ constexpr auto kUnderlined = ButtonStyle::Underlined;
 constexpr auto kPlain = ButtonStyle::Plain;
 
 // clang-format off
-const std::array<ButtonSpec, 27> kButtons{{
+const std::array<ButtonDefinition, 27> kButtons{{
     {&TForm1::Button21, &TForm1::Button21Click, "Button21", "Registro 0000", kBold, nullptr, kBloco0, 0, 0},
     {&TForm1::Button1, &TForm1::Button1Click, "Button1", "Registro 0001", kUnderlined, nullptr, kBloco0, 0, 1},
     {&TForm1::Button15, &TForm1::Button15Click, "Button15", "Registro 0010", kPlain, nullptr, kBloco0, 0, 2},
@@ -189,7 +180,7 @@ void TForm1::SetUpFrame() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(DialogFont());
+    setFont(demo::DialogFont());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -223,7 +214,7 @@ void TForm1::CreateDirectoryPanel() {
     TabSheet1 = Named(new QWidget, "TabSheet1");
     PageControl1->addTab(TabSheet1, QStringLiteral("FCI"));
 
-    Panel2 = NewPanel(TabSheet1, "Panel2", QRect(4, 4, kMainWidth - 14, 152));
+    Panel2 = NewPanel(TabSheet1, "Panel2", QRect(4, 4, kPageWidth, 160));
     Label2 = NewLabel(Panel2, "Label2", "Diretorio de Saída", 8, 8);
     Edit1 = Named(new QLineEdit(Panel2), "Edit1");
     Edit1->setGeometry(8, 24, 380, 21);
@@ -232,7 +223,11 @@ void TForm1::CreateDirectoryPanel() {
     Edit2 = Named(new QLineEdit(Panel2), "Edit2");
     Edit2->setGeometry(8, 70, 380, 21);
     BitBtn2 = NewBrowseButton(Panel2, "BitBtn2", QRect(392, 68, 25, 25));
-    Label4 = NewLabel(Panel2, "Label4", kDirectoryNote, 8, 102);
+    Label4 = NewLabel(Panel2, "Label4", kDirectoryNote, 8, 100);
+    // Its second line is wider than the panel in the wider substitute fonts:
+    // wrapped rather than cut off.
+    Label4->setWordWrap(true);
+    Label4->setGeometry(8, 100, Panel2->width() - 16, Panel2->height() - 102);
     Button95 = NewExitButton(Panel2, "Button95", QRect(Panel2->width() - 88, 22, 80, 25));
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -242,7 +237,7 @@ void TForm1::CreateDirectoryPanel() {
 
 void TForm1::CreateButtonPages() {
     PageControl2 = Named(new QTabWidget(TabSheet1), "PageControl2");
-    PageControl2->setGeometry(4, 162, kMainWidth - 14, 240);
+    PageControl2->setGeometry(4, 170, kPageWidth, 232);
     TabSheet4 = Named(new QWidget, "TabSheet4");
     TabSheet9 = Named(new QWidget, "TabSheet9");
     TabSheet11 = Named(new QWidget, "TabSheet11");
@@ -253,20 +248,21 @@ void TForm1::CreateButtonPages() {
     PageControl2->addTab(TabSheet12, QStringLiteral("Funções Adicionais"));
     PageControl2->setCurrentWidget(TabSheet11);
 
-    Button7 = NewExitButton(TabSheet1, "Button7", QRect(kMainWidth - 98, 410, 84, 25));
+    Button7 = NewExitButton(TabSheet1, "Button7", QRect(kPageWidth - 80, 410, 84, 25));
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
 }
 
 void TForm1::CreateButtons() {
     const std::array<QWidget*, 4> pages{TabSheet4, TabSheet9, TabSheet11, TabSheet12};
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = Named(new QPushButton(QString::fromUtf8(spec.caption), pages[spec.page]), spec.name);
-        button->setGeometry(kButtonLeft + spec.column * kColumnStep, kButtonTop + spec.row * kRowStep,
-                            kButtonWidth, kButtonHeight);
-        ApplyStyle(button, spec.style);
-        if (spec.toolTip != nullptr) button->setToolTip(QString::fromUtf8(spec.toolTip));
-        this->*spec.button = button;
-        connect(button, &QPushButton::clicked, this, spec.handler);
+    for (const ButtonDefinition& definition : kButtons) {
+        auto* button = Named(new QPushButton(QString::fromUtf8(definition.caption), pages[definition.page]),
+                             definition.name);
+        button->setGeometry(kButtonLeft + definition.column * kColumnStep,
+                            kButtonTop + definition.row * kRowStep, kButtonWidth, kButtonHeight);
+        ApplyStyle(button, definition.style);
+        if (definition.toolTip != nullptr) button->setToolTip(QString::fromUtf8(definition.toolTip));
+        this->*definition.button = button;
+        connect(button, &QPushButton::clicked, this, definition.handler);
     }
 }
 

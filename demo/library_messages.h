@@ -9,7 +9,7 @@
 namespace demo {
 
 class LibraryMessageRoute {
-public:
+  public:
     explicit LibraryMessageRoute(MessageDisplay& display);
     ~LibraryMessageRoute();
     LibraryMessageRoute(const LibraryMessageRoute&) = delete;

@@ -12,7 +12,7 @@ namespace demo {
 enum class BoxIcon { None, Error };
 
 class MessageDisplay {
-public:
+  public:
     virtual ~MessageDisplay() = default;
     // A modal box with the program's title as caption, the text and OK.
     virtual void ShowPlainMessage(const QString& text) = 0;
@@ -25,13 +25,13 @@ inline const QString kProgramTitle = QStringLiteral("Corvella demo");
 
 // Real modal message boxes, centred on the parent window.
 class ModalMessageDisplay final : public MessageDisplay {
-public:
+  public:
     explicit ModalMessageDisplay(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void ShowPlainMessage(const QString& text) override;
     void ShowCaptionedBox(const QString& caption, const QString& text, BoxIcon icon) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -1,5 +1,6 @@
 #include "windows1252.h"
 
+#include <QList>
 #include <array>
 
 namespace demo {
@@ -8,8 +9,8 @@ namespace {
 
 // 0x80 to 0x9F are the only bytes where Windows-1252 differs from
 // ISO 8859-1 (and so from the first 256 Unicode code points).
-constexpr char16_t kFirstSpecialByte = 0x80;
-constexpr std::array<char16_t, 32> kSpecialRange = {
+constexpr char16_t kFirstDifferingByte = 0x80;
+constexpr std::array<char16_t, 32> kDifferingRange = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
@@ -17,15 +18,15 @@ constexpr std::array<char16_t, 32> kSpecialRange = {
 };
 
 char16_t DecodeByte(unsigned char byte) {
-    const bool special = byte >= kFirstSpecialByte && byte < kFirstSpecialByte + kSpecialRange.size();
-    return special ? kSpecialRange[byte - kFirstSpecialByte] : char16_t{byte};
+    const bool differs = byte >= kFirstDifferingByte && byte < kFirstDifferingByte + kDifferingRange.size();
+    return differs ? kDifferingRange[byte - kFirstDifferingByte] : char16_t{byte};
 }
 
 char EncodeUnit(char16_t unit) {
-    for (std::size_t i = 0; i < kSpecialRange.size(); ++i) {
-        if (kSpecialRange[i] == unit) return static_cast<char>(kFirstSpecialByte + i);
+    for (std::size_t i = 0; i < kDifferingRange.size(); ++i) {
+        if (kDifferingRange[i] == unit) return static_cast<char>(kFirstDifferingByte + i);
     }
-    const bool sharedWithLatin1 = unit < kFirstSpecialByte || (unit >= 0xA0 && unit <= 0xFF);
+    const bool sharedWithLatin1 = unit < kFirstDifferingByte || (unit >= 0xA0 && unit <= 0xFF);
     return sharedWithLatin1 ? static_cast<char>(unit) : '?';
 }
 

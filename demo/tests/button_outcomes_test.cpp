@@ -1,5 +1,6 @@
 // What each button shows, the library's own messages included, in order.
 #include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -9,7 +10,8 @@
 namespace {
 
 QString CallError(const QString& caption, const QString& outputDir) {
-    return QStringLiteral("Erro na chamada do ") + caption + QStringLiteral(", verifique o erro em ") + outputDir;
+    return QStringLiteral("Erro na chamada do ") + caption + QStringLiteral(", verifique o erro em ") +
+           outputDir;
 }
 
 QPushButton* FindButton(const TForm1& form, const char* name) {
@@ -18,7 +20,8 @@ QPushButton* FindButton(const TForm1& form, const char* name) {
 
 // Record buttons pressed with no session open: the library's guard, then
 // the demo's error naming the button and the output directory.
-class RecordButtonWithoutSession : public DemoWindowTest, public ::testing::WithParamInterface<const char*> {};
+class RecordButtonWithoutSession : public DemoWindowTest,
+                                   public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RecordButtonWithoutSession, ShowsTheGuardThenTheCallError) {
     QPushButton* button = FindButton(form_, GetParam());
@@ -27,13 +30,14 @@ TEST_P(RecordButtonWithoutSession, ShowsTheGuardThenTheCallError) {
 
     button->click();
 
-    EXPECT_EQ(display_.shown, (std::vector<ShownBox>{Plain(kSessionGuardMessage),
-                                                      Plain(CallError(button->text(), QStringLiteral("C:\\")))}));
+    EXPECT_EQ(display_.shown,
+              (std::vector<ShownBox>{Plain(kSessionGuardMessage),
+                                     Plain(CallError(button->text(), QStringLiteral("C:\\")))}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, RecordButtonWithoutSession,
-                         ::testing::Values("Button1", "Button15", "Button23", "Button59", "Button185", "Button65",
-                                           "Button179", "Button180", "Button181"));
+                         ::testing::Values("Button1", "Button15", "Button23", "Button59", "Button185",
+                                           "Button65", "Button179", "Button180", "Button181"));
 
 TEST_F(DemoWindowTest, Registro0001BeforeAnySessionNamesTheButton) {
     form_.Button1->click();
@@ -41,15 +45,17 @@ TEST_F(DemoWindowTest, Registro0001BeforeAnySessionNamesTheButton) {
     EXPECT_EQ(display_.shown,
               (std::vector<ShownBox>{
                   Plain(kSessionGuardMessage),
-                  Plain(QStringLiteral("Erro na chamada do Registro 0001, verifique o erro em ") + form_.Edit1->text())}));
+                  Plain(QStringLiteral("Erro na chamada do Registro 0001, verifique o erro em ") +
+                        form_.Edit1->text())}));
 }
 
 TEST_F(DemoWindowTest, Registro9999WithoutSessionStillShowsTheClosingMessage) {
     form_.Button182->click();
 
     EXPECT_EQ(display_.shown,
-              (std::vector<ShownBox>{Plain(kSessionGuardMessage), Plain(CallError("Registro 9999", form_.Edit1->text())),
-                                     Plain(QStringLiteral("Verifique os arquivo de saída em ") + form_.Edit1->text())}));
+              (std::vector<ShownBox>{
+                  Plain(kSessionGuardMessage), Plain(CallError("Registro 9999", form_.Edit1->text())),
+                  Plain(QStringLiteral("Verifique os arquivo de saída em ") + form_.Edit1->text())}));
     EXPECT_FALSE(QFile::exists(OutputPath("log.txt")));  // Finaliza_FCI had nothing to end
 }
 
@@ -61,16 +67,19 @@ TEST_F(DemoWindowTest, Registro0000TwiceWarnsThenReportsTheRejectedRecord) {
     form_.Button21->click();
 
     EXPECT_EQ(display_.shown,
-              (std::vector<ShownBox>{{QStringLiteral("Atenção"), QStringLiteral("Erro durante chamada da função Inicia_FCI."),
-                                      demo::BoxIcon::Error},
-                                     Plain(CallError("Registro 0000", form_.Edit1->text()))}));
+              (std::vector<ShownBox>{
+                  {QStringLiteral("Atenção"), QStringLiteral("Erro durante chamada da função Inicia_FCI."),
+                   demo::BoxIcon::Error},
+                  Plain(CallError("Registro 0000", form_.Edit1->text()))}));
     EXPECT_EQ(ReadCrLfLines(OutputPath("FCI.txt")),
               std::vector<std::string>{"|0000|58297038000239|Nome do contribuinte|1.0|"});
     const std::vector<std::string> errors = ReadCrLfLines(OutputPath("erro.txt"));
-    EXPECT_NE(std::find(errors.begin(), errors.end(),
-                        "\t  -1   S\xF3 deve haver 1(um) Registro0000 no arquivo do FCI : Fun\xE7\xE3o Registro0000 "
-                        "chamada mais de 1(uma) vez"),
-              errors.end());
+    EXPECT_NE(
+        std::find(
+            errors.begin(), errors.end(),
+            "\t  -1   S\xF3 deve haver 1(um) Registro0000 no arquivo do FCI : Fun\xE7\xE3o Registro0000 "
+            "chamada mais de 1(uma) vez"),
+        errors.end());
 }
 
 TEST_F(DemoWindowTest, VersionButtonShowsTheLibraryVersion) {
@@ -86,7 +95,7 @@ TEST_F(DemoWindowTest, ResultsOtherThanWrittenOrRejected) {
     form_.Trata_FCI_Int(form_.Button15, 1);
     form_.Trata_FCI_Int(form_.Button15, -2);
     EXPECT_EQ(display_.shown, (std::vector<ShownBox>{Plain(QStringLiteral("Retorno desconhecido")),
-                                                      Plain(QStringLiteral("Retorno desconhecido"))}));
+                                                     Plain(QStringLiteral("Retorno desconhecido"))}));
 }
 
 struct ValidatorCase {
@@ -98,7 +107,8 @@ struct ValidatorCase {
 void PrintTo(const ValidatorCase& validatorCase, std::ostream* out) { *out << validatorCase.button; }
 
 ShownBox BoxFor(const ValidatorCase& validatorCase) {
-    return {QString::fromUtf8(validatorCase.caption), QString::fromUtf8(validatorCase.text), demo::BoxIcon::None};
+    return {QString::fromUtf8(validatorCase.caption), QString::fromUtf8(validatorCase.text),
+            demo::BoxIcon::None};
 }
 
 // The answers follow from the sample values: "001" is no layout version
@@ -131,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The reference-file checks need a session: without one the library's
 // guard comes first and the answer is "invalid".
-class ReferenceButtonWithoutSession : public DemoWindowTest, public ::testing::WithParamInterface<ValidatorCase> {};
+class ReferenceButtonWithoutSession : public DemoWindowTest,
+                                      public ::testing::WithParamInterface<ValidatorCase> {};
 
 TEST_P(ReferenceButtonWithoutSession, ShowsTheGuardThenInvalid) {
     QPushButton* button = FindButton(form_, GetParam().button);
@@ -152,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 // In a session the sample values are looked up as given: the library drops
 // their last character, so only the municipality (1100205 + "0") is found;
 // "530", "01011100" and "105" are in none of the reference files.
-class ReferenceButtonInSession : public DemoWindowTest, public ::testing::WithParamInterface<ValidatorCase> {};
+class ReferenceButtonInSession : public DemoWindowTest,
+                                 public ::testing::WithParamInterface<ValidatorCase> {};
 
 TEST_P(ReferenceButtonInSession, ShowsOnlyTheAnswer) {
     ProvideReferenceFiles();
@@ -178,7 +190,7 @@ TEST_F(DemoWindowTest, BrowsedFileBecomesTheOutputDirectoryAndIsRefused) {
     chosen.close();
     QTimer::singleShot(0, form_.OpenDialog1, [&] {
         form_.OpenDialog1->selectFile(chosen.fileName());
-        form_.OpenDialog1->accept();
+        static_cast<QDialog*>(form_.OpenDialog1)->accept();  // the dialog's own accept() checks the choice
     });
 
     form_.BitBtn1->click();
@@ -189,7 +201,8 @@ TEST_F(DemoWindowTest, BrowsedFileBecomesTheOutputDirectoryAndIsRefused) {
     // that follows meets the session guard.
     EXPECT_EQ(display_.shown,
               (std::vector<ShownBox>{
-                  Plain(QStringLiteral("Erro. Diretório de saída informado inexistente. ") + chosen.fileName() + u'/'),
+                  Plain(QStringLiteral("Erro. Diretório de saída informado inexistente. ") +
+                        chosen.fileName() + u'/'),
                   Plain(kSessionGuardMessage), Plain(CallError("Registro 0000", chosen.fileName()))}));
 }
 

@@ -14,7 +14,7 @@
 #include "recording_display.h"
 
 class DemoWindowTest : public ::testing::Test {
-protected:
+  protected:
     DemoWindowTest();
     ~DemoWindowTest() override;
 

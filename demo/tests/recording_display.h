@@ -24,7 +24,7 @@ inline void PrintTo(const ShownBox& box, std::ostream* out) {
 inline ShownBox Plain(const QString& text) { return {demo::kProgramTitle, text, demo::BoxIcon::None}; }
 
 class RecordingDisplay final : public demo::MessageDisplay {
-public:
+  public:
     void ShowPlainMessage(const QString& text) override { shown.push_back(Plain(text)); }
     void ShowCaptionedBox(const QString& caption, const QString& text, demo::BoxIcon icon) override {
         shown.push_back({caption, text, icon});

@@ -48,7 +48,8 @@ TEST_F(DemoWindowTest, SequenceCommandWritesTheCompleteFciFile) {
     EXPECT_FALSE(QFile::exists(OutputPath("erro.txt")));
     EXPECT_FALSE(ReadCrLfLines(OutputPath("log.txt")).empty());
     EXPECT_EQ(display_.shown,
-              std::vector<ShownBox>{Plain(QStringLiteral("Verifique os arquivo de saída em ") + form_.Edit1->text())});
+              std::vector<ShownBox>{
+                  Plain(QStringLiteral("Verifique os arquivo de saída em ") + form_.Edit1->text())});
 }
 
 TEST_F(DemoWindowTest, SequenceCommandWithoutReferenceFilesReportsEveryRecord) {
@@ -59,13 +60,15 @@ TEST_F(DemoWindowTest, SequenceCommandWithoutReferenceFilesReportsEveryRecord) {
 
     ASSERT_FALSE(display_.shown.empty());
     EXPECT_EQ(display_.shown.front(),
-              Plain(QStringLiteral("Erro. O arquivo de entrada CFOP.RES não foi encontrado em ") + form_.Edit2->text() +
-                    QStringLiteral("/cfop.res")));
+              Plain(QStringLiteral("Erro. O arquivo de entrada CFOP.RES não foi encontrado em ") +
+                    form_.Edit2->text() + QStringLiteral("/cfop.res")));
     std::vector<ShownBox> expected{display_.shown.front()};
-    for (const char* record : {"0000", "0001", "0010", "0990", "5001", "5020", "5990", "9001", "9900", "9990", "9999"}) {
+    for (const char* record :
+         {"0000", "0001", "0010", "0990", "5001", "5020", "5990", "9001", "9900", "9990", "9999"}) {
         expected.push_back(Plain(kSessionGuardMessage));
-        expected.push_back(Plain(QStringLiteral("Erro na chamada do Registro ") + QString::fromLatin1(record) +
-                                 QStringLiteral(", verifique o erro em ") + form_.Edit1->text()));
+        expected.push_back(Plain(QStringLiteral("Erro na chamada do Registro ") +
+                                 QString::fromLatin1(record) + QStringLiteral(", verifique o erro em ") +
+                                 form_.Edit1->text()));
     }
     expected.push_back(Plain(QStringLiteral("Verifique os arquivo de saída em ") + form_.Edit1->text()));
     EXPECT_EQ(display_.shown, expected);

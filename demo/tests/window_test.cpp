@@ -2,6 +2,7 @@
 // the context menu and the exit buttons.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonFace{"Button38", kFa, "CNPJ", Style::Plain, "Verifica Integridade de CNPJ"},
         ButtonFace{"Button36", kFa, "Insc. Est.", Style::Plain, "Verifica Integridade de Inscrição Estadual"},
         ButtonFace{"Button51", kFa, "Tipo Operação", Style::Plain, ""},
-        ButtonFace{"Button86", kFa, "Movimento", Style::Plain, "Verifica a Integridade do Valor Para o Movimento"},
+        ButtonFace{"Button86", kFa, "Movimento", Style::Plain,
+                   "Verifica a Integridade do Valor Para o Movimento"},
         ButtonFace{"Button53", kFa, "Código do Município", Style::Plain,
                    "Verifica a Integridade do Código do Município"},
         ButtonFace{"Button89", kFa, "Origem", Style::Plain, "Verifica a Integridade do Código da Origem"},
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonFace{"Button54", kFa, "Versão da DLL", Style::Plain, "Verifica a Versão da DLL"},
         ButtonFace{"Button29", kFa, "Codigo do Leiaute", Style::Plain, ""},
         ButtonFace{"Button43", kFa, "Ind tipo transporte", Style::Plain, ""},
-        ButtonFace{"Button45", kFa, "Origem do processo", Style::Plain, "Verifica a Integridade do Código da Origem"},
+        ButtonFace{"Button45", kFa, "Origem do processo", Style::Plain,
+                   "Verifica a Integridade do Código da Origem"},
         ButtonFace{"Button207", kFa, "Codigo do NCM", Style::Plain, ""},
         ButtonFace{"Button208", kFa, "Codigo do PAIS", Style::Plain, ""}));
 
@@ -98,8 +101,9 @@ TEST_F(DemoWindowTest, RightPanelHoldsVersionAndLegend) {
     EXPECT_EQ(form_.Panel3->geometry(), QRect(554, 0, 276, 471));
     EXPECT_EQ(form_.Label1->text(), QStringLiteral("v1.00"));
     EXPECT_EQ(form_.GroupBox1->title(), QStringLiteral("Legenda dos botões:"));
-    EXPECT_EQ(form_.Label5->text(), QStringLiteral("Negrito.: Abertura ou enceramento do \r\nArquivo digital\r\n\r\n"
-                                                   "Sublinhado.: Abertura ou enceramento de\r\nBlocos"));
+    EXPECT_EQ(form_.Label5->text(),
+              QStringLiteral("Negrito.: Abertura ou enceramento do \r\nArquivo digital\r\n\r\n"
+                             "Sublinhado.: Abertura ou enceramento de\r\nBlocos"));
     EXPECT_TRUE(form_.Panel1->isAncestorOf(form_.GroupBox1));
     EXPECT_TRUE(form_.Panel3->isAncestorOf(form_.Panel1));
     EXPECT_EQ(form_.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
@@ -110,11 +114,12 @@ TEST_F(DemoWindowTest, DirectoryPanelTexts) {
     EXPECT_EQ(form_.PageControl1->tabText(0), QStringLiteral("FCI"));
     EXPECT_EQ(form_.Label2->text(), QStringLiteral("Diretorio de Saída"));
     EXPECT_EQ(form_.Label3->text(), QStringLiteral("Diretório de Entrada:"));
-    EXPECT_EQ(form_.Label4->text(),
-              QStringLiteral("No diretório de saida serão criadoss os arquivos da dll  contendo as informações da "
-                             "geração do FCI.\r\nNo diretório de entrada devem estar disponiveis os arquivos "
-                             "CFOP.res e, NCM.res, MUNICIPIO.res e PAIS.res\r\nDeve haver permissão de escrita de "
-                             "leitura nestes diretórios para todos os usuários"));
+    EXPECT_EQ(
+        form_.Label4->text(),
+        QStringLiteral("No diretório de saida serão criadoss os arquivos da dll  contendo as informações da "
+                       "geração do FCI.\r\nNo diretório de entrada devem estar disponiveis os arquivos "
+                       "CFOP.res e, NCM.res, MUNICIPIO.res e PAIS.res\r\nDeve haver permissão de escrita de "
+                       "leitura nestes diretórios para todos os usuários"));
     // Each browse button sits to the right of its field.
     EXPECT_GT(form_.BitBtn1->x(), form_.Edit1->geometry().right());
     EXPECT_GT(form_.BitBtn2->x(), form_.Edit2->geometry().right());
@@ -122,8 +127,8 @@ TEST_F(DemoWindowTest, DirectoryPanelTexts) {
 
 TEST_F(DemoWindowTest, OpensOnBloco9WithTheFourInnerTabs) {
     ASSERT_EQ(form_.PageControl2->count(), 4);
-    const QStringList expected{QStringLiteral("Bloco 0"), QStringLiteral("Bloco 5"), QStringLiteral("Bloco 9"),
-                               QStringLiteral("Funções Adicionais")};
+    const QStringList expected{QStringLiteral("Bloco 0"), QStringLiteral("Bloco 5"),
+                               QStringLiteral("Bloco 9"), QStringLiteral("Funções Adicionais")};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(form_.PageControl2->tabText(i), expected[i]);
     form_.show();
     EXPECT_EQ(form_.PageControl2->currentWidget(), form_.TabSheet11);
@@ -157,9 +162,10 @@ TEST_F(DemoWindowTest, RightClickOpensTheSequenceMenu) {
     const QList<QAction*> actions = form_.PopupMenu1->actions();
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions.first()->objectName(), QStringLiteral("Sequencia0000000504500460046509901"));
-    EXPECT_EQ(actions.first()->text(),
-              QStringLiteral("Sequencia (21, 1, 15, 2, 203, 23, 134, 158, 24, 80,  5 , 133, 124, 155, 209, 210, "
-                             "213, 69, 214, 59, 65, 179, 180, 181, 182)"));
+    EXPECT_EQ(
+        actions.first()->text(),
+        QStringLiteral("Sequencia (21, 1, 15, 2, 203, 23, 134, 158, 24, 80,  5 , 133, 124, 155, 209, 210, "
+                       "213, 69, 214, 59, 65, 179, 180, 181, 182)"));
 
     form_.show();
     const QPoint inside(10, 10);
