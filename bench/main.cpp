@@ -29,8 +29,17 @@ ItemSource LoadItems(const Options& options) {
     return ItemSource(ReadNcmCodes(fs::path(options.reference_dir) / "ncm.res"));
 }
 
-// Child: one item count, all rounds; prints "start peak" then each round's
-// "session floor" in seconds, on one line.
+void Print(std::ostream& out, const Elapsed& elapsed) {
+    out << ' ' << elapsed.wall_seconds << ' ' << elapsed.cpu_seconds;
+}
+
+bool Read(std::istream& in, Elapsed& elapsed) {
+    return static_cast<bool>(in >> elapsed.wall_seconds >> elapsed.cpu_seconds);
+}
+
+// Child: one item count, all rounds. Prints on one line the peak memory
+// before and after, then per round the wall and CPU seconds of the session,
+// the floor and the bare floor.
 void MeasureOneSize(const Options& options) {
     const ItemSource items = LoadItems(options);
     const std::size_t count = *options.child_items;
@@ -41,13 +50,13 @@ void MeasureOneSize(const Options& options) {
     for (int round = 0; round < options.rounds; ++round) {
         const fs::path session_dir = output / "session";
         fs::create_directories(session_dir);
-        const auto session = RunSession(items, count, options.reference_dir, session_dir);
+        Print(rounds, RunSession(items, count, options.reference_dir, session_dir));
         fs::remove_all(session_dir);
-        const fs::path floor_file = output / "floor.txt";
-        const auto floor = RunFloor(items, count, floor_file);
-        fs::remove(floor_file);
-        rounds << ' ' << std::chrono::duration<double>(session).count() << ' '
-               << std::chrono::duration<double>(floor).count();
+        for (const FloorCalls calls : {FloorCalls::Stdio, FloorCalls::Bare}) {
+            const fs::path floor_file = output / "floor.txt";
+            Print(rounds, RunFloor(items, count, floor_file, calls));
+            fs::remove(floor_file);
+        }
     }
     std::printf("%ld %ld%s\n", start_kib, PeakResidentKiB(), rounds.str().c_str());
 }
@@ -58,11 +67,12 @@ SizeResult ParseChildOutput(std::size_t items, const std::string& text) {
     std::istringstream in(text);
     if (!(in >> result.start_kib >> result.peak_kib))
         throw std::runtime_error("unreadable child output: " + text);
-    for (double session, floor; in >> session >> floor;) {
-        result.session_seconds.push_back(session);
-        result.floor_seconds.push_back(floor);
+    for (Elapsed session, floor, bare; Read(in, session) && Read(in, floor) && Read(in, bare);) {
+        result.session.rounds.push_back(session);
+        result.floor.rounds.push_back(floor);
+        result.bare_floor.rounds.push_back(bare);
     }
-    if (result.session_seconds.empty()) throw std::runtime_error("child measured no round: " + text);
+    if (result.session.rounds.empty()) throw std::runtime_error("child measured no round: " + text);
     return result;
 }
 
@@ -76,8 +86,8 @@ fs::path MakeScratchDirectory(const std::string& work_dir) {
 void MeasureAll(const Options& options) {
     const std::size_t ncm_codes = LoadItems(options).CodeCount();
     const fs::path scratch = MakeScratchDirectory(options.work_dir);
-    PrintMachine(
-        {CpuModel(), UsableCpuCount(), options.reference_dir, ncm_codes, scratch.string(), options.rounds});
+    PrintMachine({CpuModel(), UsableCpuCount(), LoadAverage(), options.reference_dir, ncm_codes,
+                  scratch.string(), options.rounds});
     std::fflush(stdout);  // before the children write to the same stdout
     std::vector<SizeResult> results;
     try {
@@ -95,7 +105,7 @@ void MeasureAll(const Options& options) {
     }
     fs::remove_all(scratch);
     const std::vector<ValidatorRate> rates = MeasureValidators(options.validator_calls);
-    PrintSessionTable(results);
+    PrintSessionTables(results);
     PrintValidatorTable(rates, options.validator_calls);
     PrintTargets(results);
 }

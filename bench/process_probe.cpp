@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -41,7 +43,18 @@ std::string ReadAll(int fd) {
     return text;
 }
 
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// std::clock is this process's CPU time, user and system, on POSIX systems.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 }  // namespace
+
+Stopwatch::Stopwatch() : wall_start_(WallSeconds()), cpu_start_(CpuSeconds()) {}
+
+Elapsed Stopwatch::Read() const { return {WallSeconds() - wall_start_, CpuSeconds() - cpu_start_}; }
 
 long PeakResidentKiB() {
     const std::string value = ProcField("/proc/self/status", "VmHWM");
@@ -51,6 +64,13 @@ long PeakResidentKiB() {
 std::string CpuModel() {
     const std::string model = ProcField("/proc/cpuinfo", "model name");
     return model.empty() ? "unknown" : model;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen)) return "unknown";
+    return one + " " + five + " " + fifteen;
 }
 
 int UsableCpuCount() {

@@ -7,11 +7,12 @@ namespace bench {
 
 namespace {
 
-// Limits the benchmark is held to.
+// Limits the benchmark is held to. Times are judged on CPU time (see
+// Elapsed); the wall-clock figures are printed beside them.
 constexpr double kMaxSessionOverFloor = 1.5;
-constexpr double kMaxPerItemCostGrowth = 1.2;  // 100,000 items at most 12 x 10,000 items
-constexpr long kMaxPeakGrowthKiB = 1024;       // ~10 bytes per item kept at 100,000 items
-constexpr std::size_t kSmallestRatedItems = 10000;
+constexpr std::size_t kSmallestRatedItems = 10000;  // below, the session's fixed start dominates
+constexpr double kMaxPerItemCostGrowth = 1.2;       // 100,000 items at most 12 x 10,000 items
+constexpr long kMaxPeakGrowthKiB = 1024;            // ~10 bytes kept per item at 100,000 items
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -20,73 +21,93 @@ double Median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+template <typename Member>
+double MedianOf(const std::vector<Elapsed>& rounds, Member member) {
+    std::vector<double> values;
+    for (const Elapsed& round : rounds) values.push_back(round.*member);
+    return Median(values);
+}
+
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+std::vector<SizeResult> ByItems(std::vector<SizeResult> results) {
+    std::sort(results.begin(), results.end(),
+              [](const SizeResult& a, const SizeResult& b) { return a.items < b.items; });
+    return results;
+}
 
 void PrintFloorTarget(const std::vector<SizeResult>& results) {
     bool any = false;
     for (const SizeResult& r : results) {
         if (r.items < kSmallestRatedItems) continue;
         any = true;
-        const double ratio = r.Session() / r.Floor();
-        std::printf("  session/floor at %zu items: %.2f (limit %.1f)  %s\n", r.items, ratio,
-                    kMaxSessionOverFloor, Verdict(ratio <= kMaxSessionOverFloor));
+        const double cpu = r.session.Cpu() / r.floor.Cpu();
+        const double wall = r.session.Wall() / r.floor.Wall();
+        std::printf("  session/floor at %zu items: %.2f CPU, %.2f wall (limit %.1f)  %s\n", r.items, cpu,
+                    wall, kMaxSessionOverFloor, Verdict(cpu <= kMaxSessionOverFloor));
     }
     if (!any) std::printf("  session/floor: not rated below %zu items\n", kSmallestRatedItems);
 }
 
-void PrintMemoryTarget(const std::vector<SizeResult>& results) {
-    if (results.size() < 2) {
+void PrintMemoryTarget(const std::vector<SizeResult>& sorted) {
+    if (sorted.size() < 2) {
         std::printf("  peak memory against item count: needs two item counts\n");
         return;
     }
-    const auto [smallest, largest] =
-        std::minmax_element(results.begin(), results.end(),
-                            [](const SizeResult& a, const SizeResult& b) { return a.items < b.items; });
-    const long growth = largest->peak_kib - smallest->peak_kib;
-    std::printf("  peak memory from %zu to %zu items: %+ld KiB (limit +%ld KiB)  %s\n", smallest->items,
-                largest->items, growth, kMaxPeakGrowthKiB, Verdict(growth <= kMaxPeakGrowthKiB));
+    const SizeResult& smallest = sorted.front();
+    const SizeResult& largest = sorted.back();
+    const long growth = largest.peak_kib - smallest.peak_kib;
+    std::printf("  peak memory from %zu to %zu items: %+ld KiB (limit +%ld KiB)  %s\n", smallest.items,
+                largest.items, growth, kMaxPeakGrowthKiB, Verdict(growth <= kMaxPeakGrowthKiB));
 }
 
-void PrintCostPerItemTarget(const std::vector<SizeResult>& results) {
-    std::vector<SizeResult> sorted = results;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const SizeResult& a, const SizeResult& b) { return a.items < b.items; });
+void PrintCostPerItemTarget(const std::vector<SizeResult>& sorted) {
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         const SizeResult& small = sorted[i - 1];
         const SizeResult& large = sorted[i];
         if (large.items == small.items) continue;
         const double scale = static_cast<double>(large.items) / static_cast<double>(small.items);
-        const double growth = large.Session() / small.Session();
+        const double cpu = large.session.Cpu() / small.session.Cpu();
+        const double wall = large.session.Wall() / small.session.Wall();
         const double limit = kMaxPerItemCostGrowth * scale;
-        std::printf("  time(%zu) / time(%zu): %.2f (limit %.1f)  %s\n", large.items, small.items, growth,
-                    limit, Verdict(growth <= limit));
+        std::printf("  time(%zu) / time(%zu): %.2f CPU, %.2f wall (limit %.1f)  %s\n", large.items,
+                    small.items, cpu, wall, limit, Verdict(cpu <= limit));
     }
 }
 
 }  // namespace
 
-double SizeResult::Session() const { return Median(session_seconds); }
-double SizeResult::Floor() const { return Median(floor_seconds); }
+double PhaseTimes::Wall() const { return MedianOf(rounds, &Elapsed::wall_seconds); }
+double PhaseTimes::Cpu() const { return MedianOf(rounds, &Elapsed::cpu_seconds); }
 
 void PrintMachine(const Machine& m) {
     std::printf("Corvella benchmark\n");
     std::printf("  CPU:              %s, %d usable core(s)\n", m.cpu_model.c_str(), m.cpus);
+    std::printf("  load average:     %s (at the start)\n", m.load_average.c_str());
     std::printf("  reference tables: %s (ncm.res: %zu codes)\n", m.reference_dir.c_str(), m.ncm_codes);
     std::printf("  scratch output:   %s (removed at the end)\n", m.scratch_dir.c_str());
     std::printf("  each item count runs in a fresh process; times are medians of %d round(s)\n\n", m.rounds);
 }
 
-void PrintSessionTable(const std::vector<SizeResult>& results) {
+void PrintSessionTables(const std::vector<SizeResult>& results) {
     std::printf("Full session (Inicia_FCI, 0000-0990, 5001, N x 5020, 5990, 9001-9999, Finaliza_FCI)\n");
-    std::printf("against its floor (N appends of a line of the same length, open and close each time)\n\n");
-    std::printf("%10s %12s %12s %12s %14s %12s %12s\n", "items", "session ms", "items/s", "floor ms",
-                "session/floor", "peak KiB", "start KiB");
+    std::printf("against its floor: N appends of a line of the same length, opening and closing the\n");
+    std::printf("file each time, with the library's stdio calls (floor) or bare system calls (bare)\n\n");
+    std::printf("Wall clock\n");
+    std::printf("%10s %11s %10s %10s %14s %10s %10s %10s\n", "items", "session ms", "items/s", "floor ms",
+                "session/floor", "bare ms", "peak KiB", "start KiB");
     for (const SizeResult& r : results) {
-        const double session = r.Session();
-        const double floor = r.Floor();
-        std::printf("%10zu %12.1f %12.0f %12.1f %14.2f %12ld %12ld\n", r.items, session * 1e3,
-                    static_cast<double>(r.items) / session, floor * 1e3, session / floor, r.peak_kib,
-                    r.start_kib);
+        std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f %10ld %10ld\n", r.items, r.session.Wall() * 1e3,
+                    static_cast<double>(r.items) / r.session.Wall(), r.floor.Wall() * 1e3,
+                    r.session.Wall() / r.floor.Wall(), r.bare_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
+    }
+    std::printf("\nCPU time of the process (user + system)\n");
+    std::printf("%10s %11s %10s %10s %14s %10s\n", "items", "session ms", "items/s", "floor ms",
+                "session/floor", "bare ms");
+    for (const SizeResult& r : results) {
+        std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f\n", r.items, r.session.Cpu() * 1e3,
+                    static_cast<double>(r.items) / r.session.Cpu(), r.floor.Cpu() * 1e3,
+                    r.session.Cpu() / r.floor.Cpu(), r.bare_floor.Cpu() * 1e3);
     }
     std::printf("\n");
 }
@@ -102,10 +123,11 @@ void PrintValidatorTable(const std::vector<ValidatorRate>& rates, std::size_t ca
 }
 
 void PrintTargets(const std::vector<SizeResult>& results) {
-    std::printf("Targets\n");
-    PrintFloorTarget(results);
-    PrintMemoryTarget(results);
-    PrintCostPerItemTarget(results);
+    const std::vector<SizeResult> sorted = ByItems(results);
+    std::printf("Targets (judged on CPU time)\n");
+    PrintFloorTarget(sorted);
+    PrintMemoryTarget(sorted);
+    PrintCostPerItemTarget(sorted);
 }
 
 }  // namespace bench

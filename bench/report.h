@@ -5,25 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "process_probe.h"
 #include "validator_workload.h"
 
 namespace bench {
 
+// One workload's times over the rounds of one item count.
+struct PhaseTimes {
+    std::vector<Elapsed> rounds;
+    double Wall() const;  // medians of the rounds
+    double Cpu() const;
+};
+
 // What one fresh process measured for one item count.
 struct SizeResult {
     std::size_t items = 0;
-    std::vector<double> session_seconds;  // one per round
-    std::vector<double> floor_seconds;    // one per round
-    long start_kib = 0;                   // peak resident set before the first session
-    long peak_kib = 0;                    // peak resident set after the last round
-
-    double Session() const;  // medians of the rounds
-    double Floor() const;
+    PhaseTimes session;
+    PhaseTimes floor;       // the library's stdio calls
+    PhaseTimes bare_floor;  // open, write, close
+    long start_kib = 0;     // peak resident set before the first session
+    long peak_kib = 0;      // peak resident set after the last round
 };
 
 struct Machine {
     std::string cpu_model;
     int cpus = 0;
+    std::string load_average;
     std::string reference_dir;
     std::size_t ncm_codes = 0;
     std::string scratch_dir;
@@ -31,7 +38,7 @@ struct Machine {
 };
 
 void PrintMachine(const Machine& machine);
-void PrintSessionTable(const std::vector<SizeResult>& results);
+void PrintSessionTables(const std::vector<SizeResult>& results);
 void PrintValidatorTable(const std::vector<ValidatorRate>& rates, std::size_t calls);
 // Each target with its measured value and "met" or "MISSED"; informative
 // only, the exit status does not depend on it.

@@ -1,5 +1,8 @@
 #include "session_workload.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -14,8 +17,6 @@
 namespace bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 void CountMessage(const char*, void* context) { ++*static_cast<std::size_t*>(context); }
 
@@ -114,6 +115,21 @@ void WriteBlock9() {
     RequireWritten(Registro9999(), "Registro9999");
 }
 
+bool AppendWithStdio(const char* path, const std::string& line) {
+    std::FILE* out = std::fopen(path, "ab");
+    if (out == nullptr) return false;
+    const bool written =
+        std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fflush(out) == 0;
+    return std::fclose(out) == 0 && written;
+}
+
+bool AppendWithSystemCalls(const char* path, const std::string& line) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    return close(fd) == 0 && written;
+}
+
 }  // namespace
 
 ItemSource::ItemSource(std::vector<std::string> ncm_codes) : ncm_codes_(std::move(ncm_codes)) {
@@ -158,38 +174,35 @@ std::vector<std::string> ReadNcmCodes(const std::filesystem::path& ncm_file) {
     return codes;
 }
 
-std::chrono::nanoseconds RunSession(const ItemSource& items, std::size_t count,
-                                    const std::filesystem::path& reference_dir,
-                                    const std::filesystem::path& output_dir) {
+Elapsed RunSession(const ItemSource& items, std::size_t count, const std::filesystem::path& reference_dir,
+                   const std::filesystem::path& output_dir) {
     std::size_t messages = 0;
     Define_Mensagens_FCI(CountMessage, &messages);
-    const Clock::time_point start = Clock::now();
+    const Stopwatch stopwatch;
     Require(Inicia_FCI(output_dir.c_str(), reference_dir.c_str()) == 0, "Inicia_FCI refused");
     WriteBlock0();
     WriteBlock5(items, count);
     WriteBlock9();
     Finaliza_FCI();
-    const Clock::duration elapsed = Clock::now() - start;
+    const Elapsed elapsed = stopwatch.Read();
     Define_Mensagens_FCI(nullptr, nullptr);
     VerifyOutput(items, count, output_dir, messages);
     return elapsed;
 }
 
-std::chrono::nanoseconds RunFloor(const ItemSource& items, std::size_t count,
-                                  const std::filesystem::path& file) {
+Elapsed RunFloor(const ItemSource& items, std::size_t count, const std::filesystem::path& file,
+                 FloorCalls calls) {
+    const auto append = calls == FloorCalls::Stdio ? AppendWithStdio : AppendWithSystemCalls;
     ItemFields f;
     std::string line;
-    const Clock::time_point start = Clock::now();
+    const Stopwatch stopwatch;
     for (std::size_t i = 0; i < count; ++i) {
         items.Fill(i, f);
         BuildItemLine(f, line);
-        std::FILE* out = std::fopen(file.c_str(), "ab");
-        Require(out != nullptr, "cannot open " + file.string());
-        const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
-                             std::fwrite("\r\n", 1, 2, out) == 2 && std::fflush(out) == 0;
-        Require(std::fclose(out) == 0 && written, "cannot append to " + file.string());
+        line += "\r\n";
+        Require(append(file.c_str(), line), "cannot append to " + file.string());
     }
-    return Clock::now() - start;
+    return stopwatch.Read();
 }
 
 }  // namespace bench

@@ -3,11 +3,12 @@
 // disk as soon as its call returns has to make.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "process_probe.h"
 
 namespace bench {
 
@@ -40,14 +41,18 @@ std::vector<std::string> ReadNcmCodes(const std::filesystem::path& ncm_file);
 // Finaliza_FCI, timed from the first call to the last. output_dir must be
 // empty. Throws std::runtime_error when a call fails or the files written
 // are not the expected ones, so that no broken run is ever timed.
-std::chrono::nanoseconds RunSession(const ItemSource& items, std::size_t count,
-                                    const std::filesystem::path& reference_dir,
-                                    const std::filesystem::path& output_dir);
+Elapsed RunSession(const ItemSource& items, std::size_t count, const std::filesystem::path& reference_dir,
+                   const std::filesystem::path& output_dir);
+
+// How the floor appends one line.
+enum class FloorCalls {
+    Stdio,  // fopen "ab", fwrite, fflush, fclose: the calls the library makes
+    Bare,   // open O_APPEND|O_CREAT, write, close: the fewest system calls
+};
 
 // count appends of an item line of the same length to file, each opening
-// the file for appending, writing the line and CR LF, and closing it again,
-// with the same stdio calls the library makes.
-std::chrono::nanoseconds RunFloor(const ItemSource& items, std::size_t count,
-                                  const std::filesystem::path& file);
+// the file for appending, writing the line and CR LF, and closing it again.
+Elapsed RunFloor(const ItemSource& items, std::size_t count, const std::filesystem::path& file,
+                 FloorCalls calls);
 
 }  // namespace bench

@@ -35,10 +35,10 @@ void SetUpRecordTypeTable() {
     int slot = 1;
     for (std::string_view code : kLayoutCodes) table[slot++].Code = code;
     for (std::string_view code : kLayoutCodes) {
-        table[FindRecordType(code)].Occurrence = RepeatsFreely(code) ? "V" : "1";
+        table[FindRecordType(code)].Occurrence.assign(1, RepeatsFreely(code) ? 'V' : '1');
     }
     for (RecordTypeEntry& entry : table) {
-        if (entry.Code.size() == 4) entry.Block = entry.Code.substr(0, 1);
+        if (entry.Code.size() == 4) entry.Block.assign(1, entry.Code.front());
         entry.Mandatory = IsMandatory(entry.Code);
         entry.OkCount = 0;
         entry.ErrorCount = 0;

@@ -123,8 +123,12 @@ void ObserveMissingMandatoryTypes(const FormattedFields&) {
     for (int slot = 0; slot < kRecordTypeSlots; ++slot) {
         const RecordTypeEntry& entry = table[slot];
         if (entry.Code == "9999" || !entry.Mandatory || entry.OkCount != 0) continue;
-        session.ObservationList.push_back("-" + std::to_string(slot + 1) + " Registro" + entry.Code +
-                                          std::string(texts::kMandatoryMiddle));
+        std::string note = "-";
+        note += std::to_string(slot + 1);
+        note += " Registro";
+        note += entry.Code;
+        note += texts::kMandatoryMiddle;
+        session.ObservationList.push_back(std::move(note));
     }
 }
 

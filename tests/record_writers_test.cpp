@@ -43,8 +43,12 @@ std::string OneOnly(const std::string& code) {
 }
 
 std::string Missing(int number, const std::string& code) {
-    return "-" + std::to_string(number) + " Registro" + code +
-           " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
+    std::string note(1, '-');
+    note += std::to_string(number);
+    note += " Registro";
+    note += code;
+    note += " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
+    return note;
 }
 
 const corvella::RecordTypeEntry& Entry(const char* code) { return Session().RecordTypes[FindRecordType(code)]; }
