@@ -7,9 +7,13 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace corvella::platform {
@@ -133,22 +137,57 @@ void ShowDefaultMessage(const std::string& text) {
 
 #endif
 
-bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
+namespace {
+
+#if defined(_WIN32)
+
+bool WriteAtEnd(const std::string& path, const std::string& bytes) {
     // "ab" creates a missing file and positions every write at the end.
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return false;
-    bool ok = true;
-    for (const std::string& line : lines) {
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
-            std::fwrite("\r\n", 1, 2, file) != 2) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     // A full disk often shows only when the buffer is flushed.
     if (std::fflush(file) != 0) ok = false;
     if (std::fclose(file) != 0) ok = false;
     return ok;
+}
+
+#else
+
+// One open, one write and one close per append: every record reaches the
+// file before its writer returns, at the least cost in system calls.
+bool WriteAtEnd(const std::string& path, const std::string& bytes) {
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (close(file) != 0) ok = false;
+    return ok;
+}
+
+#endif
+
+}  // namespace
+
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return WriteAtEnd(path, bytes);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
