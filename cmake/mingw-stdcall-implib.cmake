@@ -7,8 +7,9 @@
 # writes the decorated names ("Name@N"), and has dlltool -k build an import
 # library whose symbols keep the decoration while importing the plain names.
 #
-#   cmake -DLINKER_DEF=... -DDLL_NAME=corvella.dll -DDLLTOOL=... -DIMPLIB=... -P mingw-stdcall-implib.cmake
-foreach(variable LINKER_DEF DLL_NAME DLLTOOL IMPLIB)
+#   cmake -DLINKER_DEF=... -DDECORATED_DEF=... -DDLL_NAME=corvella.dll
+#         -DDLLTOOL=... -DIMPLIB=... -P mingw-stdcall-implib.cmake
+foreach(variable LINKER_DEF DECORATED_DEF DLL_NAME DLLTOOL IMPLIB)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "mingw-stdcall-implib.cmake needs -D${variable}=...")
   endif()
@@ -27,10 +28,9 @@ if(count EQUAL 0)
   message(FATAL_ERROR "${LINKER_DEF} lists no decorated __stdcall export")
 endif()
 
-set(decorated_def "${IMPLIB}.def")
-file(WRITE "${decorated_def}" "${decorated}")
+file(WRITE "${DECORATED_DEF}" "${decorated}")
 execute_process(
-  COMMAND "${DLLTOOL}" --kill-at --input-def "${decorated_def}" --dllname "${DLL_NAME}"
+  COMMAND "${DLLTOOL}" --kill-at --input-def "${DECORATED_DEF}" --dllname "${DLL_NAME}"
           --output-lib "${IMPLIB}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -15,8 +15,8 @@ LoadedLibrary LoadCorvella(const std::string& path) {
     LoadedLibrary loaded;
     loaded.module = LoadLibraryA(path.c_str());
     if (loaded.module == nullptr) return loaded;
-#define CORVELLA_RESOLVE(name)                                                              \
-    loaded.api.name = ResolveExport<decltype(loaded.api.name)>(loaded.module, #name);       \
+#define CORVELLA_RESOLVE(name)                                                        \
+    loaded.api.name = ResolveExport<decltype(loaded.api.name)>(loaded.module, #name); \
     if (loaded.api.name == nullptr) loaded.missing.emplace_back(#name);
     CORVELLA_EXPORTS(CORVELLA_RESOLVE)
 #undef CORVELLA_RESOLVE

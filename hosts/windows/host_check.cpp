@@ -205,7 +205,8 @@ std::string ExpectedWorkedExampleFci() {
 std::string ExpectedWorkedExampleLog(char separator) {
     const std::string none = Percent("0", separator, "00");
     std::vector<std::string> lines = LogHead();
-    for (const char* code : {"0000", "0001", "0010", "0990", "5001"}) lines.push_back(LogRow(code, 1, 0, 0, none));
+    for (const char* code : {"0000", "0001", "0010", "0990", "5001"})
+        lines.push_back(LogRow(code, 1, 0, 0, none));
     lines.push_back(LogRow("5020", kItems, 0, 0, none));
     lines.push_back(LogRow("5990", 1, 0, 0, none));
     lines.push_back(LogRow("9001", 1, 0, 0, none));
@@ -231,8 +232,10 @@ std::string ExpectedRejectedSessionErrors() {
         "",
         "",
         "\tObserva\xE7\xE3o do Registro:",
-        "\t  \tO arquivo de FCI previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
-        "\t  \tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
+        "\t  \tO arquivo de FCI previamente existente foi substitu\xED"
+        "do pelo novo arquivo gerado.",
+        "\t  \tO arquivo de LOG previamente existente foi substitu\xED"
+        "do pelo novo arquivo gerado.",
         // The 0010 record with the state ZZ.
         "",
         "REGISTRO 0010",
@@ -258,15 +261,19 @@ const char kSessionGuardMessage[] =
 void CheckValidators(const CorvellaApi& api) {
     struct Case {
         const char* name;
-        uint8_t (CORVELLA_CALL* validator)(const char*);
+        uint8_t(CORVELLA_CALL* validator)(const char*);
         const char* argument;
         uint8_t expected;
     };
     const Case cases[] = {
-        {"vCNPJ", api.vCNPJ, "58297038000239", 1}, {"vCNPJ", api.vCNPJ, "58297038000238", 0},
-        {"vCPF", api.vCPF, "52998224725", 1},      {"vCPF", api.vCPF, "52998224724", 0},
-        {"vUF", api.vUF, "ba", 1},                 {"vUF", api.vUF, "ZZ", 0},
-        {"vCEP", api.vCEP, "41720050", 1},         {"vCEP", api.vCEP, "4172005", 0},
+        {"vCNPJ", api.vCNPJ, "58297038000239", 1},
+        {"vCNPJ", api.vCNPJ, "58297038000238", 0},
+        {"vCPF", api.vCPF, "52998224725", 1},
+        {"vCPF", api.vCPF, "52998224724", 0},
+        {"vUF", api.vUF, "ba", 1},
+        {"vUF", api.vUF, "ZZ", 0},
+        {"vCEP", api.vCEP, "41720050", 1},
+        {"vCEP", api.vCEP, "4172005", 0},
         {"vCod_Leiaute", api.vCod_Leiaute, "1.0", 1},
     };
     for (const Case& c : cases) {
@@ -296,13 +303,14 @@ void RunWorkedExample(const CorvellaApi& api, const WorkDirectories& dirs, char 
         rejected += api.Registro5020(item.description, item.ncm, item.code, item.gtin, item.unit,
                                      item.outputValue, item.importedValue, item.coefficient) != 0;
     }
-    for (auto writer : {api.Registro5990, api.Registro9001, api.Registro9900, api.Registro9990,
-                        api.Registro9999}) {
+    for (auto writer :
+         {api.Registro5990, api.Registro9001, api.Registro9900, api.Registro9990, api.Registro9999}) {
         rejected += writer() != 0;
     }
     api.Finaliza_FCI();
     Check(rejected == 0, "every record of the complete file is accepted");
-    CheckText(ReadFile(dirs.output + "\\FCI.txt"), ExpectedWorkedExampleFci(), "FCI.txt of the complete file");
+    CheckText(ReadFile(dirs.output + "\\FCI.txt"), ExpectedWorkedExampleFci(),
+              "FCI.txt of the complete file");
     Check(!FileExists(dirs.output + "\\erro.txt"), "no erro.txt when every record is accepted cleanly");
     CheckText(ReadFile(dirs.output + "\\log.txt"), ExpectedWorkedExampleLog(separator),
               "log.txt of the complete file");

@@ -1,0 +1,113 @@
+{ Pascal binding of the Corvella library, which writes the Brazilian FCI tax
+  file record by record (see corvella.h for the meaning of every export).
+
+  Works with Free Pascal and Delphi. The library is corvella.dll on Windows
+  and libcorvella.so elsewhere. Calls use the C convention (cdecl), except on
+  32-bit Windows, where the DLL uses stdcall.
+
+  Text parameters are NUL-terminated 8-bit strings (Windows-1252 for the
+  library's own texts); nil stands for the empty text. Pass AnsiStrings as
+  PAnsiChar(S). The library never keeps or changes them.
+
+  Record writers and Inicia_FCI answer 0 or -1 (LongInt); validators answer
+  True or False: the C result is one byte holding 1 or 0, which is exactly
+  Pascal's one-byte Boolean. }
+unit corvella;
+
+{$IFDEF FPC}
+  {$MODE DELPHI}
+{$ENDIF}
+
+{$IF DEFINED(MSWINDOWS) AND (DEFINED(CPU386) OR DEFINED(CPUX86))}
+  {$DEFINE CORVELLA_STDCALL}
+{$IFEND}
+
+interface
+
+const
+{$IFDEF MSWINDOWS}
+  CorvellaLibrary = 'corvella.dll';
+{$ELSE}
+  CorvellaLibrary = 'corvella';
+{$ENDIF}
+
+type
+  { Receives every message the library would show in a modal box; Context is
+    the pointer given to Define_Mensagens_FCI. }
+  TCorvellaMensagem = procedure(Text: PAnsiChar; Context: Pointer);
+    {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
+
+{ ---- Session ---- }
+function Inicia_FCI(OutputDir, InputDir: PAnsiChar): LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Inicia_FCI';
+procedure Finaliza_FCI;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Finaliza_FCI';
+procedure Trata_FCI(Line: PAnsiChar);
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Trata_FCI';
+function Info_Versao: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Info_Versao';
+{ nil restores the default (a message box on Windows, a line on stderr elsewhere). }
+procedure Define_Mensagens_FCI(Handler: TCorvellaMensagem; Context: Pointer);
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Define_Mensagens_FCI';
+
+{ ---- Record writers: 0 written, -1 rejected or no session ---- }
+function Registro0000(Cnpj, Name, LayoutVersion: PAnsiChar): LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0000';
+function Registro0001(Text: PAnsiChar): LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0001';
+function Registro0010(Cnpj, Name, StateRegistration, Address, Cep, Municipality, Uf: PAnsiChar): LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0010';
+function Registro0990: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0990';
+function Registro5001: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5001';
+function Registro5020(Description, Ncm, ItemCode, Gtin, UnitName, OutputValue, ImportedValue,
+  Coefficient: PAnsiChar): LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5020';
+function Registro5990: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5990';
+function Registro9001: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9001';
+function Registro9900: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9900';
+function Registro9990: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9990';
+function Registro9999: LongInt;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9999';
+
+{ ---- Validators: True valid, False invalid ---- }
+function vCPF(Cpf: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCPF';
+function vCNPJ(Cnpj: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCNPJ';
+function vUF(Uf: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vUF';
+function vCEP(Cep: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCEP';
+function vCod_Leiaute(LayoutVersion: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCod_Leiaute';
+function vInd_tipo_transporte(Indicator: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vInd_tipo_transporte';
+function vInd_origem_processo(Indicator: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vInd_origem_processo';
+function vInd_origem(Indicator: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vInd_origem';
+function vInd_tipo_operacao(Indicator: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vInd_tipo_operacao';
+function vMovimento(Flag: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vMovimento';
+function vInscEst(StateRegistration, Uf: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vInscEst';
+{ The four table lookups need an open session; the argument ends in '|'. }
+function vCOD_CFOP(Cfop: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCOD_CFOP';
+function vCOD_NCM(Ncm: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCOD_NCM';
+function vCOD_PAIS(Country: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCOD_PAIS';
+function vCod_Municipio(Municipality: PAnsiChar): Boolean;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'vCod_Municipio';
+
+implementation
+
+end.

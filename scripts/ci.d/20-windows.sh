@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Windows: cross-compiles corvella.dll for 64-bit and 32-bit Windows with
+# mingw-w64, checks each DLL's export table against library/corvella.def,
+# its imports (Windows' own DLLs only), the 32-bit calling convention and
+# import library, runs the LoadLibrary test host under wine, and builds the
+# release folder.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=$(nproc)
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+for preset in mingw64 mingw32; do
+  echo "--- build $preset"
+  cmake --preset "$preset" -DCORVELLA_BUILD_HOSTS=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
+
+# The 31 names of the .def file, sorted.
+expected_exports=$(awk 'found && NF { print $1 } /^EXPORTS/ { found = 1 }' library/corvella.def | sort)
+
+# Names in a PE file's export name table, sorted.
+exported_names() {
+  objdump -p "$1" | awk '/^\[Ordinal\/Name Pointer\] Table/ { found = 1; next }
+                         found && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next }
+                         found { found = 0 }' | sort
+}
+
+check_exports() {
+  local dll=$1 actual
+  actual=$(exported_names "$dll")
+  if [ "$actual" = "$expected_exports" ] && [ "$(wc -l <<<"$actual")" -eq 31 ]; then
+    pass "$dll exports exactly the 31 names of corvella.def"
+  else
+    fail "$dll exports differ from corvella.def:"
+    diff <(echo "$expected_exports") <(echo "$actual") || true
+  fi
+}
+
+# Only Windows' own DLLs: no libstdc++, libgcc or winpthread DLL to ship.
+check_imports() {
+  local file=$1 foreign
+  foreign=$(objdump -p "$file" | awk '/DLL Name:/ { print $3 }' |
+    grep -viE '^(kernel32|user32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+  if [ -z "$foreign" ]; then
+    pass "$file imports only Windows' own DLLs"
+  else
+    fail "$file imports $(echo $foreign)"
+  fi
+}
+
+# 32-bit: plain export names, and the functions are __stdcall: each export
+# that takes N bytes of arguments returns with "ret $N" (the callee pops).
+check_stdcall() {
+  local dll=$1 decorated=$2 entry name bytes popped=0 wrong=0
+  if exported_names "$dll" | grep '@' >/dev/null; then
+    fail "$dll exports decorated names"
+  fi
+  while read -r entry; do
+    name=${entry%@*}
+    bytes=${entry#*@}
+    [ "$bytes" -gt 0 ] || continue
+    if i686-w64-mingw32-objdump -d --disassemble="_$entry" "$dll" |
+      grep -E "ret +\\\$0x$(printf '%x' "$bytes")\b" >/dev/null; then
+      popped=$((popped + 1))
+    else
+      wrong=$((wrong + 1))
+      echo "  $name does not pop its $bytes bytes of arguments"
+    fi
+  done < <(awk '/@[0-9]+$/ { print $1 }' "$decorated")
+  if [ "$wrong" -eq 0 ] && [ "$popped" -ge 20 ]; then
+    pass "$dll: $popped exports with arguments pop them (__stdcall), names undecorated"
+  else
+    fail "$dll: $wrong exports without __stdcall returns ($popped with)"
+  fi
+}
+
+# A C program compiled with corvella.h links against the import library
+# without GNU ld's stdcall fix-ups (which other linkers do not have).
+check_import_library() {
+  local compiler=$1 build=$2 program=$3
+  if "$compiler" -Wall -Wextra -Werror -static -Iinclude hosts/package/consumer/consumer.c \
+    "$build/library/corvella.dll.a" -Wl,--disable-stdcall-fixup -o "$program"; then
+    pass "$program links against $build/library/corvella.dll.a"
+  else
+    fail "$program does not link against $build/library/corvella.dll.a"
+  fi
+}
+
+echo "--- exports and imports"
+for build in build/mingw64 build/mingw32; do
+  check_exports "$build/library/corvella.dll"
+  check_imports "$build/library/corvella.dll"
+  check_imports "$build/hosts/windows/corvella_host_check.exe"
+done
+check_stdcall build/mingw32/library/corvella.dll build/mingw32/library/corvella-stdcall.def
+check_import_library x86_64-w64-mingw32-gcc-posix build/mingw64 build/mingw64/hosts/windows/consumer.exe
+check_import_library i686-w64-mingw32-gcc-posix build/mingw32 build/mingw32/hosts/windows/consumer.exe
+
+# wine: a prefix of our own under /tmp, removed at the end, and its server
+# stopped by asking it (wineserver -k acts on this prefix only).
+wine_prefix=$(mktemp -d /tmp/corvella-wine.XXXXXX)
+cleanup() {
+  WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$wine_prefix"
+}
+trap cleanup EXIT
+export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+
+# The library reads the decimal separator of the user's regional settings;
+# wine takes them from the Unix locale: Brazilian gives ",", C gives ".".
+run_host() {
+  local wine=$1 dir=$2 locale=$3 separator=$4
+  if (cd "$dir" && LC_ALL="$locale" timeout 300 "$wine" corvella_host_check.exe corvella.dll "$separator"); then
+    pass "$dir/corvella_host_check.exe under $(basename "$wine"), LC_ALL=$locale"
+  else
+    fail "$dir/corvella_host_check.exe under $(basename "$wine"), LC_ALL=$locale"
+  fi
+}
+
+echo "--- 64-bit host under wine (the first start creates the prefix)"
+run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows pt_BR.UTF-8 ,
+run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows C.UTF-8 .
+if (cd build/mingw64/hosts/windows && timeout 120 /usr/lib/wine/wine64 consumer.exe); then
+  pass "the import-library consumer runs under wine64"
+else
+  fail "the import-library consumer fails under wine64"
+fi
+
+# 32-bit PE needs the 32-bit wine loader (wine32:i386), which needs a kernel
+# that runs 32-bit Linux programs; where either is missing the 32-bit DLL is
+# checked only statically (above).
+echo "--- 32-bit host under wine"
+if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  run_host /usr/lib/wine/wine build/mingw32/hosts/windows pt_BR.UTF-8 ,
+else
+  echo "skipped: no runnable 32-bit wine here (needs wine32:i386 and 32-bit support in the kernel)"
+fi
+
+echo "--- release folder"
+release_root=$(mktemp -d /tmp/corvella-release.XXXXXX)
+bash scripts/windows-release.sh "$release_root" >/dev/null
+release=$(echo "$release_root"/corvella-*-windows)
+for file in include/corvella.h pascal/corvella.pas python/corvella.py README.txt \
+  x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x86/corvella.dll x86/corvella.dll.a x86/corvella.lib; do
+  [ -s "$release/$file" ] || fail "release lacks $file"
+done
+[ -s "$release.zip" ] || fail "release zip missing"
+if i686-w64-mingw32-nm "$release/x86/corvella.lib" | grep ' T _Inicia_FCI@8$' >/dev/null &&
+  x86_64-w64-mingw32-nm "$release/x64/corvella.lib" | grep ' T Inicia_FCI$' >/dev/null; then
+  pass "release import libraries carry the symbols callers use"
+else
+  fail "release import libraries lack the callers' symbols"
+fi
+rm -rf "$release_root"
+
+if [ "$failures" -ne 0 ]; then
+  echo "windows: $failures check(s) failed"
+  exit 1
+fi
+echo "windows: all checks passed"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the 64-bit and 32-bit corvella.dll with mingw-w64 and puts together
+# the folder (and a zip of it) that Windows users get: both DLLs with their
+# import libraries, the header, the Pascal and Python bindings, README.txt.
+#
+# Usage: scripts/windows-release.sh [OUTPUT_DIR]   (default build/windows-release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+version=$(sed -n 's/^project(Corvella VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+output_root=${1:-build/windows-release}
+name="corvella-$version-windows"
+release="$output_root/$name"
+
+# preset, folder in the release, dlltool, the .def that names the exports with
+# the decoration the import library's symbols need (plain on 64-bit; with @N
+# on 32-bit, written by the build from the linker's list).
+targets=(
+  "mingw64 x64 x86_64-w64-mingw32-dlltool library/corvella.def"
+  "mingw32 x86 i686-w64-mingw32-dlltool build/mingw32/library/corvella-stdcall.def"
+)
+
+rm -rf "$release"
+mkdir -p "$release/include" "$release/pascal" "$release/python"
+for target in "${targets[@]}"; do
+  read -r preset arch dlltool def <<<"$target"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target corvella -j "$(nproc)"
+  mkdir -p "$release/$arch"
+  cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" "$release/$arch/"
+  # corvella.lib for Microsoft's linker; -k keeps the @N symbols but imports
+  # the plain names that the DLL exports.
+  "$dlltool" --kill-at --input-def "$def" --dllname corvella.dll --output-lib "$release/$arch/corvella.lib"
+done
+cp include/corvella.h "$release/include/"
+cp hosts/pascal/corvella.pas "$release/pascal/"
+cp hosts/python/corvella.py "$release/python/"
+
+sed 's/$/\r/' >"$release/README.txt" <<EOF
+Corvella $version for Windows
+==============================
+
+Corvella writes the Brazilian FCI tax file (Ficha de Conteudo de Importacao)
+record by record: a program opens a session with Inicia_FCI, calls one
+RegistroNNNN function per record, and closes it with Finaliza_FCI. The
+output directory then holds FCI.txt, erro.txt (rejected records and notes)
+and log.txt (statistics). The input directory must hold the reference
+tables cfop.res, municipio.res, ncm.res and pais.res.
+
+Contents
+  x64\\corvella.dll        64-bit DLL (C calling convention)
+  x86\\corvella.dll        32-bit DLL (__stdcall, plain export names)
+  x64\\, x86\\ corvella.dll.a  import libraries for MinGW / GCC
+  x64\\, x86\\ corvella.lib    import libraries for Microsoft Visual C++
+  include\\corvella.h      the C header (declares all 31 exports)
+  pascal\\corvella.pas     unit for Delphi and Free Pascal
+  python\\corvella.py      ctypes binding
+
+The DLLs need nothing but Windows' own system DLLs. Put the one that
+matches your program's bitness next to the program's .exe.
+
+Text arguments are 8-bit strings in the Windows-1252 code page; a NULL
+pointer is read as an empty text. Writers return 0 (written) or -1
+(rejected, or no session open); validators return one byte, 1 or 0.
+Messages are shown in a message box unless the program routes them
+elsewhere with Define_Mensagens_FCI.
+
+Building a C or C++ program
+  MinGW:  gcc app.c -Iinclude x64\\corvella.dll.a
+  MSVC:   cl app.c /Iinclude x64\\corvella.lib
+EOF
+
+(cd "$output_root" && rm -f "$name.zip" && cmake -E tar cf "$name.zip" --format=zip "$name")
+echo "Windows release: $release (and $output_root/$name.zip)"
