@@ -15,7 +15,8 @@ std::string_view Trim(std::string_view s) {
 
 // A value may be quoted to keep blanks at its ends.
 std::string_view Unquote(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
     return value;
 }
 
@@ -70,6 +71,12 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
             continue;
         }
         result.company.*(entry->field) = std::string(Unquote(Trim(line.substr(equals + 1))));
+    }
+}
+
+void RemoveCodePunctuation(Company& company) {
+    for (std::string* code : {&company.cnpj, &company.state_registration}) {
+        std::erase_if(*code, [](char c) { return c == '.' || c == '/' || c == '-' || c == ' '; });
     }
 }
 

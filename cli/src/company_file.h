@@ -40,4 +40,9 @@ void ReadCompanyText(std::string_view text, CompanyResult& result);
 // Problems for the required fields that are still empty.
 void RequireCompanyFields(CompanyResult& result);
 
+// The CNPJ and the state registration without the dots, slashes, hyphens and
+// blanks they are usually written with: the FCI carries them bare, and a
+// punctuated CNPJ would not fit its 14 characters.
+void RemoveCodePunctuation(Company& company);
+
 }  // namespace corvella::cli

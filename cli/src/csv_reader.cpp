@@ -30,7 +30,7 @@ bool IsBlankRow(const CsvRow& row) {
 }
 
 class RowScanner {
-public:
+  public:
     RowScanner(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
 
     bool AtEnd() const { return at_ >= text_.size(); }
@@ -60,7 +60,7 @@ public:
         }
     }
 
-private:
+  private:
     void SkipLineEnd() {
         if (AtEnd()) return;
         if (text_[at_] == '\r') ++at_;

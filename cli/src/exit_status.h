@@ -3,8 +3,8 @@
 
 namespace corvella::cli {
 
-inline constexpr int kExitAccepted = 0;      // every record accepted, every value valid
-inline constexpr int kExitRejected = 1;      // some record rejected, some value invalid
-inline constexpr int kExitInputError = 2;    // bad usage or input; nothing was written
+inline constexpr int kExitAccepted = 0;    // every record accepted, every value valid
+inline constexpr int kExitRejected = 1;    // some record rejected, some value invalid
+inline constexpr int kExitInputError = 2;  // bad usage or input; nothing was written
 
 }  // namespace corvella::cli

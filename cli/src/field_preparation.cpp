@@ -18,24 +18,24 @@ std::string LibraryCleanText(std::string_view value) {
 
 }  // namespace
 
-PreparedField FitField(std::string_view value, const FieldSpec& spec, Encoding encoding) {
+PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding) {
     PreparedField field;
-    if (spec.kind == FieldKind::Numeric) {
+    if (layout.kind == FieldKind::Numeric) {
         field.bytes = std::string(value);
         return field;
     }
     field.bytes = LibraryCleanText(value);
-    const std::size_t keep = WholeCharacterPrefix(field.bytes, spec.width, encoding);
+    const std::size_t keep = WholeCharacterPrefix(field.bytes, layout.width, encoding);
     field.dropped_bytes = field.bytes.size() - keep;
     field.bytes.resize(keep);
     return field;
 }
 
-std::variant<PreparedField, std::string> PrepareField(std::string_view utf8_value, const FieldSpec& spec,
-                                                      Encoding encoding) {
+OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
+                                      Encoding encoding) {
     auto encoded = EncodeText(utf8_value, encoding);
-    if (encoded.index() == 1) return std::variant<PreparedField, std::string>(std::in_place_index<1>, std::get<1>(encoded));
-    return FitField(std::get<0>(encoded), spec, encoding);
+    if (auto* failure = std::get_if<Failure>(&encoded)) return *failure;
+    return FitField(std::get<std::string>(encoded), layout, encoding);
 }
 
 }  // namespace corvella::cli

@@ -9,8 +9,8 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "or_failure.h"
 #include "record_table.h"
 #include "text_encoding.h"
 
@@ -26,11 +26,11 @@ struct PreparedField {
 // "|") before they are measured, so that the cut keeps as much as the
 // library would; numeric fields are passed on as they are (the library keeps
 // only digits and commas, which cannot be split).
-PreparedField FitField(std::string_view value, const FieldSpec& spec, Encoding encoding);
+PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding);
 
 // value as UTF-8, converted to the output encoding and fitted. Fails with the
 // character that the output encoding cannot hold.
-std::variant<PreparedField, std::string> PrepareField(std::string_view utf8_value, const FieldSpec& spec,
-                                                      Encoding encoding);
+OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
+                                      Encoding encoding);
 
 }  // namespace corvella::cli

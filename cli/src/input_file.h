@@ -4,16 +4,16 @@
 
 #include <filesystem>
 #include <string>
-#include <variant>
 
+#include "or_failure.h"
 #include "text_encoding.h"
 
 namespace corvella::cli {
 
 // The file's bytes, or why they cannot be read.
-std::variant<std::string, std::string> ReadFileBytes(const std::filesystem::path& file);
+OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
 
 // The file as UTF-8 text, or "FILE: line L, character C: ..." / "FILE: ...".
-std::variant<std::string, std::string> ReadTextFile(const std::filesystem::path& file, Encoding encoding);
+OrFailure<std::string> ReadTextFile(const std::filesystem::path& file, Encoding encoding);
 
 }  // namespace corvella::cli

@@ -27,7 +27,8 @@ void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
 }
 
 void CheckNumbersPresent(const Item& item, std::vector<ItemWarning>& warnings) {
-    for (const ItemColumn column : {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
+    for (const ItemColumn column :
+         {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
         if (item.Field(column).empty()) {
             warnings.push_back({item.line, std::string(ColumnName(column)) + " is empty, not a number"});
         }

@@ -17,30 +17,41 @@ struct ColumnNames {
 
 const std::vector<ColumnNames>& ColumnTable() {
     static const std::vector<ColumnNames> table = {
-        {ItemColumn::Description, "description", true,
+        {ItemColumn::Description,
+         "description",
+         true,
          {"descricao", "descricao_da_mercadoria", "descricao_mercadoria", "mercadoria", "produto"}},
         {ItemColumn::Ncm, "ncm", true, {"codigo_ncm", "cod_ncm"}},
-        {ItemColumn::ItemCode, "item_code", true,
+        {ItemColumn::ItemCode,
+         "item_code",
+         true,
          {"codigo", "codigo_item", "codigo_do_item", "cod_item", "codigo_interno", "code", "sku"}},
         {ItemColumn::Gtin, "gtin", false, {"ean", "codigo_de_barras", "codigo_barras", "cod_barras"}},
         {ItemColumn::Unit, "unit", true, {"unidade", "unid", "un"}},
-        {ItemColumn::OutputValue, "output_value", true,
+        {ItemColumn::OutputValue,
+         "output_value",
+         true,
          {"valor_saida", "valor_de_saida", "valor_da_saida", "valor_venda"}},
-        {ItemColumn::ImportedValue, "imported_value", true,
+        {ItemColumn::ImportedValue,
+         "imported_value",
+         true,
          {"valor_importado", "parcela_importada", "valor_parcela_importada", "valor_da_parcela_importada"}},
-        {ItemColumn::Coefficient, "coefficient", true,
-         {"coeficiente", "cci", "coeficiente_importacao", "conteudo_importacao", "coeficiente_de_importacao"}},
+        {ItemColumn::Coefficient,
+         "coefficient",
+         true,
+         {"coeficiente", "cci", "coeficiente_importacao", "conteudo_importacao",
+          "coeficiente_de_importacao"}},
     };
     return table;
 }
 
 // Accented Latin letters of UTF-8 header names, without their accents.
 constexpr std::pair<std::string_view, char> kAccentFree[] = {
-    {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"è", 'e'},
-    {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ò", 'o'}, {"ö", 'o'},
-    {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'a'}, {"À", 'a'},
-    {"Â", 'a'}, {"Ã", 'a'}, {"É", 'e'}, {"Ê", 'e'}, {"Í", 'i'}, {"Ó", 'o'}, {"Ô", 'o'}, {"Õ", 'o'},
-    {"Ú", 'u'}, {"Ü", 'u'}, {"Ç", 'c'},
+    {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'},
+    {"è", 'e'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'},
+    {"ò", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"ç", 'c'},
+    {"ñ", 'n'}, {"Á", 'a'}, {"À", 'a'}, {"Â", 'a'}, {"Ã", 'a'}, {"É", 'e'}, {"Ê", 'e'},
+    {"Í", 'i'}, {"Ó", 'o'}, {"Ô", 'o'}, {"Õ", 'o'}, {"Ú", 'u'}, {"Ü", 'u'}, {"Ç", 'c'},
 };
 
 // "Valor de Saída (R$)" -> "valor_de_saida_r": lower case, no accents, runs of
@@ -159,8 +170,8 @@ std::string_view ColumnName(ItemColumn column) {
 std::optional<ItemColumn> ColumnForHeader(std::string_view header) {
     const std::string key = NormaliseHeader(header);
     for (const ColumnNames& names : ColumnTable()) {
-        if (key == names.canonical || std::find(names.aliases.begin(), names.aliases.end(), key) !=
-                                          names.aliases.end()) {
+        if (key == names.canonical ||
+            std::find(names.aliases.begin(), names.aliases.end(), key) != names.aliases.end()) {
             return names.column;
         }
     }
@@ -198,7 +209,8 @@ ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
             }
             const ParsedNumber parsed = ParseNumber(cell, mark);
             if (parsed.error) {
-                result.problems.push_back({row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
+                result.problems.push_back(
+                    {row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
                 continue;
             }
             if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma : seen_point) = true;

@@ -40,18 +40,16 @@ std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
     return std::nullopt;
 }
 
-std::variant<std::unique_ptr<LibrarySession>, std::string> LibrarySession::Open(const fs::path& output,
-                                                                                const fs::path& input,
-                                                                                const MessageRoute& route) {
-    using Result = std::variant<std::unique_ptr<LibrarySession>, std::string>;
+OrFailure<std::unique_ptr<LibrarySession>> LibrarySession::Open(const fs::path& output, const fs::path& input,
+                                                                const MessageRoute& route) {
     const std::size_t messages_before = route.Messages().size();
     if (Inicia_FCI(output.string().c_str(), input.string().c_str()) != 0) {
-        return Result(std::in_place_index<1>, "a generation session is already open");
+        return Failure{"a generation session is already open"};
     }
     // The library answers 0 even when a start check fails; its message is the
     // only sign, and the session then stays closed.
-    if (route.Messages().size() > messages_before) return Result(std::in_place_index<1>, route.Messages().back());
-    return Result(std::in_place_index<0>, std::unique_ptr<LibrarySession>(new LibrarySession()));
+    if (route.Messages().size() > messages_before) return Failure{route.Messages().back()};
+    return std::unique_ptr<LibrarySession>(new LibrarySession());
 }
 
 LibrarySession::~LibrarySession() { Finaliza_FCI(); }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "or_failure.h"
 #include "text_encoding.h"
 
 namespace corvella::cli {
@@ -17,7 +17,7 @@ namespace corvella::cli {
 // While alive, receives every message the library would show in a box, turns
 // it into UTF-8 and, if asked to, prints it on stderr.
 class MessageRoute {
-public:
+  public:
     MessageRoute(Encoding host_fields, bool echo);
     ~MessageRoute();
     MessageRoute(const MessageRoute&) = delete;
@@ -25,7 +25,7 @@ public:
 
     const std::vector<std::string>& Messages() const { return messages_; }
 
-private:
+  private:
     static void Receive(const char* text, void* context);
 
     Encoding host_fields_;
@@ -42,16 +42,16 @@ std::optional<std::string> ReferenceFolderProblem(const std::filesystem::path& f
 
 // An open generation session; closing it (Finaliza_FCI) writes log.txt.
 class LibrarySession {
-public:
+  public:
     // Opens a session, or gives the library's reason for refusing.
-    static std::variant<std::unique_ptr<LibrarySession>, std::string> Open(const std::filesystem::path& output,
-                                                                          const std::filesystem::path& input,
-                                                                          const MessageRoute& route);
+    static OrFailure<std::unique_ptr<LibrarySession>> Open(const std::filesystem::path& output,
+                                                           const std::filesystem::path& input,
+                                                           const MessageRoute& route);
     ~LibrarySession();
     LibrarySession(const LibrarySession&) = delete;
     LibrarySession& operator=(const LibrarySession&) = delete;
 
-private:
+  private:
     LibrarySession() = default;
 };
 

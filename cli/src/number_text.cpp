@@ -36,7 +36,9 @@ std::optional<std::string> Ungroup(std::string_view text, char grouping) {
     std::string digits;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const std::size_t length = groups[i].size();
-        const bool fits = i == 0 ? (length >= 1 && length <= 3) || groups.size() == 1 : length == 3;
+        // A grouped number does not start with 0 ("0.617" is no thousands).
+        const bool fits =
+            i == 0 ? groups.size() == 1 || (length >= 1 && length <= 3 && groups[0][0] != '0') : length == 3;
         if (!fits || !AllDigits(groups[i])) return std::nullopt;
         digits += groups[i];
     }
@@ -80,7 +82,8 @@ std::string NumberReading::LibraryForm() const {
 }
 
 double NumberReading::Value() const {
-    const std::string c_form = decimal_digits.empty() ? integer_digits : integer_digits + "." + decimal_digits;
+    const std::string c_form =
+        decimal_digits.empty() ? integer_digits : integer_digits + "." + decimal_digits;
     return std::strtod(c_form.c_str(), nullptr);
 }
 

@@ -9,7 +9,7 @@ namespace corvella::cli {
 enum class ProgressMode { Auto, Always, Never };
 
 class ProgressBar {
-public:
+  public:
     // Auto draws when out is a terminal and total is large enough for the
     // wait to be noticed.
     ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode);
@@ -21,7 +21,7 @@ public:
     // Clears the bar so that the next output starts on a clean line.
     void Finish();
 
-private:
+  private:
     std::FILE* out_;
     std::size_t total_;
     bool enabled_;

@@ -17,7 +17,6 @@ namespace corvella::cli {
 struct PendingRecord {
     const RecordType* type = nullptr;
     std::vector<std::string> fields;  // as many as type->fields, ready for the writer
-    std::size_t source_line = 0;      // line of the input this record comes from; 0 for none
     std::string label;                // how to name it to a person (UTF-8), e.g. an item's code
 };
 

@@ -10,12 +10,12 @@ namespace {
 
 using K = FieldKind;
 
-constexpr FieldSpec k0000[] = {{K::Text, 14}, {K::Text, 255}, {K::Text, 4}};
-constexpr FieldSpec k0001[] = {{K::Text, 150}};
-constexpr FieldSpec k0010[] = {{K::Text, 14},      {K::Text, 255}, {K::Text, 20}, {K::Text, 255},
-                               {K::Numeric, 8},    {K::Text, 255}, {K::Text, 2}};
-constexpr FieldSpec k5020[] = {{K::Text, 255},    {K::Numeric, 8},  {K::Text, 50},     {K::Numeric, 14},
-                               {K::Text, 6},      {K::Numeric, 15}, {K::Numeric, 15}, {K::Numeric, 6}};
+constexpr FieldLayout k0000[] = {{K::Text, 14}, {K::Text, 255}, {K::Text, 4}};
+constexpr FieldLayout k0001[] = {{K::Text, 150}};
+constexpr FieldLayout k0010[] = {{K::Text, 14},   {K::Text, 255}, {K::Text, 20}, {K::Text, 255},
+                                 {K::Numeric, 8}, {K::Text, 255}, {K::Text, 2}};
+constexpr FieldLayout k5020[] = {{K::Text, 255}, {K::Numeric, 8},  {K::Text, 50},    {K::Numeric, 14},
+                                 {K::Text, 6},   {K::Numeric, 15}, {K::Numeric, 15}, {K::Numeric, 6}};
 
 const char* Arg(const std::vector<std::string>& a, std::size_t i) { return a[i].c_str(); }
 

@@ -13,7 +13,7 @@ namespace corvella::cli {
 
 enum class FieldKind { Text, Numeric };
 
-struct FieldSpec {
+struct FieldLayout {
     FieldKind kind;
     std::size_t width;  // in bytes, as the library cuts
 };
@@ -22,7 +22,7 @@ struct RecordType {
     std::string_view code;
     // The fields the host passes; empty for the records whose values the
     // library computes or that have none.
-    std::span<const FieldSpec> fields;
+    std::span<const FieldLayout> fields;
     // The library computes this record's fields: values found in a file
     // are not passed on.
     bool computed;

@@ -32,7 +32,8 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
     const fs::path fci = output_folder / "FCI.txt";
     const auto written = CountLinesPerCode(fci);
     std::map<std::string, std::size_t> rejected;
-    for (const Rejection& rejection : report.rejections) ++rejected[std::string(rejection.record->type->code)];
+    for (const Rejection& rejection : report.rejections)
+        ++rejected[std::string(rejection.record->type->code)];
 
     std::fprintf(out, "record  written  rejected\n");
     std::size_t total_written = 0;
@@ -59,7 +60,8 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
     std::fprintf(out, "  FCI file:   %s\n", Describe(fci, "no record was accepted").c_str());
     std::fprintf(out, "  error file: %s\n",
                  Describe(output_folder / "erro.txt", "nothing was rejected or noted").c_str());
-    std::fprintf(out, "  log file:   %s\n", Describe(output_folder / "log.txt", "the session did not end").c_str());
+    std::fprintf(out, "  log file:   %s\n",
+                 Describe(output_folder / "log.txt", "the session did not end").c_str());
 }
 
 }  // namespace corvella::cli

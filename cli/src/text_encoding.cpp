@@ -12,10 +12,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Windows-1252 bytes 0x80 to 0x9F; the other bytes are their own code points.
 constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030,      0x0160, 0x2039, 0x0152, kUnassigned, 0x017D, kUnassigned,
-    kUnassigned, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122,      0x0161, 0x203A, 0x0153, kUnassigned, 0x017E, 0x0178,
+    0x20AC,      kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026,      0x2020, 0x2021,
+    0x02C6,      0x2030,      0x0160, 0x2039, 0x0152, kUnassigned, 0x017D, kUnassigned,
+    kUnassigned, 0x2018,      0x2019, 0x201C, 0x201D, 0x2022,      0x2013, 0x2014,
+    0x02DC,      0x2122,      0x0161, 0x203A, 0x0153, kUnassigned, 0x017E, 0x0178,
 };
 
 char32_t Cp1252CodePoint(unsigned char byte) {
@@ -154,29 +154,28 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return utf8;
 }
 
-std::variant<std::string, std::string> Utf8ToCp1252(std::string_view utf8) {
+OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
         std::size_t length = Utf8SequenceLength(utf8, at);
         if (length == 0) length = 1;  // not UTF-8: keep the byte as it is
-        const char32_t cp = length == 1 ? static_cast<unsigned char>(utf8[at])
-                                        : DecodeUtf8Sequence(utf8, at, length);
+        const char32_t cp =
+            length == 1 ? static_cast<unsigned char>(utf8[at]) : DecodeUtf8Sequence(utf8, at, length);
         if (length == 1) {
             out += utf8[at];
         } else if (const auto byte = Cp1252Byte(cp)) {
             out += static_cast<char>(*byte);
         } else {
-            return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                          std::string(utf8.substr(at, length)));
+            return Failure{"\"" + std::string(utf8.substr(at, length)) + "\" has no Windows-1252 form"};
         }
         at += length;
     }
-    return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(out));
+    return out;
 }
 
-std::variant<std::string, std::string> EncodeText(std::string_view utf8, Encoding encoding) {
+OrFailure<std::string> EncodeText(std::string_view utf8, Encoding encoding) {
     if (encoding == Encoding::Cp1252) return Utf8ToCp1252(utf8);
-    return std::variant<std::string, std::string>(std::in_place_index<0>, std::string(utf8));
+    return std::string(utf8);
 }
 
 std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields) {

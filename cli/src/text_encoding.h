@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "or_failure.h"
+
 namespace corvella::cli {
 
 enum class Encoding { Utf8, Cp1252 };
@@ -28,12 +30,12 @@ std::variant<std::string, DecodeError> DecodeFile(std::string_view bytes, Encodi
 // Windows-1252 bytes as UTF-8; the five unassigned bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// UTF-8 text as Windows-1252 bytes; the first character Windows-1252 cannot
-// hold makes it fail and is returned instead.
-std::variant<std::string, std::string> Utf8ToCp1252(std::string_view utf8);
+// UTF-8 text as Windows-1252 bytes; fails on the first character that
+// Windows-1252 cannot hold, naming it.
+OrFailure<std::string> Utf8ToCp1252(std::string_view utf8);
 
 // UTF-8 text in the given encoding (see Utf8ToCp1252 for the failure).
-std::variant<std::string, std::string> EncodeText(std::string_view utf8, Encoding encoding);
+OrFailure<std::string> EncodeText(std::string_view utf8, Encoding encoding);
 
 // A text that mixes the library's Windows-1252 words with host field values
 // (the lines of erro.txt), made readable as UTF-8. With UTF-8 host fields,

@@ -1,0 +1,34 @@
+// The records of a complete FCI file for one company and its items, in the
+// layout's order, with every host field ready for the library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "company_file.h"
+#include "items_table.h"
+#include "record_runner.h"
+#include "text_encoding.h"
+
+namespace corvella::cli {
+
+// The standard text of record 0001 that the FCI layout prescribes. It shows
+// whether a program reads the file with the right encoding.
+inline constexpr std::string_view kStandardText0001 =
+    "Texto em caracteres UTF-8: (d\xC3\xADgrafo BR)'\xC3\xA7\xC3\xA3o',(d\xC3\xADgrafo espanhol-enhe)"
+    "'\xC3\xB1',(trema)'\xC3\x9C',(ordinais)'\xC2\xAA\xC2\xBA',(ligamento s+z alem\xC3\xA3o)'\xC3\x9F'.";
+
+struct FciRecords {
+    std::vector<PendingRecord> records;
+    // A field that lost characters to its width (the record is still written).
+    std::vector<std::string> cut_warnings;
+    // A value that cannot be written (a character the output encoding lacks,
+    // a number longer than its field): nothing may be written then.
+    std::vector<std::string> problems;
+};
+
+// items_name names the items file in messages ("items.csv line 7").
+FciRecords ComposeFciRecords(const Company& company, const std::vector<Item>& items, Encoding encoding,
+                             const std::string& items_name);
+
+}  // namespace corvella::cli

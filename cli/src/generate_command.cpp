@@ -1,0 +1,125 @@
+#include "generate_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "company_file.h"
+#include "csv_reader.h"
+#include "exit_status.h"
+#include "fci_records.h"
+#include "input_errors.h"
+#include "input_file.h"
+#include "item_checks.h"
+#include "items_table.h"
+#include "library_session.h"
+#include "record_runner.h"
+#include "run_summary.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+OrFailure<Company> LoadCompany(const GenerateOptions& options) {
+    CompanyResult result;
+    if (!options.company_file.empty()) {
+        auto text = ReadTextFile(options.company_file, options.input_encoding);
+        if (auto* failure = std::get_if<Failure>(&text)) return *failure;
+        ReadCompanyText(std::get<std::string>(text), result);
+        for (std::string& problem : result.problems) problem = options.company_file + ": " + problem;
+    }
+    for (const CompanyKey& key : CompanyKeys()) {
+        const auto given = options.company_values.find(std::string(key.names.front()));
+        if (given != options.company_values.end()) result.company.*(key.field) = given->second;
+    }
+    RemoveCodePunctuation(result.company);
+    RequireCompanyFields(result);
+    if (!result.problems.empty()) {
+        std::string joined;
+        for (const std::string& problem : result.problems) joined += (joined.empty() ? "" : "\n  ") + problem;
+        return Failure{"company data:\n  " + joined};
+    }
+    return result.company;
+}
+
+std::string Where(const std::string& file, const InputProblem& problem) {
+    std::string where = file + ": line " + std::to_string(problem.line);
+    if (problem.column > 0) where += ", column " + std::to_string(problem.column);
+    if (!problem.column_name.empty() && problem.column > 0) where += " (" + problem.column_name + ")";
+    return where + ": " + problem.message;
+}
+
+OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vector<std::string>& problems) {
+    auto text = ReadTextFile(options.items_file, options.input_encoding);
+    if (auto* failure = std::get_if<Failure>(&text)) return *failure;
+    auto table = ReadCsv(std::get<std::string>(text));
+    if (const auto* error = std::get_if<CsvError>(&table)) {
+        return Failure{options.items_file + ": line " + std::to_string(error->line) + ", column " +
+                       std::to_string(error->column) + ": " + error->message};
+    }
+    ItemsResult items = ReadItems(std::get<CsvTable>(table), options.decimal_mark);
+    for (const std::string& note : items.notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+    for (const InputProblem& problem : items.problems) problems.push_back(Where(options.items_file, problem));
+    return std::move(items.items);
+}
+
+// Warnings that --strict turns into errors.
+std::vector<std::string> ItemWarnings(const GenerateOptions& options, const std::vector<Item>& items,
+                                      const std::vector<std::string>& cut_warnings) {
+    std::vector<std::string> warnings;
+    for (const ItemWarning& warning : CheckItems(items)) {
+        warnings.push_back(options.items_file + ": line " + std::to_string(warning.line) + ": " +
+                           warning.message);
+    }
+    warnings.insert(warnings.end(), cut_warnings.begin(), cut_warnings.end());
+    return warnings;
+}
+
+}  // namespace
+
+int RunGenerate(const GenerateOptions& options) {
+    if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
+
+    auto company = LoadCompany(options);
+    if (const auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
+
+    std::vector<std::string> problems;
+    auto items = LoadItems(options, problems);
+    if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors({failure->message});
+    if (!problems.empty()) return ReportInputErrors(problems);
+
+    const std::string items_name = fs::path(options.items_file).filename().string();
+    FciRecords fci = ComposeFciRecords(std::get<Company>(company), std::get<std::vector<Item>>(items),
+                                       options.encoding, items_name);
+    if (!fci.problems.empty()) return ReportInputErrors(fci.problems);
+
+    const std::vector<std::string> warnings =
+        ItemWarnings(options, std::get<std::vector<Item>>(items), fci.cut_warnings);
+    if (options.strict && !warnings.empty()) return ReportInputErrors(warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
+
+    std::error_code error;
+    fs::create_directories(options.output_folder, error);
+    if (error)
+        return ReportInputError("cannot create output folder " + options.output_folder + ": " +
+                                error.message());
+
+    MessageRoute route(options.encoding, /*echo=*/true);
+    RunReport report;
+    {
+        auto session = LibrarySession::Open(options.output_folder, options.input_folder, route);
+        if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
+        ProgressBar progress(stdout, fci.records.size(), options.progress);
+        report =
+            RunRecords(fci.records, fs::path(options.output_folder) / "erro.txt", options.encoding, progress);
+    }  // the session ends here and log.txt is written
+
+    std::printf("FCI file generated from %s: %zu items\n\n", items_name.c_str(),
+                std::get<std::vector<Item>>(items).size());
+    PrintSummary(stdout, options.output_folder, report);
+    return report.rejections.empty() ? kExitAccepted : kExitRejected;
+}
+
+}  // namespace corvella::cli

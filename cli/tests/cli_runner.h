@@ -1,0 +1,43 @@
+// Runs the built corvella program in a scratch folder and captures what it
+// prints, for the end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvella::cli::testing {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with args (no shell involved); environment entries
+// ("NAME=value") are added to the test's own environment.
+ProgramRun RunCorvella(const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment = {});
+
+// A fresh folder, removed with its content at the end of the test.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// The example folder of the repository (company.ini, items.csv, reference/).
+std::filesystem::path ExamplesDir();
+std::filesystem::path FixturesDir();
+
+}  // namespace corvella::cli::testing

@@ -1,0 +1,367 @@
+// corvella generate, end to end: the program is run on files written here
+// and its output files and messages are looked at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+
+namespace corvella::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n";
+
+// Runs generate on csv with the example company and reference tables; the
+// output goes to scratch/out.
+ProgramRun Generate(const ScratchDir& scratch, const std::string& csv, std::vector<std::string> extra = {}) {
+    WriteBytes(scratch / "items.csv", csv);
+    std::vector<std::string> args = {"generate",  (scratch / "items.csv").string(),
+                                     "--company", (ExamplesDir() / "company.ini").string(),
+                                     "--input",   (ExamplesDir() / "reference").string(),
+                                     "--output",  (scratch / "out").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCorvella(args);
+}
+
+// The 5020 lines of the FCI file written to scratch/out.
+std::vector<std::string> ItemLines(const ScratchDir& scratch) {
+    std::vector<std::string> lines;
+    const std::string fci = ReadBytes(scratch / "out" / "FCI.txt");
+    for (std::size_t at = 0; at < fci.size();) {
+        const std::size_t end = fci.find("\r\n", at);
+        const std::string line = fci.substr(at, end - at);
+        if (line.starts_with("|5020|")) lines.push_back(line);
+        at = end == std::string::npos ? fci.size() : end + 2;
+    }
+    return lines;
+}
+
+TEST(Generate, ExampleProducesTheCheckedFciFile) {
+    ScratchDir scratch;
+    const ProgramRun run =
+        RunCorvella({"generate", (ExamplesDir() / "items.csv").string(), "--company",
+                     (ExamplesDir() / "company.ini").string(), "--input",
+                     (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
+    EXPECT_TRUE(fs::exists(scratch / "out" / "log.txt"));
+    EXPECT_FALSE(fs::exists(scratch / "out" / "erro.txt"));
+    EXPECT_NE(run.out.find("5020         20         0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find((scratch / "out" / "FCI.txt").string()), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Generate, RejectedItemIsNamedByItsLineWithTheLibraryReasonInUtf8) {
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, kHeader +
+                                                 "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n"
+                                                 "Peça sem NCM;99999999;B-2;;UN;10,00;0;0\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("items.csv line 3, item B-2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("-2   C\xC3\xB3"
+                           "digo do NCM Inv\xC3\xA1lido : 99999999|"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ItemLines(scratch).size(), 1u);
+    EXPECT_TRUE(fs::exists(scratch / "out" / "erro.txt"));
+}
+
+struct BadCsvCase {
+    const char* name;
+    std::string csv;
+    std::string where;  // expected in the message
+};
+
+void PrintTo(const BadCsvCase& c, std::ostream* out) { *out << c.name; }
+
+class BadCsv : public ::testing::TestWithParam<BadCsvCase> {};
+
+TEST_P(BadCsv, StopsWithLineAndColumnBeforeWritingAnything) {
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, GetParam().csv);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(GetParam().where), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out")) << "output folder created for a bad input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadCsv,
+    ::testing::Values(
+        BadCsvCase{"MissingColumn",
+                   kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\nMotor;84073490;A-2;UN\n",
+                   "line 3, column 5: the row has 4 columns, the header 8"},
+        BadCsvCase{"ExtraColumn", kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00;x\n",
+                   "line 2, column 9: the row has 9 columns"},
+        BadCsvCase{"UnterminatedQuote",
+                   kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n\"Motor;84073490\n",
+                   "line 3, column 1: the quote opened here is never closed"},
+        BadCsvCase{"TextAfterQuote", kHeader + "\"Motor\" grande;84073490;A-1;;UN;100,00;50,00;50,00\n",
+                   "line 2, column 1: text follows the closing quote"},
+        BadCsvCase{"NotANumber", kHeader + "Motor;84073490;A-1;;UN;100,00;5O,00;50,00\n",
+                   "line 2, column 7 (valor_importado): \"5O,00\": not a number"},
+        BadCsvCase{"BrokenGrouping", kHeader + "Motor;84073490;A-1;;UN;1.23.456,00;50,00;0,00\n",
+                   "line 2, column 6 (valor_saida)"},
+        BadCsvCase{"NegativeValue", kHeader + "Motor;84073490;A-1;;UN;-100,00;50,00;50,00\n",
+                   "line 2, column 6 (valor_saida): \"-100,00\": a negative value"},
+        BadCsvCase{"AmbiguousThousands", kHeader + "Motor;84073490;A-1;;UN;1.234;617;50\n",
+                   "line 2, column 6 (valor_saida): \"1.234\" may have a thousands separator"},
+        BadCsvCase{"NumberTooLongForField", kHeader + "Motor;84073490;A-1;;UN;1234567890123,45;50,00;0,00\n",
+                   "items.csv line 2, item A-1: output_value \"1234567890123,45\" is longer than its field"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Generate, MissingColumnsAreNamed) {
+    ScratchDir scratch;
+    const ProgramRun run =
+        Generate(scratch, "descricao;ncm;codigo;unidade;valor_saida\nMotor;84073490;A-1;UN;100\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no column imported_value"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no column coefficient"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no column gtin"), std::string::npos) << "the GTIN column may be left out";
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+TEST(Generate, MissingReferenceFolderOrTableStopsBeforeWriting) {
+    for (const std::string table : {"", "ncm.res"}) {
+        ScratchDir scratch;
+        fs::path reference = scratch / "reference";
+        if (!table.empty()) {
+            fs::copy(ExamplesDir() / "reference", reference);
+            fs::remove(reference / table);
+        }
+        WriteBytes(scratch / "items.csv", kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n");
+        const ProgramRun run = RunCorvella({"generate", (scratch / "items.csv").string(), "--company",
+                                            (ExamplesDir() / "company.ini").string(), "--input",
+                                            reference.string(), "--output", (scratch / "out").string()});
+        EXPECT_EQ(run.status, 2) << table;
+        EXPECT_NE(run.err.find(table.empty() ? "does not exist" : "has no ncm.res"), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "out"));
+    }
+}
+
+TEST(Generate, HeadersInEnglishWithCommasQuotesAndBomAreRead) {
+    ScratchDir scratch;
+    const ProgramRun run =
+        Generate(scratch,
+                 "\xEF\xBB\xBF"
+                 "Description,NCM,Item Code,GTIN,Unit,Output Value,Imported Value,"
+                 "Coefficient\r\n"
+                 "\"Cabo 2 m (\"\"chicote\"\"), 3 vias\",8544.42.00,C-9,789-1234-01001-8,UN,"
+                 "\"1,234.56\",617.28,50\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(ItemLines(scratch).size(), 1u);
+    EXPECT_EQ(ItemLines(scratch)[0],
+              "|5020|Cabo 2 m (\"chicote\"), 3 vias|85444200|C-9|7891234010018|UN|1234,56|617,28|50|");
+}
+
+TEST(Generate, DecimalPointsNeverLetDigitsRunTogether) {
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, kHeader +
+                                                 "A;84073490;A;;UN;1234.56;617.28;50.00\n"
+                                                 "B;84073490;B;;UN;1,234.56;0.5;0.04\n"
+                                                 "C;84073490;C;;UN;1.234,56;617,28;50,00\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> expected = {"|5020|A|84073490|A||UN|1234,56|617,28|50,00|",
+                                               "|5020|B|84073490|B||UN|1234,56|0,5|0,04|",
+                                               "|5020|C|84073490|C||UN|1234,56|617,28|50,00|"};
+    EXPECT_EQ(ItemLines(scratch), expected);
+}
+
+TEST(Generate, AmbiguousValueFollowsTheDecimalMarkOfTheOtherValues) {
+    // "2.000" alone could be two thousand or two.
+    struct Case {
+        const char* other_row;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"C;84073490;C;;UN;1.234,56;617,28;50,00\n", "|5020|D|84073490|D||UN|2000|1000|50|"},
+          Case{"C;84073490;C;;UN;1234.56;617.28;50.00\n", "|5020|D|84073490|D||UN|2,000|1,000|50|"}}) {
+        ScratchDir scratch;
+        const ProgramRun run = Generate(scratch, kHeader + c.other_row + "D;84073490;D;;UN;2.000;1.000;50\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = ItemLines(scratch);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_EQ(lines[1], c.expected);
+    }
+}
+
+TEST(Generate, DecimalSeparatorOptionSettlesAmbiguousValues) {
+    struct Case {
+        const char* mark;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"point", "|5020|A|84073490|A||UN|1,234|617|50|"},
+                          Case{"comma", "|5020|A|84073490|A||UN|1234|617|50|"}}) {
+        ScratchDir scratch;
+        const ProgramRun run =
+            Generate(scratch, kHeader + "A;84073490;A;;UN;1.234;617;50\n", {"--decimal-separator", c.mark});
+        ASSERT_EQ(ItemLines(scratch).size(), 1u) << c.mark << run.err;
+        EXPECT_EQ(ItemLines(scratch)[0], c.expected) << c.mark;
+    }
+}
+
+TEST(Generate, Windows1252InputIsReadOnRequestAndRefusedOtherwise) {
+    const std::string cp1252_csv = kHeader + "V\xE1lvula de lat\xE3o;84818099;V-1;;UN;98,00;44,10;45,00\n";
+    {
+        ScratchDir scratch;
+        const ProgramRun run = Generate(scratch, cp1252_csv, {"--input-encoding", "cp1252"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(ItemLines(scratch).size(), 1u);
+        EXPECT_EQ(ItemLines(scratch)[0],
+                  "|5020|V\xC3\xA1lvula de lat\xC3\xA3o|84818099|V-1||UN|98,00|44,10|45,00|");
+    }
+    {
+        ScratchDir scratch;
+        const ProgramRun run = Generate(scratch, cp1252_csv);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("line 2, character 2: byte 0xE1 is not UTF-8"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--input-encoding cp1252"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "out"));
+    }
+}
+
+TEST(Generate, Windows1252OutputOnRequest) {
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+                                    {"--encoding", "cp1252"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string fci = ReadBytes(scratch / "out" / "FCI.txt");
+    EXPECT_NE(fci.find("|5020|V\xE1lvula|"), std::string::npos);
+    EXPECT_NE(fci.find("(d\xEDgrafo BR)'\xE7\xE3o'"), std::string::npos);
+    EXPECT_NE(fci.find("S\xE3o Jos\xE9 dos Campos"), std::string::npos);
+}
+
+TEST(Generate, CharacterWithoutWindows1252FormIsAnInputError) {
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, kHeader + "Resistor 10 \xE2\x84\xA6;85331000;R-1;;UN;1,00;0;0\n",
+                                    {"--encoding", "cp1252"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(
+        run.err.find("items.csv line 2, item R-1: description: \"\xE2\x84\xA6\" has no Windows-1252 form"),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out" / "FCI.txt"));
+}
+
+TEST(Generate, Utf8FieldsAreCutToWholeCharactersWithinTheirWidth) {
+    ScratchDir scratch;
+    // 254 letters and a two-byte "ç": the field's 255 bytes end inside the
+    // "ç". The unit "aççç" is 7 bytes for a width of 6.
+    const std::string description = std::string(254, 'a') + "\xC3\xA7";
+    const ProgramRun run =
+        Generate(scratch, kHeader + description + ";84073490;A-1;;a\xC3\xA7\xC3\xA7\xC3\xA7;1;0;0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(ItemLines(scratch).size(), 1u);
+    EXPECT_EQ(ItemLines(scratch)[0],
+              "|5020|" + std::string(254, 'a') + "|84073490|A-1||a\xC3\xA7\xC3\xA7|1|0|0|");
+    EXPECT_NE(run.err.find("items.csv line 2, item A-1: description cut to its 255 bytes (2 bytes dropped)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("unit cut to its 6 bytes (2 bytes dropped)"), std::string::npos) << run.err;
+}
+
+struct WarningCase {
+    const char* name;
+    std::string row;
+    std::string warning;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class ItemWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(ItemWarnings, WarnNamingTheLineAndStopUnderStrict) {
+    const std::string csv =
+        kHeader + "Motor;84073490;A-1;7891234010018;UN;100,00;50,00;50,00\n" + GetParam().row;
+    {
+        ScratchDir scratch;
+        const ProgramRun run = Generate(scratch, csv);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(
+            run.err.find("warning: " + (scratch / "items.csv").string() + ": line 3: " + GetParam().warning),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(ItemLines(scratch).size(), 2u);
+    }
+    {
+        ScratchDir scratch;
+        const ProgramRun run = Generate(scratch, csv, {"--strict"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(
+            run.err.find("error: " + (scratch / "items.csv").string() + ": line 3: " + GetParam().warning),
+            std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "out"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemWarnings,
+    ::testing::Values(
+        WarningCase{"GtinCheckDigit", "Motor;84073490;A-2;7891234010019;UN;100,00;50,00;50,00\n",
+                    "GTIN 7891234010019: wrong check digit 9, expected 8"},
+        WarningCase{"GtinLength", "Motor;84073490;A-2;789123401001;UN;100,00;50,00;50,00\n",
+                    "GTIN 789123401001: wrong check digit 1, expected 9"},
+        WarningCase{"GtinDigitCount", "Motor;84073490;A-2;78912340100;UN;100,00;50,00;50,00\n",
+                    "GTIN 78912340100: a GTIN has 8, 12, 13 or 14 digits, this one 11"},
+        WarningCase{"CoefficientDisagrees", "Motor;84073490;A-2;;UN;300,00;100,00;33,35\n",
+                    "coefficient 33,35 disagrees with imported value / output value x 100 = 33,33"},
+        WarningCase{"CoefficientAbove100", "Motor;84073490;A-2;;UN;100,00;150,00;150,00\n",
+                    "coefficient 150,00 is above 100"},
+        WarningCase{"EmptyValue", "Motor;84073490;A-2;;UN;100,00;;0\n",
+                    "imported_value is empty, not a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Generate, CoefficientWithinOneHundredthIsAccepted) {
+    ScratchDir scratch;
+    // 100 / 300 x 100 = 33,333...: 33,33 and 33,34 are both within 0,01.
+    const ProgramRun run = Generate(scratch,
+                                    kHeader +
+                                        "A;84073490;A;;UN;300,00;100,00;33,33\n"
+                                        "B;84073490;B;;UN;300,00;100,00;33,34\n",
+                                    {"--strict"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ItemLines(scratch).size(), 2u);
+}
+
+TEST(Generate, CompanyFromOptionsAndMissingCompanyValues) {
+    ScratchDir scratch;
+    WriteBytes(scratch / "items.csv", kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n");
+    std::vector<std::string> args = {"generate", (scratch / "items.csv").string(),
+                                     "--input",  (ExamplesDir() / "reference").string(),
+                                     "--output", (scratch / "out").string(),
+                                     "--cnpj",   "47.318.562/0001-41",
+                                     "--name",   "Oficina Modelo",
+                                     "--uf",     "SP"};
+    ProgramRun run = RunCorvella(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no value for address"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+
+    args.insert(args.end(), {"--state-registration", "ISENTO", "--address", "Rua A, 1", "--cep", "12233-002",
+                             "--municipality", "Taubat\xC3\xA9"});
+    run = RunCorvella(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(
+        ReadBytes(scratch / "out" / "FCI.txt")
+            .find("|0010|47318562000141|Oficina Modelo|ISENTO|Rua A, 1|12233002|Taubat\xC3\xA9|SP|\r\n"),
+        std::string::npos);
+}
+
+TEST(Generate, ProgressBarOnlyWhenAskedOrOnATerminal) {
+    const std::string csv = kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n";
+    ScratchDir quiet;
+    EXPECT_EQ(Generate(quiet, csv).out.find('\r'), std::string::npos) << "bar drawn into a pipe";
+    ScratchDir shown;
+    const ProgramRun run = Generate(shown, csv, {"--progress", "always"});
+    EXPECT_NE(run.out.find("\r[########################################] 100% 11/11 records"),
+              std::string::npos)
+        << run.out;
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing

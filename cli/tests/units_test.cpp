@@ -1,0 +1,72 @@
+// The two conversions whose faults would silently change an FCI's content:
+// numbers as people write them, and cuts of UTF-8 text to a width in bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "number_text.h"
+#include "text_encoding.h"
+
+namespace corvella::cli {
+namespace {
+
+struct NumberCase {
+    const char* text;
+    DecimalMark mark;
+    const char* library_form;  // nullptr: an error
+    bool ambiguous;
+};
+
+TEST(ParseNumber, ReadsEveryUsualWritingIntoTheLibraryForm) {
+    const NumberCase cases[] = {
+        {"1.234,56", DecimalMark::Auto, "1234,56", false},
+        {"1234,56", DecimalMark::Auto, "1234,56", false},
+        {"1234.56", DecimalMark::Auto, "1234,56", false},
+        {"1,234.56", DecimalMark::Auto, "1234,56", false},
+        {"1.234.567", DecimalMark::Auto, "1234567", false},
+        {"1,234,567.5", DecimalMark::Auto, "1234567,5", false},
+        {" 42 ", DecimalMark::Auto, "42", false},
+        {"0.125", DecimalMark::Auto, "0,125", false},
+        {"12345.678", DecimalMark::Auto, "12345,678", false},
+        {",5", DecimalMark::Auto, "0,5", false},
+        {"1.234", DecimalMark::Auto, "1,234", true},
+        {"12,500", DecimalMark::Auto, "12,500", true},
+        {"1.234", DecimalMark::Comma, "1234", false},
+        {"1.234", DecimalMark::Point, "1,234", false},
+        {"1234.56", DecimalMark::Comma, nullptr, false},
+        {"1.234,56", DecimalMark::Point, nullptr, false},
+        {"0.617", DecimalMark::Comma, nullptr, false},
+        {"12.34.56", DecimalMark::Auto, nullptr, false},
+        {"1,2,3", DecimalMark::Auto, nullptr, false},
+        {"12,", DecimalMark::Auto, nullptr, false},
+        {"R$ 12", DecimalMark::Auto, nullptr, false},
+        {"-5", DecimalMark::Auto, nullptr, false},
+        {"", DecimalMark::Auto, nullptr, false},
+    };
+    for (const NumberCase& c : cases) {
+        const ParsedNumber parsed = ParseNumber(c.text, c.mark);
+        if (c.library_form == nullptr) {
+            EXPECT_TRUE(parsed.error.has_value())
+                << '"' << c.text << "\" read as " << parsed.reading.LibraryForm();
+            continue;
+        }
+        ASSERT_FALSE(parsed.error.has_value()) << '"' << c.text << "\": " << *parsed.error;
+        EXPECT_EQ(parsed.reading.LibraryForm(), c.library_form) << c.text;
+        EXPECT_EQ(parsed.ambiguous, c.ambiguous) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(ParseNumber("1.234,56", DecimalMark::Auto).reading.Value(), 1234.56);
+}
+
+TEST(WholeCharacterPrefix, NeverEndsInsideAUtf8Character) {
+    const std::string text =
+        "a\xC3\xA7\xE2\x82\xAC"
+        "b";  // a ç € b: 1 + 2 + 3 + 1 bytes
+    const std::size_t expected_utf8[] = {0, 1, 1, 3, 3, 3, 6, 7, 7};
+    for (std::size_t width = 0; width < std::size(expected_utf8); ++width) {
+        EXPECT_EQ(WholeCharacterPrefix(text, width, Encoding::Utf8), expected_utf8[width]) << width;
+        EXPECT_EQ(WholeCharacterPrefix(text, width, Encoding::Cp1252), std::min(width, text.size())) << width;
+    }
+}
+
+}  // namespace
+}  // namespace corvella::cli
