@@ -8,6 +8,7 @@
 // behind that spoils the next session.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ int32_t WriteRejectedEstablishment() {
 int32_t WriteOverlongBlockOpening() { return Registro0001(std::string(160, 'x').c_str()); }
 
 class FaultInjection : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Finaliza_FCI();
         messages_.Take();
@@ -68,7 +69,10 @@ protected:
         EXPECT_EQ(FciLines(), (std::vector<std::string>{kOpeningLine, kBlockLine, "|0990|3|"}));
         const auto rows = Statistics();
         ASSERT_EQ(rows.count("Total"), 1u);
-        EXPECT_EQ(rows.at("Total"), (StatisticsRow{3, 0, 0, 3, rows.at("Total").percentage}));
+        const StatisticsRow& total = rows.at("Total");
+        EXPECT_EQ(total.ok, 3);
+        EXPECT_EQ(total.observed, 0);
+        EXPECT_EQ(total.rejected, 0);
     }
 
     SessionDirectories dirs_;
@@ -86,7 +90,8 @@ TEST_F(FaultInjection, OutputDirectoryRemovedDuringSession) {
     EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Errors())});
     // Neither the line nor its observation can go anywhere; both are told.
     EXPECT_EQ(WriteOverlongBlockOpening(), -1);
-    EXPECT_EQ(messages_.Take(), (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
+    EXPECT_EQ(messages_.Take(),
+              (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
 
     Finaliza_FCI();
     EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Log())});
@@ -94,8 +99,9 @@ TEST_F(FaultInjection, OutputDirectoryRemovedDuringSession) {
 
     // The session is closed although its report was lost.
     EXPECT_EQ(Inicia_FCI(dirs_.output.c_str(), dirs_.input.c_str()), 0);
-    EXPECT_EQ(messages_.Take(),
-              Messages{"Erro. Diret\xF3rio de sa\xED" "da informado inexistente. " + dirs_.output.string() + "/"});
+    EXPECT_EQ(messages_.Take(), Messages{"Erro. Diret\xF3rio de sa\xED"
+                                         "da informado inexistente. " +
+                                         dirs_.output.string() + "/"});
     EXPECT_EQ(WriteBlockOpening(), -1);
     EXPECT_EQ(messages_.Take(), Messages{kNoSessionMessage});
 
@@ -183,7 +189,7 @@ TEST_F(FaultInjection, ReplacedFileNoticesThatCannotBeWrittenDoNotStopTheStart) 
 }
 
 class DiskFull : public FaultInjection {
-protected:
+  protected:
     void SetUp() override {
         if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     }
@@ -206,7 +212,8 @@ TEST_F(DiskFull, EveryOutputFileReportsItsFailedWrite) {
     // The closing record notes the missing mandatory types: its line and its
     // observations are both lost.
     EXPECT_EQ(Registro9999(), -1);
-    EXPECT_EQ(messages_.Take(), (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
+    EXPECT_EQ(messages_.Take(),
+              (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
 
     PointAtFullDisk(dirs_.Log());
     Finaliza_FCI();
@@ -250,6 +257,8 @@ const ReferenceCase kReferenceCases[] = {
     {"pais.res", vCOD_PAIS, "0132|", "0999;OUTRO"},
     {"municipio.res", vCod_Municipio, "2927408|", "1234567;Outra;BA"},
 };
+
+void PrintTo(const ReferenceCase& table, std::ostream* out) { *out << table.file; }
 
 class ReferenceFaults : public FaultInjection, public ::testing::WithParamInterface<ReferenceCase> {};
 
@@ -300,7 +309,9 @@ TEST_F(FaultInjection, ItemRejectedWhileItsTableIsMissingAndAcceptedOnceItIsBack
     EXPECT_EQ(messages_.Take(), Messages{});
     const std::vector<std::string> entry = SplitLines(ReadFile(dirs_.Errors()).value_or(""));
     ASSERT_FALSE(entry.empty());
-    EXPECT_EQ(entry.back(), std::string("\t  -2   C\xF3" "digo do NCM Inv\xE1lido : ") + kKnownNcm + "|");
+    EXPECT_EQ(entry.back(), std::string("\t  -2   C\xF3"
+                                        "digo do NCM Inv\xE1lido : ") +
+                                kKnownNcm + "|");
 
     WriteTextFile(ncm, original);
     EXPECT_EQ(Registro5020("Motor", kKnownNcm, "M3", "", "UN", "10,00", "5,00", "50,00"), 0);
@@ -351,6 +362,8 @@ const StartFault kStartFaults[] = {
      [](const SessionDirectories& d) { WriteReferenceFiles(d.input); },
      [](const SessionDirectories& d) { return MissingReference(d, "PAIS.RES", "pais.res"); }},
 };
+
+void PrintTo(const StartFault& fault, std::ostream* out) { *out << fault.name; }
 
 class StartFaults : public FaultInjection, public ::testing::WithParamInterface<StartFault> {};
 

@@ -46,8 +46,7 @@ const std::vector<const char*> kCnpjs = {"58297038000239", "58.297.038/0002-39",
                                          "12ABC34501DE35", "00000000000000"};
 const std::vector<const char*> kNames = {"Contribuinte", "  Nome | com ! separador", "A\tB\r\nC",
                                          "Caf\xE9 & Cia"};
-const std::vector<const char*> kNcms = {kKnownNcm, kOtherKnownNcm, "8407.34.90", "99999999", "",
-                                        "840734901"};
+const std::vector<const char*> kNcms = {kKnownNcm, kOtherKnownNcm, "8407.34.90", "99999999", "", "840734901"};
 const std::vector<const char*> kAmounts = {"9123,45", "1.234,56", "-5", "12345678901234567890", ""};
 
 const std::vector<Writer>& Writers() {
@@ -108,7 +107,8 @@ std::string RandomBytes(std::mt19937& random, std::size_t max_length) {
     std::uniform_int_distribution<int> byte(1, 255), choice(0, 2);
     std::uniform_int_distribution<std::size_t> special(0, kSpecial.size() - 1);
     std::string text(length(random), ' ');
-    for (char& c : text) c = choice(random) == 0 ? kSpecial[special(random)] : static_cast<char>(byte(random));
+    for (char& c : text)
+        c = choice(random) == 0 ? kSpecial[special(random)] : static_cast<char>(byte(random));
     return text;
 }
 
@@ -142,7 +142,10 @@ struct Outcome {
     int32_t result = 0;
     std::vector<std::string> fci_lines;  // appended to FCI.txt by the call
     std::string error_entry;             // appended to erro.txt by the call
-    bool observed() const { return error_entry.find("\tObserva\xE7\xE3o do Registro:\r\n") != std::string::npos; }
+    bool observed() const {
+        const std::vector<std::string> sections = ClosingSections(error_entry);
+        return !sections.empty() && sections[0] == kObservationsHeading;
+    }
 };
 
 std::string Appended(const std::string& before, const std::string& after) {
@@ -170,18 +173,27 @@ void CheckAcceptedLine(const std::string& line, const Writer& writer, const Argu
         } else {
             EXPECT_EQ(values[i].find('!'), std::string::npos) << line;
         }
-        if (PassesUnchanged(arguments[i], field)) EXPECT_EQ(values[i], arguments[i].value_or("")) << line;
+        if (PassesUnchanged(arguments[i], field)) {
+            EXPECT_EQ(values[i], arguments[i].value_or("")) << line;
+        }
     }
 }
 
+// A rejected record's entry closes with its errors, or its errors and then
+// its observations.
+bool ClosesWithErrors(const std::string& entry) {
+    const std::vector<std::string> sections = ClosingSections(entry);
+    if (sections.empty()) return false;
+    return sections[0] == kErrorsHeading || (sections.size() == 2 && sections[1] == kErrorsHeading);
+}
+
 void CheckCall(const Outcome& outcome, const Writer& writer, const Arguments& arguments) {
-    static const std::string kErrors = "\r\n\tErro(s) do Registro:\r\n\t  -";
     ASSERT_TRUE(outcome.result == 0 || outcome.result == -1) << outcome.result;
     if (outcome.result == -1) {
         EXPECT_TRUE(outcome.fci_lines.empty()) << "a rejected " << writer.code << " wrote to FCI.txt";
         const std::string opening = "\r\n" + (writer.header.empty() ? "" : writer.header + "\r\n");
         EXPECT_EQ(outcome.error_entry.compare(0, opening.size(), opening), 0) << outcome.error_entry;
-        EXPECT_NE(outcome.error_entry.find(kErrors), std::string::npos) << outcome.error_entry;
+        EXPECT_TRUE(ClosesWithErrors(outcome.error_entry)) << outcome.error_entry;
         return;
     }
     if (writer.code == "9900") {
@@ -193,17 +205,17 @@ void CheckCall(const Outcome& outcome, const Writer& writer, const Arguments& ar
         ASSERT_EQ(outcome.fci_lines.size(), 1u);
         CheckAcceptedLine(outcome.fci_lines[0], writer, arguments);
     }
+    // An accepted record leaves an entry only for its observations.
     if (!outcome.error_entry.empty()) {
         EXPECT_EQ(outcome.error_entry.rfind("\r\n", 0), 0u);
         EXPECT_TRUE(outcome.observed()) << "an accepted record left errors: " << outcome.error_entry;
-        EXPECT_EQ(outcome.error_entry.find(kErrors), std::string::npos) << outcome.error_entry;
     }
 }
 
 // ---- One session ----------------------------------------------------------------
 
 class Sequence {
-public:
+  public:
     explicit Sequence(std::mt19937& random) : random_(random) {
         EXPECT_EQ(Inicia_FCI(dirs_.output.c_str(), dirs_.input.c_str()), 0);
     }
@@ -269,14 +281,14 @@ public:
 
     const std::vector<Outcome>& outcomes() const { return outcomes_; }
 
-private:
+  private:
     void CheckStatistics() const {
         std::map<std::string, StatisticsRow> expected;
         StatisticsRow total;
         for (const Outcome& outcome : outcomes_) {
             StatisticsRow& row = expected[outcome.code];
             // 9900 counts its lines less the one the closing totals add back.
-            const long ok = outcome.result != 0 ? 0
+            const long ok = outcome.result != 0      ? 0
                             : outcome.code == "9900" ? static_cast<long>(outcome.fci_lines.size()) - 1
                                                      : 1;
             const long rejected = outcome.result != 0 ? 1 : 0;
@@ -307,7 +319,9 @@ private:
         number.pop_back();
         for (char& c : number) c = c == ',' ? '.' : c;
         const double shown = std::stod(number);
-        const double exact = row.decided > 0 ? 100.0 * static_cast<double>(row.rejected) / static_cast<double>(row.decided) : 0.0;
+        const double exact =
+            row.decided > 0 ? 100.0 * static_cast<double>(row.rejected) / static_cast<double>(row.decided)
+                            : 0.0;
         EXPECT_LE(std::fabs(shown - exact), 0.005 + 1e-9) << code << ": " << row.percentage;
     }
 
@@ -330,7 +344,9 @@ std::string AnyOf(std::mt19937& random, const std::vector<std::string>& codes) {
 // Calls in the required order: the block's own records (some rejected,
 // some repeated), then its closing record, block after block.
 void RunOrdered(Sequence& sequence, std::mt19937& random) {
-    auto times = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto times = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     for (int i = times(1, 5); i > 0; --i) sequence.Call(AnyOf(random, {"0000", "0001", "0010"}));
     sequence.Call("0990");
     for (int i = times(1, 2); i > 0; --i) sequence.Call("5001");
@@ -345,7 +361,7 @@ void RunUnordered(Sequence& sequence, std::mt19937& random) {
 }
 
 class RandomSequences : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override { Define_Mensagens_FCI(nullptr, nullptr); }
     void TearDown() override { Finaliza_FCI(); }
 };

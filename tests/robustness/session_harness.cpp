@@ -62,6 +62,22 @@ std::vector<std::string> SplitLines(const std::string& contents) {
     return lines;
 }
 
+std::vector<std::string> ClosingSections(const std::string& entry) {
+    const std::vector<std::string> lines = SplitLines(entry);
+    std::vector<std::string> headings;
+    std::size_t end = lines.size();
+    while (headings.size() < 2) {
+        std::size_t first_item = end;
+        while (first_item > 0 && lines[first_item - 1].rfind("\t  ", 0) == 0) --first_item;
+        if (first_item == end || first_item < 2 || !lines[first_item - 2].empty()) break;
+        const std::string& heading = lines[first_item - 1];
+        if (heading != kErrorsHeading && heading != kObservationsHeading) break;
+        headings.push_back(heading);
+        end = first_item - 2;
+    }
+    return headings;
+}
+
 namespace {
 
 std::vector<std::string> SplitTabs(const std::string& line) {

@@ -14,7 +14,7 @@ namespace robustness {
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -22,7 +22,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -39,6 +39,15 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file);
 // Lines ended by CR LF; a trailing fragment without CR LF is kept as a line.
 std::vector<std::string> SplitLines(const std::string& contents);
 
+// The headings of the sections that close an error-file entry, the last
+// section first: "\tErro(s) do Registro:" or the observation heading. The
+// log lines before them repeat the host's values, CR LF included, and may
+// look like anything; the closing sections are the library's own lines,
+// read from the end of the entry, and cannot be imitated.
+inline constexpr const char* kErrorsHeading = "\tErro(s) do Registro:";
+inline constexpr const char* kObservationsHeading = "\tObserva\xE7\xE3o do Registro:";
+std::vector<std::string> ClosingSections(const std::string& entry);
+
 // One row of the statistics table in log.txt.
 struct StatisticsRow {
     long ok = 0, observed = 0, rejected = 0, decided = 0;
@@ -51,7 +60,7 @@ std::optional<std::map<std::string, StatisticsRow>> ParseStatistics(const std::s
 
 // Collects every message the library shows while the object lives.
 class MessageCapture {
-public:
+  public:
     MessageCapture();
     ~MessageCapture();
     MessageCapture(const MessageCapture&) = delete;
@@ -60,7 +69,7 @@ public:
     // The messages since the last Take, in order; forgets them.
     std::vector<std::string> Take();
 
-private:
+  private:
     std::vector<std::string> messages_;
 };
 
