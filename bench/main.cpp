@@ -39,7 +39,7 @@ bool Read(std::istream& in, Elapsed& elapsed) {
 
 // Child: one item count, all rounds. Prints on one line the peak memory
 // before and after, then per round the wall and CPU seconds of the session,
-// the floor and the bare floor.
+// the floor (the system calls the library makes) and the stdio variant.
 void MeasureOneSize(const Options& options) {
     const ItemSource items = LoadItems(options);
     const std::size_t count = *options.child_items;
@@ -52,7 +52,7 @@ void MeasureOneSize(const Options& options) {
         fs::create_directories(session_dir);
         Print(rounds, RunSession(items, count, options.reference_dir, session_dir));
         fs::remove_all(session_dir);
-        for (const FloorCalls calls : {FloorCalls::Stdio, FloorCalls::Bare}) {
+        for (const FloorCalls calls : {FloorCalls::Bare, FloorCalls::Stdio}) {
             const fs::path floor_file = output / "floor.txt";
             Print(rounds, RunFloor(items, count, floor_file, calls));
             fs::remove(floor_file);
@@ -67,10 +67,10 @@ SizeResult ParseChildOutput(std::size_t items, const std::string& text) {
     std::istringstream in(text);
     if (!(in >> result.start_kib >> result.peak_kib))
         throw std::runtime_error("unreadable child output: " + text);
-    for (Elapsed session, floor, bare; Read(in, session) && Read(in, floor) && Read(in, bare);) {
+    for (Elapsed session, floor, stdio; Read(in, session) && Read(in, floor) && Read(in, stdio);) {
         result.session.rounds.push_back(session);
         result.floor.rounds.push_back(floor);
-        result.bare_floor.rounds.push_back(bare);
+        result.stdio_floor.rounds.push_back(stdio);
     }
     if (result.session.rounds.empty()) throw std::runtime_error("child measured no round: " + text);
     return result;

@@ -92,22 +92,23 @@ void PrintMachine(const Machine& m) {
 void PrintSessionTables(const std::vector<SizeResult>& results) {
     std::printf("Full session (Inicia_FCI, 0000-0990, 5001, N x 5020, 5990, 9001-9999, Finaliza_FCI)\n");
     std::printf("against its floor: N appends of a line of the same length, opening and closing the\n");
-    std::printf("file each time, with the library's stdio calls (floor) or bare system calls (bare)\n\n");
+    std::printf("file each time, with the system calls the library makes (floor: open, write,\n");
+    std::printf("close), or through stdio (fopen, fwrite, fflush, fclose) for comparison\n\n");
     std::printf("Wall clock\n");
     std::printf("%10s %11s %10s %10s %14s %10s %10s %10s\n", "items", "session ms", "items/s", "floor ms",
-                "session/floor", "bare ms", "peak KiB", "start KiB");
+                "session/floor", "stdio ms", "peak KiB", "start KiB");
     for (const SizeResult& r : results) {
         std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f %10ld %10ld\n", r.items, r.session.Wall() * 1e3,
                     static_cast<double>(r.items) / r.session.Wall(), r.floor.Wall() * 1e3,
-                    r.session.Wall() / r.floor.Wall(), r.bare_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
+                    r.session.Wall() / r.floor.Wall(), r.stdio_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
     }
     std::printf("\nCPU time of the process (user + system)\n");
     std::printf("%10s %11s %10s %10s %14s %10s\n", "items", "session ms", "items/s", "floor ms",
-                "session/floor", "bare ms");
+                "session/floor", "stdio ms");
     for (const SizeResult& r : results) {
         std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f\n", r.items, r.session.Cpu() * 1e3,
                     static_cast<double>(r.items) / r.session.Cpu(), r.floor.Cpu() * 1e3,
-                    r.session.Cpu() / r.floor.Cpu(), r.bare_floor.Cpu() * 1e3);
+                    r.session.Cpu() / r.floor.Cpu(), r.stdio_floor.Cpu() * 1e3);
     }
     std::printf("\n");
 }

@@ -21,8 +21,8 @@ struct PhaseTimes {
 struct SizeResult {
     std::size_t items = 0;
     PhaseTimes session;
-    PhaseTimes floor;       // the library's stdio calls
-    PhaseTimes bare_floor;  // open, write, close
+    PhaseTimes floor;        // open, write, close: the calls the library makes
+    PhaseTimes stdio_floor;  // fopen, fwrite, fflush, fclose
     long start_kib = 0;     // peak resident set before the first session
     long peak_kib = 0;      // peak resident set after the last round
 };

@@ -46,8 +46,8 @@ Elapsed RunSession(const ItemSource& items, std::size_t count, const std::filesy
 
 // How the floor appends one line.
 enum class FloorCalls {
-    Stdio,  // fopen "ab", fwrite, fflush, fclose: the calls the library makes
-    Bare,   // open O_APPEND|O_CREAT, write, close: the fewest system calls
+    Stdio,  // fopen "ab", fwrite, fflush, fclose: shown for comparison
+    Bare,   // open O_APPEND|O_CREAT, write, close: the calls the library makes
 };
 
 // count appends of an item line of the same length to file, each opening
