@@ -23,8 +23,8 @@ struct SizeResult {
     PhaseTimes session;
     PhaseTimes floor;        // open, write, close: the calls the library makes
     PhaseTimes stdio_floor;  // fopen, fwrite, fflush, fclose
-    long start_kib = 0;     // peak resident set before the first session
-    long peak_kib = 0;      // peak resident set after the last round
+    long start_kib = 0;      // peak resident set before the first session
+    long peak_kib = 0;       // peak resident set after the last round
 };
 
 struct Machine {

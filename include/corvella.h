@@ -70,9 +70,8 @@ CORVELLA_API int32_t CORVELLA_CALL Registro0000(const char *cnpj, const char *na
 CORVELLA_API int32_t CORVELLA_CALL Registro0001(const char *text);
 /* Identification of the establishment. */
 CORVELLA_API int32_t CORVELLA_CALL Registro0010(const char *cnpj, const char *name,
-                                                const char *stateRegistration,
-                                                const char *address, const char *cep,
-                                                const char *municipality, const char *uf);
+                                                const char *stateRegistration, const char *address,
+                                                const char *cep, const char *municipality, const char *uf);
 /* Closing of block 0 with its line count. */
 CORVELLA_API int32_t CORVELLA_CALL Registro0990(void);
 /* Opening of block 5. */
@@ -80,9 +79,8 @@ CORVELLA_API int32_t CORVELLA_CALL Registro5001(void);
 /* One item: description, NCM, item code, GTIN, unit, output value, imported
  * value, import-content coefficient. Values use "," as decimal separator. */
 CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char *description, const char *ncm,
-                                                const char *itemCode, const char *gtin,
-                                                const char *unit, const char *outputValue,
-                                                const char *importedValue,
+                                                const char *itemCode, const char *gtin, const char *unit,
+                                                const char *outputValue, const char *importedValue,
                                                 const char *coefficient);
 /* Closing of block 5 with its line count. */
 CORVELLA_API int32_t CORVELLA_CALL Registro5990(void);

@@ -1,6 +1,7 @@
 // Starting and ending a generation session.
-#include "Unit_Validacao_FCI.h"
 #include "corvella.h"
+
+#include "Unit_Validacao_FCI.h"
 #include "platform.h"
 #include "texts.h"
 

@@ -15,8 +15,8 @@ using TextList = std::vector<std::string>;
 
 // One record type of the layout and how its records fared in the session.
 struct RecordTypeEntry {
-    std::string Code;        // four characters, or empty in unused slots
-    std::string Block;       // first character of Code
+    std::string Code;             // four characters, or empty in unused slots
+    std::string Block;            // first character of Code
     std::int32_t OkCount = 0;     // lines appended to the FCI file
     std::int32_t ErrorCount = 0;  // records rejected
     std::int32_t ObsCount = 0;    // records that carried observations

@@ -11,10 +11,10 @@ namespace corvella {
 namespace {
 
 struct CheckDigitRule {
-    std::size_t length;                    // characters of the number
-    std::span<const int> first_weights;    // over the first length - 2 digits
-    std::span<const int> second_weights;   // over the first length - 2 digits
-    bool empty_is_valid;                   // answer when no digit was given
+    std::size_t length;                   // characters of the number
+    std::span<const int> first_weights;   // over the first length - 2 digits
+    std::span<const int> second_weights;  // over the first length - 2 digits
+    bool empty_is_valid;                  // answer when no digit was given
 };
 
 constexpr int kCpfFirst[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -75,10 +75,9 @@ std::string AlphanumericCnpjBody(std::string_view text) {
     }
     if (compact.size() != 14) return {};
     const std::string_view head = std::string_view(compact).substr(0, 12);
-    const bool well_formed = std::all_of(head.begin(), head.end(),
-                                         [](char c) { return IsDigit(c) || IsUpperLetter(c); }) &&
-                             std::any_of(head.begin(), head.end(), IsUpperLetter) &&
-                             IsDigit(compact[12]) && IsDigit(compact[13]);
+    const bool well_formed =
+        std::all_of(head.begin(), head.end(), [](char c) { return IsDigit(c) || IsUpperLetter(c); }) &&
+        std::any_of(head.begin(), head.end(), IsUpperLetter) && IsDigit(compact[12]) && IsDigit(compact[13]);
     return well_formed ? compact : std::string{};
 }
 

@@ -96,9 +96,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     return identity;
 }
 
-void ShowDefaultMessage(const std::string& text) {
-    MessageBoxA(nullptr, text.c_str(), "Corvella", MB_OK);
-}
+void ShowDefaultMessage(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Corvella", MB_OK); }
 
 #else
 

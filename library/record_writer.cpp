@@ -92,8 +92,8 @@ std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::
     fields.reserve(layout.fields.size());
     auto value = values.begin();
     for (const FieldLayout& field : layout.fields) {
-        fields.push_back(FormatField(value != values.end() ? *value++ : std::string_view{}, field,
-                                     layout.label_width));
+        fields.push_back(
+            FormatField(value != values.end() ? *value++ : std::string_view{}, field, layout.label_width));
     }
 
     RecordTypeEntry& entry = session.RecordTypes[FindRecordType(layout.code)];

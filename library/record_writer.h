@@ -19,10 +19,10 @@ struct FieldLayout {
 };
 
 enum class OneOnlyRule {
-    None,                         // any number per file
-    Reject,                       // a second accepted record is an error
-    RejectWhenOccurrenceIsOne,    // as Reject, when the table says "1"
-    Observe,                      // a second record is only noted
+    None,                       // any number per file
+    Reject,                     // a second accepted record is an error
+    RejectWhenOccurrenceIsOne,  // as Reject, when the table says "1"
+    Observe,                    // a second record is only noted
 };
 
 using FormattedFields = std::vector<std::string>;

@@ -38,12 +38,15 @@ void Check0000(const FormattedFields& f) {
         RejectWith("-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
     }
     if (!vCod_Leiaute(f[2].c_str())) {
-        RejectWith("-3   C\xF3" "digo da vers\xE3o do leiaute Inv\xE1lido : ", f[2]);
+        RejectWith(
+            "-3   C\xF3"
+            "digo da vers\xE3o do leiaute Inv\xE1lido : ",
+            f[2]);
     }
 }
 
-constexpr RecordLayout k0000{"0000", "REGISTRO 0000 LFPD", 50, k0000Fields,
-                             OneOnlyRule::RejectWhenOccurrenceIsOne, Check0000};
+constexpr RecordLayout k0000{
+    "0000", "REGISTRO 0000 LFPD", 50, k0000Fields, OneOnlyRule::RejectWhenOccurrenceIsOne, Check0000};
 
 // ---- 0001: opening of block 0 -------------------------------------------
 
@@ -71,7 +74,11 @@ void Check0010(const FormattedFields& f) {
         RejectWith("-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
     }
     if (!vCEP(f[4].c_str())) {
-        RejectWith("-5   C\xF3" "digo de Endere\xE7" "amento Postal Inv\xE1lida: ", f[4]);
+        RejectWith(
+            "-5   C\xF3"
+            "digo de Endere\xE7"
+            "amento Postal Inv\xE1lida: ",
+            f[4]);
     }
     if (!vUF(f[6].c_str())) RejectWith("-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
 }
@@ -82,18 +89,33 @@ constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRu
 
 constexpr FieldLayout k5020Fields[] = {
     {FieldFormat::Text, 255, "Descri\xE7\xE3o da mercadoria:"},
-    {FieldFormat::Numeric, 8, "C\xF3" "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:"},
-    {FieldFormat::Text, 50, "C\xF3" "digo interno que identifica a mercadoria no estabelecimento:"},
-    {FieldFormat::Numeric, 14, "C\xF3" "digo Global Trade Item Number, se houver:"},
-    {FieldFormat::Text, 6, "Unidade a que se refere o valor de sa\xED" "da da mercadoria:"},
-    {FieldFormat::Numeric, 15, "Valor de sa\xED" "da(comercializa\xE7\xE3o) da mercadoria:"},
+    {FieldFormat::Numeric, 8,
+     "C\xF3"
+     "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:"},
+    {FieldFormat::Text, 50,
+     "C\xF3"
+     "digo interno que identifica a mercadoria no estabelecimento:"},
+    {FieldFormat::Numeric, 14,
+     "C\xF3"
+     "digo Global Trade Item Number, se houver:"},
+    {FieldFormat::Text, 6,
+     "Unidade a que se refere o valor de sa\xED"
+     "da da mercadoria:"},
+    {FieldFormat::Numeric, 15,
+     "Valor de sa\xED"
+     "da(comercializa\xE7\xE3o) da mercadoria:"},
     {FieldFormat::Numeric, 15, "Valor da parcela importada do exterior"},
     {FieldFormat::Numeric, 6,
-     "Coeficiente (percentual) do conte\xFA" "do de importa\xE7\xE3o informado pelo contribuinte"},
+     "Coeficiente (percentual) do conte\xFA"
+     "do de importa\xE7\xE3o informado pelo contribuinte"},
 };
 
 void Check5020(const FormattedFields& f) {
-    if (!vCOD_NCM(f[1].c_str())) RejectWith("-2   C\xF3" "digo do NCM Inv\xE1lido : ", f[1]);
+    if (!vCOD_NCM(f[1].c_str()))
+        RejectWith(
+            "-2   C\xF3"
+            "digo do NCM Inv\xE1lido : ",
+            f[1]);
 }
 
 constexpr RecordLayout k5020{"5020", " REGISTRO 5020", 80, k5020Fields, OneOnlyRule::None, Check5020};
@@ -132,8 +154,7 @@ void ObserveMissingMandatoryTypes(const FormattedFields&) {
     }
 }
 
-constexpr RecordLayout k9999{"9999", "", 46, k9999Fields, OneOnlyRule::Observe,
-                             ObserveMissingMandatoryTypes};
+constexpr RecordLayout k9999{"9999", "", 46, k9999Fields, OneOnlyRule::Observe, ObserveMissingMandatoryTypes};
 
 // Line counts: one for the closing line itself, and the 9900 line that the
 // 9900 counter leaves out (plus, for block 9, the 9999 line still to come).
@@ -207,11 +228,10 @@ CORVELLA_API int32_t CORVELLA_CALL Registro0001(const char* text) {
 
 CORVELLA_API int32_t CORVELLA_CALL Registro0010(const char* cnpj, const char* name,
                                                 const char* stateRegistration, const char* address,
-                                                const char* cep, const char* municipality,
-                                                const char* uf) {
-    return WriteRecord(corvella::k0010, {HostText(cnpj), HostText(name), HostText(stateRegistration),
-                                         HostText(address), HostText(cep), HostText(municipality),
-                                         HostText(uf)});
+                                                const char* cep, const char* municipality, const char* uf) {
+    return WriteRecord(corvella::k0010,
+                       {HostText(cnpj), HostText(name), HostText(stateRegistration), HostText(address),
+                        HostText(cep), HostText(municipality), HostText(uf)});
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro0990(void) {
@@ -221,13 +241,12 @@ CORVELLA_API int32_t CORVELLA_CALL Registro0990(void) {
 CORVELLA_API int32_t CORVELLA_CALL Registro5001(void) { return WriteRecord(corvella::k5001, {}); }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char* description, const char* ncm,
-                                                const char* itemCode, const char* gtin,
-                                                const char* unit, const char* outputValue,
-                                                const char* importedValue, const char* coefficient) {
-    return WriteRecord(corvella::k5020,
-                       {HostText(description), HostText(ncm), HostText(itemCode), HostText(gtin),
-                        HostText(unit), HostText(outputValue), HostText(importedValue),
-                        HostText(coefficient)});
+                                                const char* itemCode, const char* gtin, const char* unit,
+                                                const char* outputValue, const char* importedValue,
+                                                const char* coefficient) {
+    return WriteRecord(corvella::k5020, {HostText(description), HostText(ncm), HostText(itemCode),
+                                         HostText(gtin), HostText(unit), HostText(outputValue),
+                                         HostText(importedValue), HostText(coefficient)});
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5990(void) {

@@ -30,10 +30,9 @@ std::string Join(std::initializer_list<std::string> fields) {
 
 std::string RowLine(const RecordTypeEntry& entry, char separator) {
     const std::int64_t decided = std::int64_t{entry.OkCount} + entry.ErrorCount;
-    return Join({"Registro " + entry.Code, std::to_string(entry.OkCount),
-                 std::to_string(entry.ObsCount), std::to_string(entry.ErrorCount),
-                 FormatRowPercentage(entry.ErrorCount, decided, separator) + "%",
-                 std::to_string(decided)});
+    return Join({"Registro " + entry.Code, std::to_string(entry.OkCount), std::to_string(entry.ObsCount),
+                 std::to_string(entry.ErrorCount),
+                 FormatRowPercentage(entry.ErrorCount, decided, separator) + "%", std::to_string(decided)});
 }
 
 }  // namespace
@@ -81,8 +80,7 @@ void WriteStatisticsReport() {
     report.emplace_back(texts::kStatisticsRule);
     // "Total" is followed by two tabs: its row has no first count of its own.
     report.push_back("Total\t\t" +
-                     Join({std::to_string(total_ok), std::to_string(total_obs),
-                           std::to_string(total_errors),
+                     Join({std::to_string(total_ok), std::to_string(total_obs), std::to_string(total_errors),
                            FormatTotalPercentage(total_errors, total_decided, separator) + "%",
                            std::to_string(total_decided)}));
     AppendToFile(session.LogPath, report);

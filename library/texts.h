@@ -8,17 +8,20 @@ namespace corvella::texts {
 
 // Session start.
 inline constexpr std::string_view kOutputDirMissing =
-    "Erro. Diret\xF3rio de sa\xED" "da informado inexistente. ";
-inline constexpr std::string_view kInputDirMissing =
-    "Erro. Diret\xF3rio de entrada informado inexistente. ";
+    "Erro. Diret\xF3rio de sa\xED"
+    "da informado inexistente. ";
+inline constexpr std::string_view kInputDirMissing = "Erro. Diret\xF3rio de entrada informado inexistente. ";
 inline constexpr std::string_view kReferenceMissingPrefix = "Erro. O arquivo de entrada ";
 inline constexpr std::string_view kReferenceMissingSuffix = " n\xE3o foi encontrado em ";
 inline constexpr std::string_view kFciReplaced =
-    "\tO arquivo de FCI previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+    "\tO arquivo de FCI previamente existente foi substitu\xED"
+    "do pelo novo arquivo gerado.";
 inline constexpr std::string_view kErrorReplaced =
-    "\tO arquivo de ERRO previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+    "\tO arquivo de ERRO previamente existente foi substitu\xED"
+    "do pelo novo arquivo gerado.";
 inline constexpr std::string_view kLogReplaced =
-    "\tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado.";
+    "\tO arquivo de LOG previamente existente foi substitu\xED"
+    "do pelo novo arquivo gerado.";
 inline constexpr std::string_view kNoSession =
     "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
 
@@ -37,12 +40,12 @@ inline constexpr std::string_view kOverflowPassed = "; Passados: ";
 inline constexpr std::string_view kOneOnlyPrefix = "-1   S\xF3 deve haver 1(um) Registro";
 inline constexpr std::string_view kOneOnlyMiddle = " no arquivo do FCI : Fun\xE7\xE3o Registro";
 inline constexpr std::string_view kOneOnlySuffix = " chamada mais de 1(uma) vez";
-inline constexpr std::string_view kMandatoryMiddle = " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
+inline constexpr std::string_view kMandatoryMiddle =
+    " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
 
 // Statistics report.
 inline constexpr std::string_view kStatisticsTitle = "Estast\xEDsticas dos Registros:";
 inline constexpr std::string_view kStatisticsHeader = "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL";
-inline constexpr std::string_view kStatisticsRule =
-    "-----------------------------------------------------";
+inline constexpr std::string_view kStatisticsRule = "-----------------------------------------------------";
 
 }  // namespace corvella::texts

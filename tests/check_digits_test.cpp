@@ -14,8 +14,8 @@ TEST(CheckDigits, Cpf) {
         {"71538492628", true},
         {"715.384.926-28", true},
         {"71538492628|", true},
-        {"715384926289", true},   // the 12th digit is ignored
-        {"7a15b38492c628", true}, // letters are dropped
+        {"715384926289", true},    // the 12th digit is ignored
+        {"7a15b38492c628", true},  // letters are dropped
         {"00000000000", true},
         {"000.000.000-00", true},
         {"71538492627", false},
@@ -26,8 +26,8 @@ TEST(CheckDigits, Cpf) {
         {"7153849262,8", false},  // a comma among the first eleven
         {"71538492628,", true},   // a comma after them
         // Ten digits are judged with a zero after them, not before.
-        {"1114447714", true},     // 11144477140 is valid
-        {"0111444777", false},    // 01114447770 is not
+        {"1114447714", true},   // 11144477140 is valid
+        {"0111444777", false},  // 01114447770 is not
     };
     for (const Case& c : cases) EXPECT_EQ(vCPF(c.input), c.valid ? 1 : 0) << "[" << c.input << "]";
     EXPECT_EQ(vCPF(nullptr), 0);
@@ -46,8 +46,8 @@ TEST(CheckDigits, NumericCnpj) {
         {"  ", true},
         {"|", true},
         {"582970380002,39", false},
-        {"112223330001", false},  // judged as 11222333000100
-        {"1122233300018", false}, // judged as 11222333000180
+        {"112223330001", false},   // judged as 11222333000100
+        {"1122233300018", false},  // judged as 11222333000180
     };
     for (const Case& c : cases) EXPECT_EQ(vCNPJ(c.input), c.valid ? 1 : 0) << "[" << c.input << "]";
     EXPECT_EQ(vCNPJ(nullptr), 1);
@@ -62,7 +62,8 @@ TEST(CheckDigits, AlphanumericCnpjPublishedExamples) {
 
 TEST(CheckDigits, AlphanumericCnpjEveryOneCharacterMutationIsCaught) {
     const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (const std::string original : {"12ABC34501DE35", "AA345678000114", "AA345678000A29", "12345678000A08"}) {
+    for (const std::string original :
+         {"12ABC34501DE35", "AA345678000114", "AA345678000A29", "12345678000A08"}) {
         for (std::size_t position = 0; position < original.size(); ++position) {
             for (char replacement : alphabet) {
                 if (replacement == original[position]) continue;
@@ -85,11 +86,11 @@ TEST(CheckDigits, AlphanumericCnpjEveryOneCharacterMutationIsCaught) {
 
 TEST(CheckDigits, OnlyWellFormedTextTakesTheAlphanumericRule) {
     const Case cases[] = {
-        {"12abc34501de35", false},   // lower case is not the alphanumeric form
-        {"12ABC34501DE3", false},    // 13 characters
-        {"12ABC34501DE355", false},  // 15 characters
-        {"12ABC34501DEA5", false},   // letter among check digits
-        {"12ABC34501DE35||", false}, // only one closing separator is dropped
+        {"12abc34501de35", false},    // lower case is not the alphanumeric form
+        {"12ABC34501DE3", false},     // 13 characters
+        {"12ABC34501DE355", false},   // 15 characters
+        {"12ABC34501DEA5", false},    // letter among check digits
+        {"12ABC34501DE35||", false},  // only one closing separator is dropped
     };
     for (const Case& c : cases) EXPECT_EQ(vCNPJ(c.input), c.valid ? 1 : 0) << "[" << c.input << "]";
 }

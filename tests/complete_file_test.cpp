@@ -22,8 +22,8 @@ std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> p
 
 const std::vector<std::string> kBlock0 = {
     "|0000|58297038000239|Nome do contribuinte|1.0|", "|0001|Texto padr\xE3o|",
-    "|0010|58297038000239|NOME RAZAO SOCIAL|0761524900183|Endere\xE7o|41720050|S\xE3o Jo\xE3o|DF|", "|0990|4|",
-    "|5001|"};
+    "|0010|58297038000239|NOME RAZAO SOCIAL|0761524900183|Endere\xE7o|41720050|S\xE3o Jo\xE3o|DF|",
+    "|0990|4|", "|5001|"};
 
 const std::vector<Example>& Examples() {
     static const std::vector<Example> examples = {
@@ -57,7 +57,9 @@ TEST_P(CompleteFile, MatchesTheLayoutByteForByte) {
     EXPECT_EQ(Registro0990(), 0);
     EXPECT_EQ(Registro5001(), 0);
     for (int item = 0; item < example.items; ++item) {
-        EXPECT_EQ(Registro5020("Motor", "84073490", "M-1", "07123456789012", "UN", "9123,45", "4567,89", "50,07"), 0);
+        EXPECT_EQ(
+            Registro5020("Motor", "84073490", "M-1", "07123456789012", "UN", "9123,45", "4567,89", "50,07"),
+            0);
     }
     EXPECT_EQ(Registro5990(), 0);
     EXPECT_EQ(Registro9001(), 0);
@@ -76,15 +78,17 @@ TEST_P(CompleteFile, MatchesTheLayoutByteForByte) {
     if (separator == '\0') return;
     const std::string zero = std::string("0") + separator + "00%";
     const int lines_9900 = example.items > 0 ? 11 : 10;
-    std::vector<std::string> log = {"Estast\xEDsticas dos Registros:", "", "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL",
-                                    std::string(53, '-')};
-    for (const char* code : {"0000", "0001", "0010", "0990", "5001", "5020", "5990", "9001", "9900", "9990", "9999"}) {
+    std::vector<std::string> log = {"Estast\xEDsticas dos Registros:", "",
+                                    "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL", std::string(53, '-')};
+    for (const char* code :
+         {"0000", "0001", "0010", "0990", "5001", "5020", "5990", "9001", "9900", "9990", "9999"}) {
         const std::string type = code;
         int ok = 1;
         if (type == "5020") ok = example.items;
         if (type == "9900") ok = lines_9900 - 1;
         if (ok == 0) continue;
-        log.push_back("Registro " + type + "\t" + std::to_string(ok) + "\t0\t0\t" + zero + "\t" + std::to_string(ok));
+        log.push_back("Registro " + type + "\t" + std::to_string(ok) + "\t0\t0\t" + zero + "\t" +
+                      std::to_string(ok));
     }
     const std::string total = std::to_string(example.fci.size() - 1);
     log.push_back(std::string(53, '-'));

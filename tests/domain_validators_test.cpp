@@ -20,44 +20,100 @@ void ExpectAnswers(const char* name, Validator validator, std::initializer_list<
 
 TEST(DomainValidators, Uf) {
     ExpectAnswers("vUF", vUF,
-                  {{"df", true}, {" DF ", true}, {"DF|", true}, {"EX", true}, {"D!F", true}, {"sp", true},
-                   {"PR|", true}, {"D F", false}, {"DFX", false}, {"", false}, {"|", false}, {"XX", false},
-                   {"ZZ|", false}, {"\xC9X", false}});
+                  {{"df", true},
+                   {" DF ", true},
+                   {"DF|", true},
+                   {"EX", true},
+                   {"D!F", true},
+                   {"sp", true},
+                   {"PR|", true},
+                   {"D F", false},
+                   {"DFX", false},
+                   {"", false},
+                   {"|", false},
+                   {"XX", false},
+                   {"ZZ|", false},
+                   {"\xC9X", false}});
 }
 
 TEST(DomainValidators, Cep) {
     ExpectAnswers("vCEP", vCEP,
-                  {{"41720050", true}, {"41720050|", true}, {"01000000", false}, {"01000001", true},
-                   {"00999999", false}, {"09999999", true}, {"1234567", false}, {"1234567|", false},
-                   {"41720-050", false}, {"99999999", true}, {" 1234567", true}, {"", false}, {"|", false},
-                   {"4172005A", false}, {"417200509999", true}, {"        ", false}});
+                  {{"41720050", true},
+                   {"41720050|", true},
+                   {"01000000", false},
+                   {"01000001", true},
+                   {"00999999", false},
+                   {"09999999", true},
+                   {"1234567", false},
+                   {"1234567|", false},
+                   {"41720-050", false},
+                   {"99999999", true},
+                   {" 1234567", true},
+                   {"", false},
+                   {"|", false},
+                   {"4172005A", false},
+                   {"417200509999", true},
+                   {"        ", false}});
 }
 
 TEST(DomainValidators, LayoutVersion) {
     ExpectAnswers("vCod_Leiaute", vCod_Leiaute,
-                  {{"1.0", true}, {"1.0|", true}, {"1.0||", false}, {" 1.0", false}, {"1.0 |", false},
-                   {"1.00", false}, {"001", false}, {"|", false}, {"", false}, {"2.0|", false}});
+                  {{"1.0", true},
+                   {"1.0|", true},
+                   {"1.0||", false},
+                   {" 1.0", false},
+                   {"1.0 |", false},
+                   {"1.00", false},
+                   {"001", false},
+                   {"|", false},
+                   {"", false},
+                   {"2.0|", false}});
 }
 
 TEST(DomainValidators, IndicatorsBeforeASeparator) {
     ExpectAnswers("vInd_tipo_transporte", vInd_tipo_transporte,
-                  {{"5|", true}, {"9|", true}, {"05|", true}, {"0|", true}, {"6|", false}, {"10|", false},
-                   {"-1|", false}, {"5", false}, {"05", true}, {"", false}, {"a|", false}, {"5 |", false}});
+                  {{"5|", true},
+                   {"9|", true},
+                   {"05|", true},
+                   {"0|", true},
+                   {"6|", false},
+                   {"10|", false},
+                   {"-1|", false},
+                   {"5", false},
+                   {"05", true},
+                   {"", false},
+                   {"a|", false},
+                   {"5 |", false}});
     ExpectAnswers("vInd_origem", vInd_origem,
                   {{"3|", true}, {"0|", true}, {"4|", false}, {"02", true}, {"2", false}, {"", false}});
 }
 
 TEST(DomainValidators, ProcessOrigin) {
     ExpectAnswers("vInd_origem_processo", vInd_origem_processo,
-                  {{"2", true}, {"9|", true}, {"a2", true}, {"12", true}, {"0", true}, {"3", false},
-                   {",1", false}, {"", false}, {"06", true}, {"|", false}});
+                  {{"2", true},
+                   {"9|", true},
+                   {"a2", true},
+                   {"12", true},
+                   {"0", true},
+                   {"3", false},
+                   {",1", false},
+                   {"", false},
+                   {"06", true},
+                   {"|", false}});
 }
 
 TEST(DomainValidators, FirstCharacterZeroOrOne) {
     for (Validator validator : {vInd_tipo_operacao, vMovimento}) {
         ExpectAnswers("first-character validator", validator,
-                      {{"1", true}, {"1|", true}, {"10", true}, {"0", true}, {"01", true}, {" 1", false},
-                       {"2", false}, {"", false}, {"|", false}});
+                      {{"1", true},
+                       {"1|", true},
+                       {"10", true},
+                       {"0", true},
+                       {"01", true},
+                       {" 1", false},
+                       {"2", false},
+                       {"", false},
+                       {"|", false}});
     }
 }
 

@@ -9,8 +9,9 @@ namespace {
 using corvella::Session;
 
 std::string Overflow(const std::string& label, int permitted, std::size_t passed) {
-    return label + "\tQuantidade de caracteres maior que o permitido - Permitido: " +
-           std::to_string(permitted) + "; Passados: " + std::to_string(passed);
+    return label +
+           "\tQuantidade de caracteres maior que o permitido - Permitido: " + std::to_string(permitted) +
+           "; Passados: " + std::to_string(passed);
 }
 
 struct FormatCase {
@@ -18,8 +19,8 @@ struct FormatCase {
     bool numeric;
     int width;
     std::string input;
-    std::string expected;     // the formatted field
-    std::size_t passed;       // length reported in the overflow note; 0 for none
+    std::string expected;  // the formatted field
+    std::size_t passed;    // length reported in the overflow note; 0 for none
 };
 
 class Formatter : public LibraryTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -35,7 +36,8 @@ TEST_P(Formatter, FormatsLogsAndNotes) {
         corvella::FormatTextField(value, c.width, label);
     }
     EXPECT_EQ(value, c.expected);
-    EXPECT_EQ(Session().RecordLog, std::vector<std::string>{"\t" + label + "\t" + c.input + " -> " + c.expected});
+    EXPECT_EQ(Session().RecordLog,
+              std::vector<std::string>{"\t" + label + "\t" + c.input + " -> " + c.expected});
     if (c.passed == 0) {
         EXPECT_TRUE(Session().ObservationList.empty());
     } else {
@@ -47,23 +49,23 @@ const std::string k300(300, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Formatter,
-    ::testing::Values(
-        FormatCase{"empty text", false, 5, "", "|", 0},
-        FormatCase{"exact width", false, 5, "abcde", "abcde|", 0},
-        FormatCase{"one over", false, 5, "abcdef", "abcde|", 6},
-        FormatCase{"shop name with blanks and bang", false, 8, "  Loja!Bonita", "LojaBoni|", 10},
-        FormatCase{"too long only before cleaning", false, 4, "  ab!|cd", "abcd|", 0},
-        FormatCase{"controls removed inside", false, 20, "a\tb\r\nc", "abc|", 0},
-        FormatCase{"blanks inside and at end stay", false, 20, "a b  ", "a b  |", 0},
-        FormatCase{"separator removed", false, 20, "a|b|", "ab|", 0},
-        FormatCase{"accented bytes kept", false, 20, "S\xE3o Jo\xE3o", "S\xE3o Jo\xE3o|", 0},
-        FormatCase{"300 at 255", false, 255, k300, std::string(255, 'a') + "|", 300},
-        FormatCase{"money with thousands point", true, 15, "1.234,56", "1234,56|", 0},
-        FormatCase{"minus and blanks dropped", true, 15, " -12,5 ", "12,5|", 0},
-        FormatCase{"decimal point runs digits together", true, 15, "1234.56", "123456|", 0},
-        FormatCase{"cep with hyphen", true, 8, "41720-050", "41720050|", 0},
-        FormatCase{"numeric overflow cut, not rounded", true, 6, "1234567,89", "123456|", 10},
-        FormatCase{"numeric empty", true, 8, "abc", "|", 0}),
+    ::testing::Values(FormatCase{"empty text", false, 5, "", "|", 0},
+                      FormatCase{"exact width", false, 5, "abcde", "abcde|", 0},
+                      FormatCase{"one over", false, 5, "abcdef", "abcde|", 6},
+                      FormatCase{"shop name with blanks and bang", false, 8, "  Loja!Bonita", "LojaBoni|",
+                                 10},
+                      FormatCase{"too long only before cleaning", false, 4, "  ab!|cd", "abcd|", 0},
+                      FormatCase{"controls removed inside", false, 20, "a\tb\r\nc", "abc|", 0},
+                      FormatCase{"blanks inside and at end stay", false, 20, "a b  ", "a b  |", 0},
+                      FormatCase{"separator removed", false, 20, "a|b|", "ab|", 0},
+                      FormatCase{"accented bytes kept", false, 20, "S\xE3o Jo\xE3o", "S\xE3o Jo\xE3o|", 0},
+                      FormatCase{"300 at 255", false, 255, k300, std::string(255, 'a') + "|", 300},
+                      FormatCase{"money with thousands point", true, 15, "1.234,56", "1234,56|", 0},
+                      FormatCase{"minus and blanks dropped", true, 15, " -12,5 ", "12,5|", 0},
+                      FormatCase{"decimal point runs digits together", true, 15, "1234.56", "123456|", 0},
+                      FormatCase{"cep with hyphen", true, 8, "41720-050", "41720050|", 0},
+                      FormatCase{"numeric overflow cut, not rounded", true, 6, "1234567,89", "123456|", 10},
+                      FormatCase{"numeric empty", true, 8, "abc", "|", 0}),
     [](const ::testing::TestParamInfo<FormatCase>& info) {
         std::string name = info.param.name;
         for (char& c : name) {

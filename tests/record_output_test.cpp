@@ -47,10 +47,10 @@ TEST_F(RecordOutput, RejectedRecordWritesErrorsBeforeObservations) {
     corvella::FlushRecordDiagnostics();
     EXPECT_FALSE(fs::exists(Output("FCI.txt")));
     EXPECT_EQ(ReadLines(Output("erro.txt")),
-              (std::vector<std::string>{"", "REGISTRO TESTE", "\tCampo\tx -> x|", "", "\tErro(s) do Registro:",
-                                        "\t  -2   um", "\t  -3   dois", "", "\tObserva\xE7\xE3o do Registro:",
-                                        "\t  nota", "", "REGISTRO TESTE", "\tCampo\tx -> x|", "",
-                                        "\tErro(s) do Registro:", "\t  -2   so erro"}));
+              (std::vector<std::string>{
+                  "", "REGISTRO TESTE", "\tCampo\tx -> x|", "", "\tErro(s) do Registro:", "\t  -2   um",
+                  "\t  -3   dois", "", "\tObserva\xE7\xE3o do Registro:", "\t  nota", "", "REGISTRO TESTE",
+                  "\tCampo\tx -> x|", "", "\tErro(s) do Registro:", "\t  -2   so erro"}));
     EXPECT_TRUE(ListsAreEmpty());
 }
 
@@ -75,8 +75,9 @@ TEST_F(RecordOutput, RemovedOutputDirectoryReportsEachFailedAppendAndGoesOn) {
     fs::remove_all(output_dir_);
     PrepareRecord({}, {"nota"});
     EXPECT_FALSE(corvella::AcceptLine("|0001|abc|"));
-    EXPECT_EQ(messages_, (std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
-                                                   "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"}));
+    EXPECT_EQ(messages_,
+              (std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
+                                        "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"}));
     EXPECT_TRUE(ListsAreEmpty());
     messages_.clear();
     EXPECT_EQ(Registro0001("texto"), -1) << "a line that was not written is not reported as written";
@@ -86,7 +87,8 @@ TEST_F(RecordOutput, RemovedOutputDirectoryReportsEachFailedAppendAndGoesOn) {
     // The session still ends normally, with the log failure reported.
     messages_.clear();
     Finaliza_FCI();
-    EXPECT_EQ(messages_, std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/log.txt"});
+    EXPECT_EQ(messages_,
+              std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/log.txt"});
     EXPECT_FALSE(Session().Started);
 }
 

@@ -18,19 +18,26 @@ const std::string kL0000[] = {"CNPJ do estabelecimento.                         
                               "Nome (Fantasia) ou Raz\xE3o Social do Contribuinte   ",
                               "Vers\xE3o de leiaute do arquivo                      "};
 const std::string kL0001 = "Texto padr\xE3o em caracteres livre:    ";
-const std::string kL0010[] = {"CNPJ do contribuinte.                 ", "Raz\xE3o Social do Contribuinte          ",
-                              "Inscri\xE7\xE3o Estadual                    ", "Endere\xE7o do Estabelecimento.          ",
-                              "CEP do Estabelecimento.               ", "Munic\xEDpio do Estabelecimento.         ",
-                              "Unidade da Federa\xE7\xE3o.                 "};
+const std::string kL0010[] = {
+    "CNPJ do contribuinte.                 ",       "Raz\xE3o Social do Contribuinte          ",
+    "Inscri\xE7\xE3o Estadual                    ", "Endere\xE7o do Estabelecimento.          ",
+    "CEP do Estabelecimento.               ",       "Munic\xEDpio do Estabelecimento.         ",
+    "Unidade da Federa\xE7\xE3o.                 "};
 const std::string kL5020[] = {
     "Descri\xE7\xE3o da mercadoria:                                                        ",
-    "C\xF3" "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:                     ",
-    "C\xF3" "digo interno que identifica a mercadoria no estabelecimento:                  ",
-    "C\xF3" "digo Global Trade Item Number, se houver:                                     ",
-    "Unidade a que se refere o valor de sa\xED" "da da mercadoria:                         ",
-    "Valor de sa\xED" "da(comercializa\xE7\xE3o) da mercadoria:                                  ",
+    "C\xF3"
+    "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:                     ",
+    "C\xF3"
+    "digo interno que identifica a mercadoria no estabelecimento:                  ",
+    "C\xF3"
+    "digo Global Trade Item Number, se houver:                                     ",
+    "Unidade a que se refere o valor de sa\xED"
+    "da da mercadoria:                         ",
+    "Valor de sa\xED"
+    "da(comercializa\xE7\xE3o) da mercadoria:                                  ",
     "Valor da parcela importada do exterior                                          ",
-    "Coeficiente (percentual) do conte\xFA" "do de importa\xE7\xE3o informado pelo contribuinte  "};
+    "Coeficiente (percentual) do conte\xFA"
+    "do de importa\xE7\xE3o informado pelo contribuinte  "};
 const std::string kL9999 = "Quantidade total de linhas do arquivo digital:";
 
 std::string LogLine(const std::string& label, const std::string& received, const std::string& formatted) {
@@ -38,8 +45,8 @@ std::string LogLine(const std::string& label, const std::string& received, const
 }
 
 std::string OneOnly(const std::string& code) {
-    return "-1   S\xF3 deve haver 1(um) Registro" + code + " no arquivo do FCI : Fun\xE7\xE3o Registro" + code +
-           " chamada mais de 1(uma) vez";
+    return "-1   S\xF3 deve haver 1(um) Registro" + code + " no arquivo do FCI : Fun\xE7\xE3o Registro" +
+           code + " chamada mais de 1(uma) vez";
 }
 
 std::string Missing(int number, const std::string& code) {
@@ -51,7 +58,9 @@ std::string Missing(int number, const std::string& code) {
     return note;
 }
 
-const corvella::RecordTypeEntry& Entry(const char* code) { return Session().RecordTypes[FindRecordType(code)]; }
+const corvella::RecordTypeEntry& Entry(const char* code) {
+    return Session().RecordTypes[FindRecordType(code)];
+}
 
 struct Writer {
     const char* code;
@@ -126,7 +135,8 @@ TEST_F(RecordWriters, Record0000RejectionEntry) {
                   "", "REGISTRO 0000 LFPD", LogLine(kL0000[0], "58297038000238", "58297038000238|"),
                   LogLine(kL0000[1], "Loja", "Loja|"), LogLine(kL0000[2], "1.00", "1.00|"), "",
                   "\tErro(s) do Registro:", "\t  -2   CNPJ do Contribuinte Inv\xE1lido : 58297038000238|",
-                  "\t  -3   C\xF3" "digo da vers\xE3o do leiaute Inv\xE1lido : 1.00|"}));
+                  "\t  -3   C\xF3"
+                  "digo da vers\xE3o do leiaute Inv\xE1lido : 1.00|"}));
 }
 
 TEST_F(RecordWriters, PunctuatedCnpjIsCutBeforeItIsChecked) {
@@ -138,7 +148,8 @@ TEST_F(RecordWriters, PunctuatedCnpjIsCutBeforeItIsChecked) {
                   LogLine(kL0000[1], "Loja", "Loja|"), LogLine(kL0000[2], "1.0", "1.0|"), "",
                   "\tErro(s) do Registro:", "\t  -2   CNPJ do Contribuinte Inv\xE1lido : 58.297.038/000|", "",
                   "\tObserva\xE7\xE3o do Registro:",
-                  "\t  " + kL0000[0] + "\tQuantidade de caracteres maior que o permitido - Permitido: 14; Passados: 18"}));
+                  "\t  " + kL0000[0] +
+                      "\tQuantidade de caracteres maior que o permitido - Permitido: 14; Passados: 18"}));
     EXPECT_EQ(Entry("0000").ObsCount, 1);
     EXPECT_EQ(Entry("0000").ErrorCount, 1);
 }
@@ -153,7 +164,8 @@ TEST_F(RecordWriters, EmptyCnpjPassesAndEmptyArgumentsGiveEmptyFields) {
 
 TEST_F(RecordWriters, Record0010RejectionEntry) {
     Start();
-    EXPECT_EQ(Registro0010("11222333000180", "NOME", "0761524900183", "Rua | 1", "0100000", "Cidade", "ZZ"), -1);
+    EXPECT_EQ(Registro0010("11222333000180", "NOME", "0761524900183", "Rua | 1", "0100000", "Cidade", "ZZ"),
+              -1);
     EXPECT_EQ(ReadLines(Output("erro.txt")),
               (std::vector<std::string>{
                   "", "REGISTRO 0010", LogLine(kL0010[0], "11222333000180", "11222333000180|"),
@@ -161,7 +173,9 @@ TEST_F(RecordWriters, Record0010RejectionEntry) {
                   LogLine(kL0010[3], "Rua | 1", "Rua  1|"), LogLine(kL0010[4], "0100000", "0100000|"),
                   LogLine(kL0010[5], "Cidade", "Cidade|"), LogLine(kL0010[6], "ZZ", "ZZ|"), "",
                   "\tErro(s) do Registro:", "\t  -2   CNPJ Inv\xE1lido : 11222333000180|",
-                  "\t  -5   C\xF3" "digo de Endere\xE7" "amento Postal Inv\xE1lida: 0100000|",
+                  "\t  -5   C\xF3"
+                  "digo de Endere\xE7"
+                  "amento Postal Inv\xE1lida: 0100000|",
                   "\t  -7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ZZ|"}));
 }
 
@@ -182,7 +196,8 @@ TEST_F(RecordWriters, Record5020RejectionEntryAndNeighboursUnaffected) {
                   LogLine(kL5020[3], "7891234567895", "7891234567895|"), LogLine(kL5020[4], "KG", "KG|"),
                   LogLine(kL5020[5], "10,00", "10,00|"), LogLine(kL5020[6], "5,00", "5,00|"),
                   LogLine(kL5020[7], "50,00", "50,00|"), "", "\tErro(s) do Registro:",
-                  "\t  -2   C\xF3" "digo do NCM Inv\xE1lido : 12345678|"}));
+                  "\t  -2   C\xF3"
+                  "digo do NCM Inv\xE1lido : 12345678|"}));
 }
 
 TEST_F(RecordWriters, OverlongNcmIsCutWithAnObservationThenChecked) {
@@ -198,12 +213,13 @@ TEST_F(RecordWriters, ObservationOnlyRecordIsWrittenAndLogged) {
     const std::string text(151, 'x');
     EXPECT_EQ(Registro0001(text.c_str()), 0);
     EXPECT_EQ(ReadLines(Output("FCI.txt")), std::vector<std::string>{"|0001|" + std::string(150, 'x') + "|"});
-    EXPECT_EQ(ReadLines(Output("erro.txt")),
-              (std::vector<std::string>{"", "REGISTRO 0001", LogLine(kL0001, text, std::string(150, 'x') + "|"), "",
-                                        "\tObserva\xE7\xE3o do Registro:",
-                                        "\t  " + kL0001 +
-                                            "\tQuantidade de caracteres maior que o permitido - Permitido: 150; "
-                                            "Passados: 151"}));
+    EXPECT_EQ(
+        ReadLines(Output("erro.txt")),
+        (std::vector<std::string>{"", "REGISTRO 0001", LogLine(kL0001, text, std::string(150, 'x') + "|"), "",
+                                  "\tObserva\xE7\xE3o do Registro:",
+                                  "\t  " + kL0001 +
+                                      "\tQuantidade de caracteres maior que o permitido - Permitido: 150; "
+                                      "Passados: 151"}));
     EXPECT_EQ(Entry("0001").OkCount, 1);
     EXPECT_EQ(Entry("0001").ObsCount, 1);
 }
@@ -267,8 +283,8 @@ TEST_F(RecordWriters, FileClosingReportsMissingMandatoryTypesAndIsWrittenAnyway)
     EXPECT_EQ(ReadLines(Output("FCI.txt")).back(), "|9999|19|");
     EXPECT_EQ(ReadLines(Output("FCI.txt")).size(), 19u);
     EXPECT_EQ(ReadLines(Output("erro.txt")),
-              (std::vector<std::string>{"", LogLine(kL9999, "19", "19|"), "", "\tObserva\xE7\xE3o do Registro:",
-                                        "\t  " + Missing(6, "5001")}));
+              (std::vector<std::string>{"", LogLine(kL9999, "19", "19|"), "",
+                                        "\tObserva\xE7\xE3o do Registro:", "\t  " + Missing(6, "5001")}));
     EXPECT_EQ(Entry("9999").ObsCount, 1);
 }
 
@@ -280,10 +296,11 @@ TEST_F(RecordWriters, FileClosingTwiceNotesTheRepeatAndEveryMissingType) {
     const std::vector<std::string> notes = {Missing(2, "0000"), Missing(3, "0001"), Missing(5, "0990"),
                                             Missing(6, "5001"), Missing(8, "5990"), Missing(9, "9001"),
                                             Missing(11, "9990")};
-    std::vector<std::string> expected = {"", LogLine(kL9999, "2", "2|"), "", "\tObserva\xE7\xE3o do Registro:"};
+    std::vector<std::string> expected = {"", LogLine(kL9999, "2", "2|"), "",
+                                         "\tObserva\xE7\xE3o do Registro:"};
     for (const std::string& note : notes) expected.push_back("\t  " + note);
-    expected.insert(expected.end(), {"", LogLine(kL9999, "3", "3|"), "", "\tObserva\xE7\xE3o do Registro:",
-                                     "\t  " + OneOnly("9999")});
+    expected.insert(expected.end(), {"", LogLine(kL9999, "3", "3|"), "",
+                                     "\tObserva\xE7\xE3o do Registro:", "\t  " + OneOnly("9999")});
     for (const std::string& note : notes) expected.push_back("\t  " + note);
     EXPECT_EQ(ReadLines(Output("erro.txt")), expected);
     EXPECT_EQ(Entry("9999").OkCount, 2);

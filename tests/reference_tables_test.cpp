@@ -31,16 +31,25 @@ TEST_F(ReferenceTables, FieldSeparatorContract) {
         const char* argument;
         bool found;
     } cases[] = {
-        {vCOD_CFOP, "5301|", true},     {vCOD_CFOP, "5301", false},   // "530" is no data line
-        {vCOD_CFOP, "5301x", true},     {vCOD_CFOP, " 5301|", false}, // no trimming of the argument
-        {vCOD_NCM, "84073490|", true},  {vCOD_NCM, "84073490", false},
-        {vCOD_NCM, "840734909", true},  {vCOD_NCM, "8407349|", false},
-        {vCOD_PAIS, "1058|", true},     {vCOD_PAIS, "132|", true},    // " 132" trims to "132"
-        {vCOD_PAIS, "132 ", true},      {vCOD_PAIS, " 132|", false},
-        {vCod_Municipio, "1100205|", true}, {vCod_Municipio, "11002050", true},
+        {vCOD_CFOP, "5301|", true},
+        {vCOD_CFOP, "5301", false},  // "530" is no data line
+        {vCOD_CFOP, "5301x", true},
+        {vCOD_CFOP, " 5301|", false},  // no trimming of the argument
+        {vCOD_NCM, "84073490|", true},
+        {vCOD_NCM, "84073490", false},
+        {vCOD_NCM, "840734909", true},
+        {vCOD_NCM, "8407349|", false},
+        {vCOD_PAIS, "1058|", true},
+        {vCOD_PAIS, "132|", true},  // " 132" trims to "132"
+        {vCOD_PAIS, "132 ", true},
+        {vCOD_PAIS, " 132|", false},
+        {vCod_Municipio, "1100205|", true},
+        {vCod_Municipio, "11002050", true},
         {vCod_Municipio, "1100205", false},
-        {vCOD_CFOP, "CODI|", false},    // the header line is never compared
-        {vCOD_NCM, "|", false},         {vCOD_NCM, "", false}, {vCOD_NCM, nullptr, false},
+        {vCOD_CFOP, "CODI|", false},  // the header line is never compared
+        {vCOD_NCM, "|", false},
+        {vCOD_NCM, "", false},
+        {vCOD_NCM, nullptr, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.lookup(c.argument), c.found ? 1 : 0) << "[" << (c.argument ? c.argument : "NULL") << "]";
@@ -51,7 +60,9 @@ TEST_F(ReferenceTables, FieldSeparatorContract) {
 TEST_F(ReferenceTables, FileFormatAsRead) {
     // CR LF and bare LF line ends, an empty data line, a code repeated,
     // lower case, no line end at the end, and character 26 ending the file.
-    WriteFile(Input("cfop.res"), "5405;header\r\n1101;a\n\r\n1101;again\r\nabcd\r\n9999;x\x1A" "7777;after end\r\n");
+    WriteFile(Input("cfop.res"),
+              "5405;header\r\n1101;a\n\r\n1101;again\r\nabcd\r\n9999;x\x1A"
+              "7777;after end\r\n");
     Start();
     EXPECT_EQ(vCOD_CFOP("1101|"), 1);
     EXPECT_EQ(vCOD_CFOP("abcd|"), 1);
@@ -120,7 +131,8 @@ TEST_F(ReferenceTables, NextSessionReadsTheFilesOfItsOwnInputDirectory) {
     Finaliza_FCI();
     const fs::path other = root_ / "other-in";
     fs::create_directories(other);
-    for (const char* name : {"cfop.res", "municipio.res", "pais.res"}) fs::copy_file(Input(name), other / name);
+    for (const char* name : {"cfop.res", "municipio.res", "pais.res"})
+        fs::copy_file(Input(name), other / name);
     WriteFile(other / "ncm.res", "CODIGO;DESCRICAO\r\n33333333;x\r\n");
     ASSERT_EQ(Inicia_FCI(OutputDir().c_str(), other.string().c_str()), 0);
     EXPECT_EQ(vCOD_NCM("84073490|"), 0);

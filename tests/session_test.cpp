@@ -36,7 +36,9 @@ TEST_F(SessionStart, ShowsOnlyTheFirstFailedCheckAndStaysClosed) {
     };
     const std::vector<Case> cases = {
         {"output dir", missing, missing, nullptr,
-         "Erro. Diret\xF3rio de sa\xED" "da informado inexistente. " + missing + "/"},
+         "Erro. Diret\xF3rio de sa\xED"
+         "da informado inexistente. " +
+             missing + "/"},
         {"input dir", OutputDir(), missing, nullptr,
          "Erro. Diret\xF3rio de entrada informado inexistente. " + missing + "/"},
         {"cfop", OutputDir(), InputDir(), "cfop.res",
@@ -77,20 +79,22 @@ TEST_F(SessionStart, ReplacesOldOutputFilesAndAnnouncesThemAtTheTopOfTheErrorFil
     EXPECT_FALSE(fs::exists(Output("FCI.txt")));
     EXPECT_FALSE(fs::exists(Output("log.txt")));
     EXPECT_EQ(ReadLines(Output("erro.txt")),
-              (std::vector<std::string>{
-                  "", "", "\tObserva\xE7\xE3o do Registro:",
-                  "\t  \tO arquivo de FCI previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
-                  "\t  \tO arquivo de ERRO previamente existente foi substitu\xED" "do pelo novo arquivo gerado.",
-                  "\t  \tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado."}));
+              (std::vector<std::string>{"", "", "\tObserva\xE7\xE3o do Registro:",
+                                        "\t  \tO arquivo de FCI previamente existente foi substitu\xED"
+                                        "do pelo novo arquivo gerado.",
+                                        "\t  \tO arquivo de ERRO previamente existente foi substitu\xED"
+                                        "do pelo novo arquivo gerado.",
+                                        "\t  \tO arquivo de LOG previamente existente foi substitu\xED"
+                                        "do pelo novo arquivo gerado."}));
 }
 
 TEST_F(SessionStart, AnnouncesOnlyTheFilesThatExisted) {
     WriteFile(Output("log.txt"), "old log\r\n");
     Start();
     EXPECT_EQ(ReadLines(Output("erro.txt")),
-              (std::vector<std::string>{
-                  "", "", "\tObserva\xE7\xE3o do Registro:",
-                  "\t  \tO arquivo de LOG previamente existente foi substitu\xED" "do pelo novo arquivo gerado."}));
+              (std::vector<std::string>{"", "", "\tObserva\xE7\xE3o do Registro:",
+                                        "\t  \tO arquivo de LOG previamente existente foi substitu\xED"
+                                        "do pelo novo arquivo gerado."}));
 }
 
 TEST_F(SessionStart, NullDirectoriesAreEmptyTextsAndNeverCrash) {

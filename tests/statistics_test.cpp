@@ -11,8 +11,8 @@ namespace {
 const char* kRule = "-----------------------------------------------------";
 
 // The decimal separator of this run; tests that print one need to know it.
-#define REQUIRE_SEPARATOR(name)                                                            \
-    const char name = ExpectedDecimalSeparator();                                          \
+#define REQUIRE_SEPARATOR(name)                   \
+    const char name = ExpectedDecimalSeparator(); \
     if (name == '\0') GTEST_SKIP() << "CORVELLA_EXPECTED_DECIMAL_SEPARATOR is not set"
 
 std::string Percent(const char* digits, char separator) {
@@ -27,10 +27,10 @@ TEST(Percentages, RowsRoundHalvesAwayFromZeroAndTotalsToEven) {
         const char* row;
         const char* total;
     } cases[] = {
-        {0, 1, "0,00", "0,00"},       {1, 1, "100,00", "100,00"}, {1, 3, "33,33", "33,33"},
-        {2, 3, "66,67", "66,67"},     {1, 8, "12,50", "12,50"},   {1, 32, "3,13", "3,12"},
-        {3, 32, "9,38", "9,38"},      {1, 2, "50,00", "50,00"},   {0, 0, "0,00", "0,00"},
-        {1, 160, "0,63", "0,62"},     {7, 160, "4,38", "4,38"},
+        {0, 1, "0,00", "0,00"},   {1, 1, "100,00", "100,00"}, {1, 3, "33,33", "33,33"},
+        {2, 3, "66,67", "66,67"}, {1, 8, "12,50", "12,50"},   {1, 32, "3,13", "3,12"},
+        {3, 32, "9,38", "9,38"},  {1, 2, "50,00", "50,00"},   {0, 0, "0,00", "0,00"},
+        {1, 160, "0,63", "0,62"}, {7, 160, "4,38", "4,38"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.errors) + "/" + std::to_string(c.decided));
@@ -52,8 +52,9 @@ TEST_F(StatisticsReport, EmptySessionHasSixLines) {
     Start();
     Finaliza_FCI();
     EXPECT_EQ(ReadLines(Output("log.txt")),
-              (std::vector<std::string>{"Estast\xEDsticas dos Registros:", "", "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL",
-                                        kRule, kRule, "Total\t\t0\t0\t0\t" + Percent("0,00%", separator) + "\t0"}));
+              (std::vector<std::string>{"Estast\xEDsticas dos Registros:", "",
+                                        "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL", kRule, kRule,
+                                        "Total\t\t0\t0\t0\t" + Percent("0,00%", separator) + "\t0"}));
 }
 
 TEST_F(StatisticsReport, AcceptedRejectedAndObservedRecords) {
@@ -64,10 +65,11 @@ TEST_F(StatisticsReport, AcceptedRejectedAndObservedRecords) {
     ASSERT_EQ(Registro0010("58297038000239", "Nome", "1", "Rua", "417200501", "Cidade", "ZZ"), -1);
     Finaliza_FCI();
     EXPECT_EQ(ReadLines(Output("log.txt")),
-              (std::vector<std::string>{"Estast\xEDsticas dos Registros:", "", "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL",
-                                        kRule, "Registro 0000\t1\t0\t0\t" + Percent("0,00%", separator) + "\t1",
-                                        "Registro 0010\t0\t1\t1\t" + Percent("100,00%", separator) + "\t1", kRule,
-                                        "Total\t\t1\t1\t1\t" + Percent("50,00%", separator) + "\t2"}));
+              (std::vector<std::string>{"Estast\xEDsticas dos Registros:", "",
+                                        "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL", kRule,
+                                        "Registro 0000\t1\t0\t0\t" + Percent("0,00%", separator) + "\t1",
+                                        "Registro 0010\t0\t1\t1\t" + Percent("100,00%", separator) + "\t1",
+                                        kRule, "Total\t\t1\t1\t1\t" + Percent("50,00%", separator) + "\t2"}));
 }
 
 TEST_F(StatisticsReport, RowAndTotalRoundTheSameHalfDifferently) {

@@ -27,7 +27,7 @@ std::string JoinLines(const std::vector<std::string>& lines);
 char ExpectedDecimalSeparator();
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -41,7 +41,7 @@ protected:
     std::vector<std::string> messages_;
     fs::path root_, output_dir_, input_dir_;
 
-private:
+  private:
     static void CORVELLA_CALL Capture(const char* text, void* context);
 };
 
@@ -50,6 +50,7 @@ inline const std::string kNoSession =
     "-0   Fun\xE7\xE3o Inicia_FCI n\xE3o foi chamada antes de chamar uma fun\xE7\xE3o de registro";
 
 // Fixture reference files: a few real codes each.
-inline constexpr const char* kFixtureNcm = "CODIGO;DESCRICAO\r\n84073490;Motores\r\n01012100;Reprodutores\r\n85181020;Microfones\r\n";
+inline constexpr const char* kFixtureNcm =
+    "CODIGO;DESCRICAO\r\n84073490;Motores\r\n01012100;Reprodutores\r\n85181020;Microfones\r\n";
 
 }  // namespace corvella_test
