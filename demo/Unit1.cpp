@@ -97,7 +97,8 @@ void TForm1::BitBtn1Click() { BrowseInto(Edit1); }
 void TForm1::BitBtn2Click() { BrowseInto(Edit2); }
 
 void TForm1::BrowseInto(QLineEdit* target) {
-    OpenDialog1->setDirectory(demo::DirectoryOf(ProgramPath()));
+    // The program's directory with its trailing separator.
+    OpenDialog1->setDirectory(demo::DirectoryOf(ProgramPath()) + QDir::separator());
     if (OpenDialog1->exec() != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (!chosen.isEmpty()) target->setText(QDir::toNativeSeparators(chosen.first()));

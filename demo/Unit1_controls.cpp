@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <array>
@@ -137,8 +138,25 @@ QFrame* NewPanel(QWidget* parent, const char* name, QRect geometry) {
     return panel;
 }
 
+// Both exit buttons carry the accelerator Alt+R. Qt treats a mnemonic that
+// two buttons share as ambiguous and only moves the focus; here the key
+// closes the window, as either button would.
+class ExitButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
 QPushButton* NewExitButton(QWidget* parent, const char* name, QRect geometry) {
-    auto* button = Named(new QPushButton(QStringLiteral("Sai&r"), parent), name);
+    auto* button = Named(new ExitButton(QStringLiteral("Sai&r"), parent), name);
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);

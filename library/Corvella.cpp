@@ -75,19 +75,10 @@ void ClearRecordLists(SessionState& session) {
     session.ObservationList.clear();
 }
 
-}  // namespace
-
-}  // namespace corvella
-
-extern "C" {
-
-CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char* outputDir, const char* inputDir) {
-    using namespace corvella;
+std::int32_t StartSession(std::string_view output_dir, std::string_view input_dir) {
     SessionState& session = Session();
     if (session.Started) return -1;
 
-    const std::string_view output_dir = HostText(outputDir);
-    const std::string_view input_dir = HostText(inputDir);
     ClearRecordLists(session);
     FormPaths(session, output_dir, input_dir);
 
@@ -105,11 +96,22 @@ CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char* outputDir, const char*
     return 0;
 }
 
+}  // namespace
+
+}  // namespace corvella
+
+extern "C" {
+
+CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char* outputDir, const char* inputDir) {
+    using namespace corvella;
+    return Guarded(int32_t{0}, [&] { return StartSession(HostText(outputDir), HostText(inputDir)); });
+}
+
 CORVELLA_API void CORVELLA_CALL Finaliza_FCI(void) {
     using namespace corvella;
     SessionState& session = Session();
     if (session.Started) {
-        WriteStatisticsReport();
+        Guarded(WriteStatisticsReport);
         ClearRecordLists(session);
         DropReferenceTables();
     }

@@ -81,4 +81,39 @@ std::string FormatTotalPercentage(std::int64_t errors, std::int64_t decided, cha
 // Reference tables are cached per session; the cache goes with the session.
 void DropReferenceTables();
 
+// Runs the body of an export so that no exception reaches the host (only
+// running out of memory can raise one): the record in progress is dropped,
+// and the export gives its failure value.
+void DropRecordInProgress() noexcept;
+
+template <typename Result, typename Body>
+Result Guarded(Result failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        DropRecordInProgress();
+        return failure;
+    }
+}
+
+// A validator's answer: an exception inside one means "invalid". The record
+// a writer is checking with it is left alone.
+template <typename Body>
+std::uint8_t GuardedAnswer(Body&& body) noexcept {
+    try {
+        return body() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <typename Body>
+void Guarded(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        DropRecordInProgress();
+    }
+}
+
 }  // namespace corvella

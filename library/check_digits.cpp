@@ -94,15 +94,18 @@ bool AlphanumericCnpjIsValid(std::string_view number) {
 extern "C" {
 
 CORVELLA_API uint8_t CORVELLA_CALL vCPF(const char* cpf) {
-    return corvella::NumericNumberIsValid(corvella::HostText(cpf), corvella::kCpf) ? 1 : 0;
+    using namespace corvella;
+    return GuardedAnswer([&] { return NumericNumberIsValid(HostText(cpf), kCpf); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCNPJ(const char* cnpj) {
     using namespace corvella;
-    const std::string_view text = HostText(cnpj);
-    const std::string alphanumeric = AlphanumericCnpjBody(text);
-    if (!alphanumeric.empty()) return AlphanumericCnpjIsValid(alphanumeric) ? 1 : 0;
-    return NumericNumberIsValid(text, kCnpj) ? 1 : 0;
+    return GuardedAnswer([&] {
+        const std::string_view text = HostText(cnpj);
+        const std::string alphanumeric = AlphanumericCnpjBody(text);
+        if (!alphanumeric.empty()) return AlphanumericCnpjIsValid(alphanumeric);
+        return NumericNumberIsValid(text, kCnpj);
+    });
 }
 
 }  // extern "C"

@@ -116,7 +116,9 @@ extern "C" {
 using corvella::Answer;
 using corvella::HostText;
 
-CORVELLA_API uint8_t CORVELLA_CALL vUF(const char* uf) { return Answer(corvella::IsUf(HostText(uf))); }
+CORVELLA_API uint8_t CORVELLA_CALL vUF(const char* uf) {
+    return corvella::GuardedAnswer([&] { return corvella::IsUf(HostText(uf)); });
+}
 
 CORVELLA_API uint8_t CORVELLA_CALL vCEP(const char* cep) { return Answer(corvella::IsCep(HostText(cep))); }
 
@@ -133,7 +135,7 @@ CORVELLA_API uint8_t CORVELLA_CALL vInd_origem(const char* indicator) {
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_origem_processo(const char* indicator) {
-    return Answer(corvella::IsProcessOrigin(HostText(indicator)));
+    return corvella::GuardedAnswer([&] { return corvella::IsProcessOrigin(HostText(indicator)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_tipo_operacao(const char* indicator) {

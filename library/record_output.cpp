@@ -72,5 +72,5 @@ void FlushRecordDiagnostics() {
 }  // namespace corvella
 
 extern "C" CORVELLA_API void CORVELLA_CALL Trata_FCI(const char* line) {
-    corvella::AcceptLine(corvella::HostText(line));
+    corvella::Guarded([&] { corvella::AcceptLine(corvella::HostText(line)); });
 }

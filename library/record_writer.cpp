@@ -62,6 +62,8 @@ std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const Formatt
 
 }  // namespace
 
+std::int32_t WriteRecordUnguarded(const RecordLayout& layout, std::initializer_list<std::string_view> values);
+
 std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width) {
     std::string formatted;
     formatted.reserve(value.size() + 1);  // room for the closing "|"
@@ -84,6 +86,11 @@ std::int64_t AcceptedLines(std::string_view block) {
 }
 
 std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values) {
+    return Guarded(std::int32_t{-1}, [&] { return WriteRecordUnguarded(layout, values); });
+}
+
+std::int32_t WriteRecordUnguarded(const RecordLayout& layout,
+                                  std::initializer_list<std::string_view> values) {
     if (!RequireSession()) return -1;
     SessionState& session = Session();
     if (!layout.header.empty()) session.RecordLog.emplace_back(layout.header);

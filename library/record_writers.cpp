@@ -170,9 +170,11 @@ constexpr FieldLayout k9900Count{FieldFormat::Numeric, 255,
                                  "Total de registros do tipo informado no campo anterior:"};
 constexpr std::size_t k9900LabelWidth = 57;
 
+// The code is formatted before the count, so their log lines keep that order.
 std::string TypeLine(const RecordTypeEntry& entry) {
-    return "|9900|" + FormatField(entry.Code, k9900Code, k9900LabelWidth) +
-           FormatField(std::to_string(entry.OkCount), k9900Count, k9900LabelWidth);
+    const std::string code = FormatField(entry.Code, k9900Code, k9900LabelWidth);
+    const std::string count = FormatField(std::to_string(entry.OkCount), k9900Count, k9900LabelWidth);
+    return "|9900|" + code + count;
 }
 
 // One line per type already in the file, then the line of 9900 itself and
@@ -255,7 +257,9 @@ CORVELLA_API int32_t CORVELLA_CALL Registro5990(void) {
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9001(void) { return WriteRecord(corvella::k9001, {}); }
 
-CORVELLA_API int32_t CORVELLA_CALL Registro9900(void) { return corvella::WriteRecordTypeRegister(); }
+CORVELLA_API int32_t CORVELLA_CALL Registro9900(void) {
+    return corvella::Guarded(int32_t{-1}, corvella::WriteRecordTypeRegister);
+}
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9990(void) {
     return corvella::WriteCount(corvella::k9990, 3 + corvella::AcceptedLines("9"));

@@ -47,7 +47,7 @@ std::string_view TrimBlanksAndControls(std::string_view s) {
     return s;
 }
 
-// Lines end at LF (a CR before it belongs to the line end); character 26
+// Lines end at LF and carriage returns are no part of them; character 26
 // ends the file; line 1 is a header; a data line's key is its first
 // key_width characters.
 std::unordered_set<std::string> ParseKeys(std::string_view contents, const TableLayout& layout) {
@@ -60,10 +60,16 @@ std::unordered_set<std::string> ParseKeys(std::string_view contents, const Table
         const std::size_t end = contents.find('\n');
         std::string_view line = contents.substr(0, end);
         contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (header) {
             header = false;
             continue;
+        }
+        // A carriage return is never part of a line, wherever it stands.
+        std::string without_returns;
+        if (line.find('\r') != std::string_view::npos) {
+            without_returns.assign(line);
+            std::erase(without_returns, '\r');
+            line = without_returns;
         }
         std::string_view key = line.substr(0, layout.key_width);
         if (layout.trim_key) key = TrimBlanksAndControls(key);

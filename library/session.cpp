@@ -35,6 +35,13 @@ void ShowMessage(std::string_view text) {
     }
 }
 
+void DropRecordInProgress() noexcept {
+    SessionState& session = Session();
+    session.RecordLog.clear();
+    session.ErrorList.clear();
+    session.ObservationList.clear();
+}
+
 bool RequireSession() {
     if (Session().Started) return true;
     ShowMessage(texts::kNoSession);

@@ -1,5 +1,9 @@
 // The record writers: their checks, messages, error-file entries, counters
 // and the closing records called in odd orders.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "Unit_Validacao_FCI.h"
@@ -307,6 +311,24 @@ TEST_F(RecordWriters, FileClosingTwiceNotesTheRepeatAndEveryMissingType) {
     EXPECT_EQ(Entry("9999").ObsCount, 2);
 }
 
+TEST_F(RecordWriters, TypeLineLogsItsCodeBeforeItsCount) {
+    Start();
+    // No real code overflows its four characters; one planted in a free slot
+    // shows how a type line reaches the error file.
+    Session().RecordTypes[12].Code = "ABCDEFG";
+    Session().RecordTypes[12].OkCount = 2;
+    ASSERT_EQ(Registro9900(), 0);
+    const std::string code_label = "Registro que ser\xE1 totalizado no pr\xF3ximo campo:           ";
+    const std::string count_label = "Total de registros do tipo informado no campo anterior:  ";
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{
+                  "", " REGISTRO 9900", LogLine(code_label, "ABCDEFG", "ABCD|"),
+                  LogLine(count_label, "2", "2|"), "", "\tObserva\xE7\xE3o do Registro:",
+                  "\t  " + code_label +
+                      "\tQuantidade de caracteres maior que o permitido - Permitido: 4; Passados: 7"}));
+    EXPECT_EQ(ReadLines(Output("FCI.txt")).front(), "|9900|ABCD|2|");
+}
+
 TEST_F(RecordWriters, TypeRegisterReportsLinesThatCouldNotBeWritten) {
     Start();
     ASSERT_EQ(Registro9001(), 0);
@@ -330,6 +352,42 @@ TEST_F(RecordWriters, ArgumentsOfSeveralMegabytesAndEveryByte) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace corvella_test
+
+namespace corvella_test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A host that hands over more text than memory allows gets the record
+// rejected, not its process aborted, and the session goes on.
+TEST_F(RecordWriters, RunningOutOfMemoryRejectsTheRecordAndTheSessionGoesOn) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+    Start();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t limit = rlim_t{1} << 30;
+        const rlimit address_space{limit, limit};
+        if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(10);
+        std::string huge(std::size_t{320} << 20, 'a');  // copied several times over by the writer
+        if (Registro0001(huge.c_str()) != -1) _exit(11);
+        huge.clear();
+        huge.shrink_to_fit();
+        if (Registro0001("texto") != 0) _exit(12);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -74,6 +74,15 @@ TEST_F(ReferenceTables, FileFormatAsRead) {
     EXPECT_EQ(vCOD_CFOP("1101\r|"), 0) << "a CR before LF is part of the line end";
 }
 
+TEST_F(ReferenceTables, CarriageReturnsAreNeverPartOfACode) {
+    WriteFile(Input("cfop.res"), "CODIGO\r\n510\r\r\n51\r02\n");
+    Start();
+    EXPECT_EQ(vCOD_CFOP("510|"), 1);
+    EXPECT_EQ(vCOD_CFOP("5102|"), 1);
+    EXPECT_EQ(vCOD_CFOP("510\r|"), 0);
+    EXPECT_EQ(vCOD_CFOP("51\r0|"), 0);
+}
+
 TEST_F(ReferenceTables, EmptyKeyInCountryFileMatchesABlankKeyColumn) {
     Start();
     EXPECT_EQ(vCOD_PAIS("|"), 0);

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -156,6 +157,14 @@ TEST_F(DemoWindowTest, BothExitButtonsCloseTheWindowWithAltR) {
         EXPECT_FALSE(form_.isVisible());
     }
     EXPECT_TRUE(display_.shown.empty());
+}
+
+TEST_F(DemoWindowTest, AltRClosesTheWindowThoughTwoButtonsShareIt) {
+    form_.show();
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QTest::keyClick(&form_, Qt::Key_R, Qt::AltModifier);
+    EXPECT_FALSE(form_.isVisible());
 }
 
 TEST_F(DemoWindowTest, RightClickOpensTheSequenceMenu) {
