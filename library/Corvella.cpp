@@ -69,17 +69,11 @@ void ReplaceOldOutputFiles(SessionState& session) {
     if (!session.ObservationList.empty()) FlushRecordDiagnostics();
 }
 
-void ClearRecordLists(SessionState& session) {
-    session.RecordLog.clear();
-    session.ErrorList.clear();
-    session.ObservationList.clear();
-}
-
 std::int32_t StartSession(std::string_view output_dir, std::string_view input_dir) {
     SessionState& session = Session();
     if (session.Started) return -1;
 
-    ClearRecordLists(session);
+    ClearRecordLists();
     FormPaths(session, output_dir, input_dir);
 
     const std::string failure = FirstFailedStartCheck(session, output_dir, input_dir);
@@ -112,7 +106,7 @@ CORVELLA_API void CORVELLA_CALL Finaliza_FCI(void) {
     SessionState& session = Session();
     if (session.Started) {
         Guarded(WriteStatisticsReport);
-        ClearRecordLists(session);
+        ClearRecordLists();
         DropReferenceTables();
     }
     session.Started = false;

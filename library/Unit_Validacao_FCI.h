@@ -51,6 +51,9 @@ void ShowMessage(std::string_view text);
 // True while a session is open; otherwise shows the "-0" notice.
 bool RequireSession();
 
+// Empties RecordLog, ErrorList and ObservationList: the record in progress.
+void ClearRecordLists() noexcept;
+
 // Record-type table.
 std::int32_t FindRecordType(std::string_view code);
 void SetUpRecordTypeTable();
@@ -84,14 +87,13 @@ void DropReferenceTables();
 // Runs the body of an export so that no exception reaches the host (only
 // running out of memory can raise one): the record in progress is dropped,
 // and the export gives its failure value.
-void DropRecordInProgress() noexcept;
 
 template <typename Result, typename Body>
 Result Guarded(Result failure, Body&& body) noexcept {
     try {
         return body();
     } catch (...) {
-        DropRecordInProgress();
+        ClearRecordLists();
         return failure;
     }
 }
@@ -112,7 +114,7 @@ void Guarded(Body&& body) noexcept {
     try {
         body();
     } catch (...) {
-        DropRecordInProgress();
+        ClearRecordLists();
     }
 }
 

@@ -33,12 +33,6 @@ TextList BuildErrorEntry(const SessionState& session) {
     return entry;
 }
 
-void ClearRecordLists(SessionState& session) {
-    session.ErrorList.clear();
-    session.RecordLog.clear();
-    session.ObservationList.clear();
-}
-
 }  // namespace
 
 bool AppendToFile(const std::string& path, const TextList& lines) {
@@ -56,7 +50,7 @@ bool AcceptLine(std::string_view line) {
     if (!session.ObservationList.empty()) {
         AppendToFile(session.ErrorPath, BuildErrorEntry(session));
     }
-    ClearRecordLists(session);
+    ClearRecordLists();
     return written;
 }
 
@@ -66,7 +60,7 @@ void FlushRecordDiagnostics() {
     if (!session.ErrorList.empty() || !session.ObservationList.empty()) {
         AppendToFile(session.ErrorPath, BuildErrorEntry(session));
     }
-    ClearRecordLists(session);
+    ClearRecordLists();
 }
 
 }  // namespace corvella

@@ -35,7 +35,7 @@ void ShowMessage(std::string_view text) {
     }
 }
 
-void DropRecordInProgress() noexcept {
+void ClearRecordLists() noexcept {
     SessionState& session = Session();
     session.RecordLog.clear();
     session.ErrorList.clear();

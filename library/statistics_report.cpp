@@ -85,9 +85,7 @@ void WriteStatisticsReport() {
                            std::to_string(total_decided)}));
     AppendToFile(session.LogPath, report);
 
-    session.RecordLog.clear();
-    session.ErrorList.clear();
-    session.ObservationList.clear();
+    ClearRecordLists();
 }
 
 }  // namespace corvella
