@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <functional>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 #include "Unit_Validacao_FCI.h"
 #include "test_support.h"
@@ -366,10 +369,20 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Under valgrind the address-space limit applies to valgrind itself.
+bool RunningUnderValgrind() {
+#if __has_include(<valgrind/valgrind.h>)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
 // A host that hands over more text than memory allows gets the record
 // rejected, not its process aborted, and the session goes on.
 TEST_F(RecordWriters, RunningOutOfMemoryRejectsTheRecordAndTheSessionGoesOn) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+    if (RunningUnderValgrind()) GTEST_SKIP() << "valgrind manages the memory itself";
     Start();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
