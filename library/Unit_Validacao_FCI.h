@@ -45,6 +45,16 @@ inline std::string_view HostText(const char* text) {
     return text == nullptr ? std::string_view{} : std::string_view{text};
 }
 
+// Blanks and control characters: the codes 0 to 32.
+inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Trimming: every blank or control character removed at both ends.
+inline std::string_view TrimBlanksAndControls(std::string_view s) {
+    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 // Hands a message to the host's handler, or to the platform's message box.
 void ShowMessage(std::string_view text);
 

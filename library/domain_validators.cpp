@@ -18,15 +18,7 @@ constexpr std::string_view kStateCodeTable[] = {
 
 constexpr std::string_view kLayoutCodeTable[] = {"1.0"};
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool IsBlank(std::string_view s) { return Trim(s).empty(); }
+bool IsBlank(std::string_view s) { return TrimBlanksAndControls(s).empty(); }
 
 // Leading spaces, an optional sign, one or more decimal digits and nothing
 // else, within the range of a signed 32-bit integer.
@@ -59,7 +51,7 @@ bool IsUf(std::string_view argument) {
     if (value.empty()) return false;
     std::transform(value.begin(), value.end(), value.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    std::string key(Trim(value));
+    std::string key(TrimBlanksAndControls(value));
     key += '|';
     return std::find(std::begin(kStateCodeTable), std::end(kStateCodeTable), key) !=
            std::end(kStateCodeTable);
@@ -67,13 +59,13 @@ bool IsUf(std::string_view argument) {
 
 bool IsCep(std::string_view argument) {
     const std::string_view kept = argument.substr(0, 8);
-    if (IsBlank(kept) || Trim(kept) == "|") return false;
+    if (IsBlank(kept) || TrimBlanksAndControls(kept) == "|") return false;
     const std::optional<std::int32_t> prefix = ReadWholeNumber(kept.substr(0, 3));
     if (!prefix) return false;
     const std::optional<std::int32_t> whole = ReadWholeNumber(kept);
     if (!whole || *whole <= 1000000) return false;
     // Fewer than eight characters leave no full tail: the code is too short.
-    if (kept.size() < 6 || Trim(kept.substr(5, 3)).size() < 3) return false;
+    if (kept.size() < 6 || TrimBlanksAndControls(kept.substr(5, 3)).size() < 3) return false;
     return *prefix >= 10 && *prefix <= 999;
 }
 

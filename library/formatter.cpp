@@ -21,8 +21,6 @@ std::string Filter(std::string_view s, Keep keep) {
     return kept;
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Steps shared by both formatters once the value has been cleaned.
 void CutLogAndClose(std::string& value, std::string_view received, std::size_t width,
                     std::string_view label) {

@@ -60,9 +60,27 @@ std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const Formatt
     return -1;
 }
 
-}  // namespace
+std::int32_t WriteRecordUnguarded(const RecordLayout& layout,
+                                  std::initializer_list<std::string_view> values) {
+    if (!RequireSession()) return -1;
+    SessionState& session = Session();
+    if (!layout.header.empty()) session.RecordLog.emplace_back(layout.header);
 
-std::int32_t WriteRecordUnguarded(const RecordLayout& layout, std::initializer_list<std::string_view> values);
+    FormattedFields fields;
+    fields.reserve(layout.fields.size());
+    auto value = values.begin();
+    for (const FieldLayout& field : layout.fields) {
+        fields.push_back(
+            FormatField(value != values.end() ? *value++ : std::string_view{}, field, layout.label_width));
+    }
+
+    RecordTypeEntry& entry = session.RecordTypes[FindRecordType(layout.code)];
+    ApplyOneOnlyRule(layout.one_only, entry, layout.code);
+    if (layout.checks != nullptr) layout.checks(fields);
+    return Decide(entry, layout.code, fields);
+}
+
+}  // namespace
 
 std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width) {
     std::string formatted;
@@ -87,26 +105,6 @@ std::int64_t AcceptedLines(std::string_view block) {
 
 std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values) {
     return Guarded(std::int32_t{-1}, [&] { return WriteRecordUnguarded(layout, values); });
-}
-
-std::int32_t WriteRecordUnguarded(const RecordLayout& layout,
-                                  std::initializer_list<std::string_view> values) {
-    if (!RequireSession()) return -1;
-    SessionState& session = Session();
-    if (!layout.header.empty()) session.RecordLog.emplace_back(layout.header);
-
-    FormattedFields fields;
-    fields.reserve(layout.fields.size());
-    auto value = values.begin();
-    for (const FieldLayout& field : layout.fields) {
-        fields.push_back(
-            FormatField(value != values.end() ? *value++ : std::string_view{}, field, layout.label_width));
-    }
-
-    RecordTypeEntry& entry = session.RecordTypes[FindRecordType(layout.code)];
-    ApplyOneOnlyRule(layout.one_only, entry, layout.code);
-    if (layout.checks != nullptr) layout.checks(fields);
-    return Decide(entry, layout.code, fields);
 }
 
 }  // namespace corvella

@@ -40,13 +40,6 @@ std::optional<ReferenceTable>& CachedTable(TableIndex index) {
     return tables[index];
 }
 
-std::string_view TrimBlanksAndControls(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Lines end at LF and carriage returns are no part of them; character 26
 // ends the file; line 1 is a header; a data line's key is its first
 // key_width characters.
