@@ -12,8 +12,17 @@
  * empty text. Validators answer 1 (valid) or 0 (invalid); writers answer 0
  * (written) or -1 (rejected, or no session open).
  *
- * Calls are not thread-safe: a process has one session, driven from one
- * thread at a time.
+ * Files: every append leaves a file with the whole new text or exactly as it
+ * was, so FCI.txt never holds part of a line. One session at a time may use
+ * an output directory: it stays locked from Inicia_FCI to Finaliza_FCI (or to
+ * the end of the process). Both directories are made absolute when the
+ * session starts.
+ *
+ * Threads: calls are serialised. Every export takes one process-wide lock,
+ * so calls from several threads run one at a time, each in full. A process
+ * has one session. A message or diagnostics handler runs on the calling
+ * thread with that lock held: it may call back into the library, but must
+ * not wait for another thread that does.
  */
 #ifndef CORVELLA_H
 #define CORVELLA_H
@@ -46,22 +55,50 @@ extern "C" {
  * text, no trailing newline). Called synchronously; the library waits. */
 typedef void(CORVELLA_CALL *Corvella_Mensagem)(const char *text, void *context);
 
+/* Receives every entry the library writes to erro.txt: code is the record's
+ * code ("5020"; "" for the notices of replaced files at the start), result
+ * what the writer returns (0 written with observations, -1 rejected), entry
+ * the entry's text exactly as written to erro.txt (Windows-1252, lines joined
+ * by CR LF, beginning with its empty line, without the final CR LF). It is
+ * called also when erro.txt itself could not be written. The texts live only
+ * during the call. */
+typedef void(CORVELLA_CALL *Corvella_Diagnostico)(const char *code, int32_t result, const char *entry,
+                                                  void *context);
+
 /* ---- Session ---------------------------------------------------------- */
 
 /* Opens a session: checks both directories and the four reference files,
- * replaces old output files. -1 when a session is already open, else 0. */
+ * locks the output directory against other sessions, replaces old output
+ * files (whatever stands at FCI.txt, erro.txt and log.txt is removed, never
+ * followed).
+ * @return -1 when a session is already open in this process; 0 otherwise,
+ *         also when a check refused the start (a missing directory or
+ *         reference file, an output directory in use by another session):
+ *         the message says which, and no session is left open. */
 CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char *outputDir, const char *inputDir);
-/* Writes the statistics report to log.txt and closes the session. */
+/* Writes the statistics report to log.txt, closes the session and unlocks
+ * the output directory. Without a session, or when called from a handler
+ * during Finaliza_FCI, it does nothing. */
 CORVELLA_API void CORVELLA_CALL Finaliza_FCI(void);
-/* Appends one finished line to FCI.txt exactly as given. */
+/* Appends one finished line to FCI.txt exactly as given, whole or not at
+ * all. The line is in no count: the closing totals and log.txt count only
+ * the records of the writers. */
 CORVELLA_API void CORVELLA_CALL Trata_FCI(const char *line);
 /* Version of the library: always 307. */
 CORVELLA_API int32_t CORVELLA_CALL Info_Versao(void);
 /* Routes the library's messages to handler (NULL restores the default:
  * a message box on Windows, a line on stderr elsewhere). */
 CORVELLA_API void CORVELLA_CALL Define_Mensagens_FCI(Corvella_Mensagem handler, void *context);
+/* Hands every entry written to erro.txt to handler as well (NULL: to none),
+ * so that a host can show why a record was rejected or observed without
+ * reading erro.txt back. */
+CORVELLA_API void CORVELLA_CALL Define_Diagnosticos_FCI(Corvella_Diagnostico handler, void *context);
 
-/* ---- Record writers (0 written, -1 rejected or no session) ------------- */
+/* ---- Record writers ------------------------------------------------------
+ * @return 0 when the record's line is whole in FCI.txt; -1 when it was
+ *         rejected (its reasons are in erro.txt and go to the diagnostics
+ *         handler), when its line could not be written (the write error is
+ *         shown, and noted in erro.txt), or when no session is open. */
 
 /* Opening of the file: taxpayer CNPJ, name, layout version ("1.0"). */
 CORVELLA_API int32_t CORVELLA_CALL Registro0000(const char *cnpj, const char *name,
@@ -86,7 +123,8 @@ CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char *description, const c
 CORVELLA_API int32_t CORVELLA_CALL Registro5990(void);
 /* Opening of block 9. */
 CORVELLA_API int32_t CORVELLA_CALL Registro9001(void);
-/* Register of record types: one line per type written so far. */
+/* Register of record types: one line per type written so far, its own line
+ * and the fixed lines of 9990 and 9999, all appended at once or none. */
 CORVELLA_API int32_t CORVELLA_CALL Registro9900(void);
 /* Closing of block 9 with its line count. */
 CORVELLA_API int32_t CORVELLA_CALL Registro9990(void);

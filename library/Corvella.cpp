@@ -1,42 +1,37 @@
 // Starting and ending a generation session.
 #include "corvella.h"
 
-#include "Unit_Validacao_FCI.h"
-#include "platform.h"
+#include "context.h"
 #include "texts.h"
 
 namespace corvella {
 
 namespace {
 
-std::string JoinPath(std::string_view directory, std::string_view file) {
-    std::string path(directory);
-    path += platform::PathSeparator();
-    path += file;
-    return path;
+// The directory as given followed by the separator, made absolute once: a
+// host that changes its current directory later changes nothing.
+std::string AbsoluteDirectory(std::string_view directory) {
+    std::string with_separator(directory);
+    with_separator += platform::PathSeparator();
+    return platform::AbsoluteDirectory(with_separator);
 }
 
-void FormPaths(SessionState& session, std::string_view output_dir, std::string_view input_dir) {
-    session.ErrorPath = JoinPath(output_dir, "erro.txt");
-    session.FciPath = JoinPath(output_dir, "FCI.txt");
-    session.LogPath = JoinPath(output_dir, "log.txt");
-    session.CfopPath = JoinPath(input_dir, "cfop.res");
-    session.MunicipioPath = JoinPath(input_dir, "municipio.res");
-    session.NcmPath = JoinPath(input_dir, "ncm.res");
-    session.PaisPath = JoinPath(input_dir, "pais.res");
+void FormPaths(SessionState& session, const std::string& output_dir, const std::string& input_dir) {
+    session.ErrorPath = output_dir + "erro.txt";
+    session.FciPath = output_dir + "FCI.txt";
+    session.LogPath = output_dir + "log.txt";
+    session.CfopPath = input_dir + "cfop.res";
+    session.MunicipioPath = input_dir + "municipio.res";
+    session.NcmPath = input_dir + "ncm.res";
+    session.PaisPath = input_dir + "pais.res";
 }
 
 // The first failed check, as the message to show; empty when all pass.
-std::string FirstFailedStartCheck(const SessionState& session, std::string_view output_dir,
-                                  std::string_view input_dir) {
-    const std::string output_with_separator = JoinPath(output_dir, "");
-    if (!platform::DirectoryExists(output_with_separator)) {
-        return std::string(texts::kOutputDirMissing) + output_with_separator;
-    }
-    const std::string input_with_separator = JoinPath(input_dir, "");
-    if (!platform::DirectoryExists(input_with_separator)) {
-        return std::string(texts::kInputDirMissing) + input_with_separator;
-    }
+// Both directories end with the separator.
+std::string FirstFailedStartCheck(const SessionState& session, const std::string& output_dir,
+                                  const std::string& input_dir) {
+    if (!platform::DirectoryExists(output_dir)) return std::string(texts::kOutputDirMissing) + output_dir;
+    if (!platform::DirectoryExists(input_dir)) return std::string(texts::kInputDirMissing) + input_dir;
     const struct {
         std::string_view shown_name;
         const std::string& path;
@@ -53,6 +48,8 @@ std::string FirstFailedStartCheck(const SessionState& session, std::string_view 
     return {};
 }
 
+// Whatever stands at an output name (a file, a link, a FIFO) is the old
+// output: removed, never followed, with its notice.
 void ReplaceOldOutputFiles(SessionState& session) {
     const struct {
         const std::string& path;
@@ -60,25 +57,34 @@ void ReplaceOldOutputFiles(SessionState& session) {
     } outputs[] = {{session.FciPath, texts::kFciReplaced},
                    {session.ErrorPath, texts::kErrorReplaced},
                    {session.LogPath, texts::kLogReplaced}};
+    RecordLease notices;
     for (const auto& output : outputs) {
-        if (platform::FileExists(output.path)) {
+        if (platform::EntryExists(output.path)) {
             platform::RemoveFile(output.path);
-            session.ObservationList.emplace_back(output.notice);
+            notices->ObservationList.emplace_back(output.notice);
         }
     }
-    if (!session.ObservationList.empty()) FlushRecordDiagnostics();
+    FlushRecordDiagnostics(*notices, 0);
 }
 
-std::int32_t StartSession(std::string_view output_dir, std::string_view input_dir) {
-    SessionState& session = Session();
+std::int32_t StartSession(std::string_view given_output_dir, std::string_view given_input_dir) {
+    Context& context = Ctx();
+    SessionState& session = context.session;
     if (session.Started) return -1;
 
-    ClearRecordLists();
+    const std::string output_dir = AbsoluteDirectory(given_output_dir);
+    const std::string input_dir = AbsoluteDirectory(given_input_dir);
     FormPaths(session, output_dir, input_dir);
 
-    const std::string failure = FirstFailedStartCheck(session, output_dir, input_dir);
+    std::string failure = FirstFailedStartCheck(session, output_dir, input_dir);
+    // Another live session writing here would lose its files to this one:
+    // refused before anything is deleted.
+    if (failure.empty() &&
+        context.output_folder_lock.Acquire(output_dir) == platform::FolderLock::Outcome::InUse) {
+        failure = std::string(texts::kOutputDirInUse) + output_dir;
+    }
     if (!failure.empty()) {
-        // The session stays closed, so the host can fix the directory and
+        // The session stays closed, so the host can fix the problem and
         // simply call again.
         ShowMessage(failure);
         return 0;
@@ -98,18 +104,27 @@ extern "C" {
 
 CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char* outputDir, const char* inputDir) {
     using namespace corvella;
-    return Guarded(int32_t{0}, [&] { return StartSession(HostText(outputDir), HostText(inputDir)); });
+    return Serialized(int32_t{0}, [&] { return StartSession(HostText(outputDir), HostText(inputDir)); });
 }
 
 CORVELLA_API void CORVELLA_CALL Finaliza_FCI(void) {
     using namespace corvella;
-    SessionState& session = Session();
-    if (session.Started) {
-        Guarded(WriteStatisticsReport);
-        ClearRecordLists();
-        DropReferenceTables();
-    }
-    session.Started = false;
+    Serialized([] {
+        Context& context = Ctx();
+        if (context.finishing) return;  // a handler's call during the report
+        context.finishing = true;
+        if (context.session.Started) {
+            try {
+                WriteStatisticsReport();
+            } catch (...) {
+                // Out of memory: the report is lost, the session still ends.
+            }
+            DropReferenceTables();
+        }
+        context.session.Started = false;
+        context.output_folder_lock.Release();
+        context.finishing = false;
+    });
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
-// Internal interface of the library: the session state, the record-type
-// table, the field formatter, the two ends of every record and the report.
-// The exported C functions in corvella.h are built on these.
+// Internal interface of the library: the session state, the record in
+// progress, the record-type table, the field formatter, the two ends of every
+// record and the report. The exported C functions in corvella.h are built on
+// these. All mutable state lives in one Context (context.h).
 #pragma once
 
 #include <array>
@@ -27,15 +28,45 @@ struct RecordTypeEntry {
 inline constexpr int kRecordTypeSlots = 162;
 using RecordTypeTable = std::array<RecordTypeEntry, kRecordTypeSlots>;
 
-// The library's single process-wide state.
+// The session: whether one is open, its paths (absolute, fixed when it
+// started) and the record-type table with its counters.
 struct SessionState {
     bool Started = false;
     std::string ErrorPath, FciPath, LogPath;
     std::string CfopPath, MunicipioPath, NcmPath, PaisPath;
-    TextList RecordLog;        // header and field lines of the record in progress
+    RecordTypeTable RecordTypes;
+};
+
+// One line of a record's log: the header line, or a field's label (padded
+// with blanks to label_width), the value received and the value formatted.
+// Kept as views, so that an accepted record without observations never
+// builds its log text; LogLineText makes the text when an entry needs it.
+struct LogLine {
+    std::string_view label;  // the whole line for a header
+    std::size_t label_width = 0;
+    std::string_view received;
+    std::string_view formatted;
+    bool header = false;
+};
+std::string LogLineText(const LogLine& line);
+
+// The record in progress: RecordLog, ErrorList and ObservationList, plus
+// storage for its formatted fields and its line. Records are leased from the
+// context (context.h) and keep their buffers' capacity from one record to
+// the next.
+struct Record {
+    std::string_view code;  // for the host's diagnostics handler
+    std::vector<LogLine> RecordLog;
     TextList ErrorList;        // errors: any entry rejects the record
     TextList ObservationList;  // warnings: never reject the record
-    RecordTypeTable RecordTypes;
+    std::vector<std::string> fields;
+    std::string line;
+
+    // Empties the lists; buffers keep their capacity.
+    void Clear() noexcept;
+    // At least count formatted-field slots, emptied. Slots never move while
+    // a record is being written, so log lines may point into them.
+    void PrepareFields(std::size_t count);
 };
 
 SessionState& Session();
@@ -61,9 +92,6 @@ void ShowMessage(std::string_view text);
 // True while a session is open; otherwise shows the "-0" notice.
 bool RequireSession();
 
-// Empties RecordLog, ErrorList and ObservationList: the record in progress.
-void ClearRecordLists() noexcept;
-
 // Record-type table.
 std::int32_t FindRecordType(std::string_view code);
 void SetUpRecordTypeTable();
@@ -73,18 +101,36 @@ bool IsAllowedChar(char c);
 bool IsNumericChar(char c);
 std::string StripInvalidChars(std::string_view s);
 std::string KeepNumericChars(std::string_view s);
-// Cleans, cuts to width (noting an overflow), appends "|" and logs the field.
-void FormatTextField(std::string& value, std::int32_t width, std::string_view label);
-void FormatNumericField(std::string& value, std::uint8_t width, std::string_view label);
+// Clean value (received from the host) into formatted, cut it to width
+// (noting an overflow in the record's observations), append "|" and log the
+// field under label, padded with blanks to label_width. received must
+// outlive the record; formatted must not move while the record is written.
+void FormatTextField(Record& record, std::string_view received, std::string& formatted, std::int32_t width,
+                     std::string_view label, std::size_t label_width = 0);
+void FormatNumericField(Record& record, std::string_view received, std::string& formatted, std::uint8_t width,
+                        std::string_view label, std::size_t label_width = 0);
 
-// The two ends of every record. AcceptLine appends the line to the FCI file
-// (and the record's observations to the error file) and answers whether the
-// line reached the FCI file. Both empty the three lists.
-bool AcceptLine(std::string_view line);
-void FlushRecordDiagnostics();
+// The two ends of every record.
+//
+// AcceptLine appends the record's line to the FCI file as one whole line or
+// not at all. When it cannot, the record gets an error naming the failed
+// write. The record's entry (errors, observations) then goes to the error
+// file and to the host's diagnostics handler. True when the line is in the
+// file.
+bool AcceptLine(Record& record, std::string_view line);
+// Writes a rejected record's entry (or the start notices) to the error file.
+void FlushRecordDiagnostics(Record& record, std::int32_t result = -1);
 
-// Appends lines to a file, showing the write-failure message on failure.
-bool AppendToFile(const std::string& path, const TextList& lines);
+// The error-file entry of a record: its lines, each ended by CR LF.
+std::string BuildErrorEntry(const Record& record);
+// Appends an entry to the error file and hands it to the diagnostics handler.
+void WriteErrorEntry(const Record& record, const std::string& entry, std::int32_t result);
+
+// Appends text (whole lines, each ended by CR LF) to a file, whole or not at
+// all; shows the write-failure message on failure.
+bool AppendToFile(const std::string& path, std::string_view text);
+// Appends each line followed by CR LF, in the same way.
+bool AppendLinesToFile(const std::string& path, const TextList& lines);
 
 // Statistics report written at the end of a session.
 void WriteStatisticsReport();
@@ -93,39 +139,5 @@ std::string FormatTotalPercentage(std::int64_t errors, std::int64_t decided, cha
 
 // Reference tables are cached per session; the cache goes with the session.
 void DropReferenceTables();
-
-// Runs the body of an export so that no exception reaches the host (only
-// running out of memory can raise one): the record in progress is dropped,
-// and the export gives its failure value.
-
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        ClearRecordLists();
-        return failure;
-    }
-}
-
-// A validator's answer: an exception inside one means "invalid". The record
-// a writer is checking with it is left alone.
-template <typename Body>
-std::uint8_t GuardedAnswer(Body&& body) noexcept {
-    try {
-        return body() ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
-}
-
-template <typename Body>
-void Guarded(Body&& body) noexcept {
-    try {
-        body();
-    } catch (...) {
-        ClearRecordLists();
-    }
-}
 
 }  // namespace corvella

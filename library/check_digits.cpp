@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
 #include "corvella.h"
 
 namespace corvella {
@@ -95,12 +95,12 @@ extern "C" {
 
 CORVELLA_API uint8_t CORVELLA_CALL vCPF(const char* cpf) {
     using namespace corvella;
-    return GuardedAnswer([&] { return NumericNumberIsValid(HostText(cpf), kCpf); });
+    return SerializedAnswer([&] { return NumericNumberIsValid(HostText(cpf), kCpf); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCNPJ(const char* cnpj) {
     using namespace corvella;
-    return GuardedAnswer([&] {
+    return SerializedAnswer([&] {
         const std::string_view text = HostText(cnpj);
         const std::string alphanumeric = AlphanumericCnpjBody(text);
         if (!alphanumeric.empty()) return AlphanumericCnpjIsValid(alphanumeric);

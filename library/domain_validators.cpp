@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
 #include "corvella.h"
 
 namespace corvella {
@@ -97,49 +97,53 @@ bool IsZeroOrOneFirst(std::string_view argument) {
     return argument.front() == '0' || argument.front() == '1';
 }
 
-uint8_t Answer(bool valid) { return valid ? 1 : 0; }
-
 }  // namespace
 
 }  // namespace corvella
 
 extern "C" {
 
-using corvella::Answer;
 using corvella::HostText;
+using corvella::SerializedAnswer;
 
 CORVELLA_API uint8_t CORVELLA_CALL vUF(const char* uf) {
-    return corvella::GuardedAnswer([&] { return corvella::IsUf(HostText(uf)); });
+    return SerializedAnswer([&] { return corvella::IsUf(HostText(uf)); });
 }
 
-CORVELLA_API uint8_t CORVELLA_CALL vCEP(const char* cep) { return Answer(corvella::IsCep(HostText(cep))); }
+CORVELLA_API uint8_t CORVELLA_CALL vCEP(const char* cep) {
+    return SerializedAnswer([&] { return corvella::IsCep(HostText(cep)); });
+}
 
 CORVELLA_API uint8_t CORVELLA_CALL vCod_Leiaute(const char* layoutVersion) {
-    return Answer(corvella::IsLayoutCode(HostText(layoutVersion)));
+    return SerializedAnswer([&] { return corvella::IsLayoutCode(HostText(layoutVersion)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_tipo_transporte(const char* indicator) {
-    return Answer(corvella::IsIndicatorBeforeSeparator(HostText(indicator), {0, 1, 2, 3, 4, 5, 9}));
+    return SerializedAnswer([&] {
+        return corvella::IsIndicatorBeforeSeparator(HostText(indicator), {0, 1, 2, 3, 4, 5, 9});
+    });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_origem(const char* indicator) {
-    return Answer(corvella::IsIndicatorBeforeSeparator(HostText(indicator), {0, 1, 2, 3}));
+    return SerializedAnswer([&] {
+        return corvella::IsIndicatorBeforeSeparator(HostText(indicator), {0, 1, 2, 3});
+    });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_origem_processo(const char* indicator) {
-    return corvella::GuardedAnswer([&] { return corvella::IsProcessOrigin(HostText(indicator)); });
+    return SerializedAnswer([&] { return corvella::IsProcessOrigin(HostText(indicator)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInd_tipo_operacao(const char* indicator) {
-    return Answer(corvella::IsZeroOrOneFirst(HostText(indicator)));
+    return SerializedAnswer([&] { return corvella::IsZeroOrOneFirst(HostText(indicator)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vMovimento(const char* flag) {
-    return Answer(corvella::IsZeroOrOneFirst(HostText(flag)));
+    return SerializedAnswer([&] { return corvella::IsZeroOrOneFirst(HostText(flag)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vInscEst(const char* /*stateRegistration*/, const char* /*uf*/) {
-    return 1;
+    return SerializedAnswer([] { return true; });
 }
 
 }  // extern "C"

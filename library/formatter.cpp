@@ -2,6 +2,7 @@
 // through: clean, cut to width (an overflow is an observation, never an
 // error), close with "|" and log the value before and after.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Unit_Validacao_FCI.h"
@@ -21,31 +22,29 @@ std::string Filter(std::string_view s, Keep keep) {
     return kept;
 }
 
-// Steps shared by both formatters once the value has been cleaned.
-void CutLogAndClose(std::string& value, std::string_view received, std::size_t width,
-                    std::string_view label) {
-    SessionState& session = Session();
+// The label padded with blanks to its log width, for an overflow note.
+std::string PaddedLabel(std::string_view label, std::size_t width) {
+    std::string padded(label);
+    if (padded.size() < width) padded.resize(width, ' ');
+    return padded;
+}
+
+// Steps shared by both formatters once the value has been cleaned. The log
+// line is kept as views and built only if the record's entry is written.
+void CutLogAndClose(Record& record, std::string_view received, std::string& value, std::size_t width,
+                    std::string_view label, std::size_t label_width) {
     if (value.size() > width) {
-        std::string note(label);
+        std::string note = PaddedLabel(label, label_width);
         note += '\t';
         note += texts::kOverflowPermitted;
         note += std::to_string(width);
         note += texts::kOverflowPassed;
         note += std::to_string(value.size());
-        session.ObservationList.push_back(std::move(note));
+        record.ObservationList.push_back(std::move(note));
         value.resize(width);
     }
     value += '|';
-    // Sized up front: the log line is built for every field of every record.
-    std::string line;
-    line.reserve(1 + label.size() + 1 + received.size() + 4 + value.size());
-    line += '\t';
-    line += label;
-    line += '\t';
-    line += received;
-    line += " -> ";
-    line += value;
-    session.RecordLog.push_back(std::move(line));
+    record.RecordLog.push_back(LogLine{label, label_width, received, value, false});
 }
 
 }  // namespace
@@ -61,27 +60,22 @@ std::string StripInvalidChars(std::string_view s) { return Filter(s, IsAllowedCh
 
 std::string KeepNumericChars(std::string_view s) { return Filter(s, IsNumericChar); }
 
-void FormatTextField(std::string& value, std::int32_t width, std::string_view label) {
-    if (width <= 0) {
-        value.clear();
-        return;
-    }
-    const std::string received = value;
-    // Cleaned in place (the same as StripInvalidChars of the trimmed value),
-    // so that no second copy is made per field.
-    value.erase(value.begin(), std::find_if_not(value.begin(), value.end(), IsBlankOrControl));
-    std::erase_if(value, [](char c) { return !IsAllowedChar(c); });
-    CutLogAndClose(value, received, static_cast<std::size_t>(width), label);
+void FormatTextField(Record& record, std::string_view received, std::string& formatted, std::int32_t width,
+                     std::string_view label, std::size_t label_width) {
+    formatted.clear();
+    if (width <= 0) return;
+    // The same as StripInvalidChars of the value trimmed at its start.
+    const auto first = std::find_if_not(received.begin(), received.end(), IsBlankOrControl);
+    std::copy_if(first, received.end(), std::back_inserter(formatted), IsAllowedChar);
+    CutLogAndClose(record, received, formatted, static_cast<std::size_t>(width), label, label_width);
 }
 
-void FormatNumericField(std::string& value, std::uint8_t width, std::string_view label) {
-    if (width == 0) {
-        value.clear();
-        return;
-    }
-    const std::string received = value;
-    std::erase_if(value, [](char c) { return !IsNumericChar(c); });  // KeepNumericChars, in place
-    CutLogAndClose(value, received, width, label);
+void FormatNumericField(Record& record, std::string_view received, std::string& formatted, std::uint8_t width,
+                        std::string_view label, std::size_t label_width) {
+    formatted.clear();
+    if (width == 0) return;
+    std::copy_if(received.begin(), received.end(), std::back_inserter(formatted), IsNumericChar);
+    CutLogAndClose(record, received, formatted, width, label, label_width);
 }
 
 }  // namespace corvella

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +78,28 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool EntryExists(const std::string& path) {
+    // A symbolic link answers with its own attributes, not its target's.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+std::string AbsoluteDirectory(const std::string& directory) {
+    const bool drive_absolute =
+        directory.size() >= 3 && directory[1] == ':' && (directory[2] == '\\' || directory[2] == '/');
+    const bool unc = directory.size() >= 2 && (directory[0] == '\\' || directory[0] == '/') &&
+                     (directory[1] == '\\' || directory[1] == '/');
+    if (drive_absolute || unc) return directory;
+    const DWORD needed = GetFullPathNameA(directory.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return directory;
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(directory.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return directory;
+    full.resize(length);
+    return full;
+}
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -112,7 +135,24 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
+bool EntryExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+std::string AbsoluteDirectory(const std::string& directory) {
+    if (!directory.empty() && directory.front() == '/') return directory;
+    std::string current(256, '\0');
+    while (getcwd(current.data(), current.size()) == nullptr) {
+        if (errno != ERANGE) return directory;  // the current directory is gone
+        current.resize(current.size() * 2);
+    }
+    current.resize(std::char_traits<char>::length(current.c_str()));
+    if (current.empty() || current.back() != '/') current += '/';
+    return current + directory;
+}
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     struct stat info {};
@@ -135,58 +175,138 @@ void ShowDefaultMessage(const std::string& text) {
 
 #endif
 
-namespace {
-
 #if defined(_WIN32)
 
-bool WriteAtEnd(const std::string& path, const std::string& bytes) {
-    // "ab" creates a missing file and positions every write at the end.
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // A full disk often shows only when the buffer is flushed.
-    if (std::fflush(file) != 0) ok = false;
-    if (std::fclose(file) != 0) ok = false;
+bool AppendBytes(const std::string& path, std::string_view bytes) {
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER former{};
+    bool ok =
+        GetFileType(file) == FILE_TYPE_DISK && SetFilePointerEx(file, LARGE_INTEGER{}, &former, FILE_END);
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD wrote = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0 && wrote > 0;
+        done += wrote;
+    }
+    if (!ok && done > 0) {
+        // Cut back what did get in: the file holds whole lines only.
+        SetFilePointerEx(file, former, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+    }
+    if (CloseHandle(file) == 0) ok = false;
     return ok;
+}
+
+FolderLock::Outcome FolderLock::Acquire(const std::string& directory) {
+    Release();
+    // Keyed by the directory's identity (volume and file index), so that every
+    // spelling of its path, short names and links included, meets one lock.
+    HANDLE folder = CreateFileA(directory.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return Outcome::Locked;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool identified = GetFileInformationByHandle(folder, &info) != 0;
+    CloseHandle(folder);
+    if (!identified) return Outcome::Locked;
+    char name[96];
+    std::snprintf(name, sizeof name, "Local\\Corvella.FCI.%08lx.%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) return Outcome::Locked;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return Outcome::InUse;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    return Outcome::Locked;
+}
+
+void FolderLock::Release() noexcept {
+    if (handle_ == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
 }
 
 #else
 
-// One open, one write and one close per append: every record reaches the
-// file before its writer returns, at the least cost in system calls.
-bool WriteAtEnd(const std::string& path, const std::string& bytes) {
-    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (file < 0) return false;
-    bool ok = true;
+namespace {
+
+bool WriteAll(int file, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            ok = false;
-            break;
-        }
+        if (wrote <= 0) return false;
         done += static_cast<std::size_t>(wrote);
     }
-    if (close(file) != 0) ok = false;
-    return ok;
+    return true;
 }
 
-#endif
+bool CutBack(int file, off_t length) {
+    int result;
+    do {
+        result = ftruncate(file, length);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 }  // namespace
 
-bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
+// One open, one write and one close per append: every record reaches the
+// file before its writer returns, at the least cost in system calls. The
+// former length comes from the fstat that also checks the kind of file.
+bool AppendBytes(const std::string& path, std::string_view bytes) {
+    const int file =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (file < 0) return false;
+    struct stat info {};
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(file);
+        return false;
     }
-    return WriteAtEnd(path, bytes);
+    bool ok = WriteAll(file, bytes);
+    if (!ok) CutBack(file, info.st_size);
+    if (close(file) != 0 && ok) {
+        // A network file system may report a lost write only here.
+        ok = false;
+        if (truncate(path.c_str(), info.st_size) != 0) {
+            // Nothing more can be done; the failure is reported all the same.
+        }
+    }
+    return ok;
 }
+
+FolderLock::Outcome FolderLock::Acquire(const std::string& directory) {
+    Release();
+    const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return Outcome::Locked;
+    int result;
+    do {
+        result = flock(folder, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const bool in_use = errno == EWOULDBLOCK;
+        close(folder);
+        return in_use ? Outcome::InUse : Outcome::Locked;
+    }
+    handle_ = folder;
+    return Outcome::Locked;
+}
+
+void FolderLock::Release() noexcept {
+    if (handle_ == -1) return;
+    close(static_cast<int>(handle_));  // closing the descriptor frees the lock
+    handle_ = -1;
+}
+
+#endif
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvella::platform {
@@ -16,13 +17,44 @@ char PathSeparator();
 bool DirectoryExists(const std::string& path);
 // True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);
-// Best effort; the caller does not learn whether it worked.
+// True when anything but a directory stands at path: a file, a symbolic
+// link (dangling or not, never followed), a FIFO.
+bool EntryExists(const std::string& path);
+// Removes what stands at path (a link itself, not its target). Best effort;
+// the caller does not learn whether it worked.
 void RemoveFile(const std::string& path);
 
-// Appends every line followed by CR LF, creating the file when missing.
-// Opens and closes the file within the call. False when anything failed
-// (lines written before the failure stay in the file).
-bool AppendLines(const std::string& path, const std::vector<std::string>& lines);
+// The directory as an absolute path, for a directory text that ends with
+// the separator; relative forms are resolved against the current directory.
+// As given when it is absolute already or cannot be resolved.
+std::string AbsoluteDirectory(const std::string& directory_with_separator);
+
+// Appends bytes at the end of a regular file, creating it when missing. The
+// file ends up with all of them or exactly as it was: a short or failed
+// write cuts it back to its former length. Never blocks on a FIFO or device:
+// anything but a regular file fails. Opens and closes the file within the
+// call.
+bool AppendBytes(const std::string& path, std::string_view bytes);
+
+// An exclusive lock on a directory, held by this process until Release or
+// the end of the process (a killed process frees it). Leaves nothing in the
+// directory.
+class FolderLock {
+  public:
+    enum class Outcome { Locked, InUse };
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // InUse when another live session holds the directory. When the system
+    // cannot lock it at all (no such support), the session goes on unlocked.
+    Outcome Acquire(const std::string& directory);
+    void Release() noexcept;
+
+  private:
+    std::intptr_t handle_ = -1;
+};
 
 // Reads a whole file. False when it cannot be opened or read (a directory,
 // a missing file, an I/O error).

@@ -1,70 +1,116 @@
 // The two ends of every record: an accepted line goes to the FCI file, a
-// rejected record's log and reasons go to the error file.
-#include "Unit_Validacao_FCI.h"
-#include "corvella.h"
-#include "platform.h"
+// rejected record's log and reasons go to the error file (and to the host's
+// diagnostics handler).
+#include "context.h"
 #include "texts.h"
 
 namespace corvella {
 
 namespace {
 
-void AddSection(TextList& entry, std::string_view heading, const TextList& items) {
-    entry.emplace_back();
-    entry.emplace_back(heading);
+void AddLine(std::string& text, std::string_view line) {
+    text += line;
+    text += "\r\n";
+}
+
+void AddSection(std::string& text, std::string_view heading, const TextList& items) {
+    AddLine(text, "");
+    AddLine(text, heading);
     for (const std::string& item : items) {
-        std::string line(texts::kItemPrefix);
-        line += item;
-        entry.push_back(std::move(line));
+        text += texts::kItemPrefix;
+        AddLine(text, item);
     }
 }
 
-// An empty line, the record's log, then its errors and observations.
-TextList BuildErrorEntry(const SessionState& session) {
-    TextList entry;
-    entry.emplace_back();
-    entry.insert(entry.end(), session.RecordLog.begin(), session.RecordLog.end());
-    if (!session.ErrorList.empty()) {
-        AddSection(entry, texts::kErrorsHeading, session.ErrorList);
-    }
-    if (!session.ObservationList.empty()) {
-        AddSection(entry, texts::kObservationsHeading, session.ObservationList);
-    }
-    return entry;
+std::string WriteFailedMessage(const std::string& path) {
+    std::string message(texts::kWriteFailed);
+    message += path;
+    return message;
+}
+
+// Appends only while the session that built the text is still open: a
+// handler may have ended it during the record.
+bool AppendForSession(const std::string& path, std::string_view text) {
+    return Session().Started && AppendToFile(path, text);
 }
 
 }  // namespace
 
-bool AppendToFile(const std::string& path, const TextList& lines) {
-    if (platform::AppendLines(path, lines)) return true;
-    std::string message(texts::kWriteFailed);
-    message += path;
-    ShowMessage(message);
+std::string LogLineText(const LogLine& line) {
+    if (line.header) return std::string(line.label);
+    std::string text;
+    const std::size_t label_size = std::max(line.label.size(), line.label_width);
+    text.reserve(1 + label_size + 1 + line.received.size() + 4 + line.formatted.size());
+    text += '\t';
+    text += line.label;
+    text.append(label_size - line.label.size(), ' ');
+    text += '\t';
+    text += line.received;
+    text += " -> ";
+    text += line.formatted;
+    return text;
+}
+
+std::string BuildErrorEntry(const Record& record) {
+    std::string entry;
+    AddLine(entry, "");
+    for (const LogLine& line : record.RecordLog) AddLine(entry, LogLineText(line));
+    if (!record.ErrorList.empty()) AddSection(entry, texts::kErrorsHeading, record.ErrorList);
+    if (!record.ObservationList.empty())
+        AddSection(entry, texts::kObservationsHeading, record.ObservationList);
+    return entry;
+}
+
+void WriteErrorEntry(const Record& record, const std::string& entry, std::int32_t result) {
+    AppendForSession(Session().ErrorPath, entry);
+    const Context& context = Ctx();
+    if (context.diagnostics_handler == nullptr) return;
+    // The entry as written, without the CR LF that ends its last line.
+    const std::string text = entry.substr(0, entry.size() - 2);
+    const std::string code(record.code);
+    context.diagnostics_handler(code.c_str(), result, text.c_str(), context.diagnostics_context);
+}
+
+bool AppendToFile(const std::string& path, std::string_view text) {
+    if (platform::AppendBytes(path, text)) return true;
+    ShowMessage(WriteFailedMessage(path));
     return false;
 }
 
-bool AcceptLine(std::string_view line) {
-    if (!RequireSession()) return false;
-    SessionState& session = Session();
-    const bool written = AppendToFile(session.FciPath, TextList{std::string(line)});
-    if (!session.ObservationList.empty()) {
-        AppendToFile(session.ErrorPath, BuildErrorEntry(session));
+bool AppendLinesToFile(const std::string& path, const TextList& lines) {
+    std::string text;
+    for (const std::string& line : lines) AddLine(text, line);
+    return AppendToFile(path, text);
+}
+
+bool AcceptLine(Record& record, std::string_view line) {
+    const SessionState& session = Session();
+    std::string& bytes = record.line;
+    if (bytes.data() != line.data()) bytes.assign(line);
+    bytes += "\r\n";
+    const bool written = AppendForSession(session.FciPath, bytes);
+    if (!written) {
+        // The record is refused; its entry tells which record was lost.
+        record.ErrorList.push_back(std::string(texts::kWriteFailedError) + session.FciPath);
     }
-    ClearRecordLists();
+    if (!record.ErrorList.empty() || !record.ObservationList.empty()) {
+        WriteErrorEntry(record, BuildErrorEntry(record), written ? 0 : -1);
+    }
     return written;
 }
 
-void FlushRecordDiagnostics() {
-    if (!RequireSession()) return;
-    SessionState& session = Session();
-    if (!session.ErrorList.empty() || !session.ObservationList.empty()) {
-        AppendToFile(session.ErrorPath, BuildErrorEntry(session));
-    }
-    ClearRecordLists();
+void FlushRecordDiagnostics(Record& record, std::int32_t result) {
+    if (record.ErrorList.empty() && record.ObservationList.empty()) return;
+    WriteErrorEntry(record, BuildErrorEntry(record), result);
 }
 
 }  // namespace corvella
 
 extern "C" CORVELLA_API void CORVELLA_CALL Trata_FCI(const char* line) {
-    corvella::Guarded([&] { corvella::AcceptLine(corvella::HostText(line)); });
+    corvella::Serialized([&] {
+        if (!corvella::RequireSession()) return;
+        std::string bytes(corvella::HostText(line));
+        bytes += "\r\n";
+        corvella::AppendToFile(corvella::Session().FciPath, bytes);
+    });
 }

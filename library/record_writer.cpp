@@ -6,17 +6,6 @@ namespace corvella {
 
 namespace {
 
-// The label padded with blanks to width. The formatter only reads it during
-// one call, and calls are never concurrent, so one buffer serves every field
-// instead of a new string per field.
-std::string_view PaddedLabel(std::string_view label, std::size_t width) {
-    if (label.size() >= width) return label;
-    static std::string padded;
-    padded.assign(label);
-    padded.resize(width, ' ');
-    return padded;
-}
-
 std::string OneOnlyMessage(std::string_view code) {
     std::string message(texts::kOneOnlyPrefix);
     message += code;
@@ -26,73 +15,74 @@ std::string OneOnlyMessage(std::string_view code) {
     return message;
 }
 
-void ApplyOneOnlyRule(OneOnlyRule rule, const RecordTypeEntry& entry, std::string_view code) {
-    SessionState& session = Session();
+void ApplyOneOnlyRule(Record& record, OneOnlyRule rule, const RecordTypeEntry& entry, std::string_view code) {
     if (rule == OneOnlyRule::None || entry.OkCount <= 0) return;
     if (rule == OneOnlyRule::RejectWhenOccurrenceIsOne && entry.Occurrence != "1") return;
-    TextList& target = rule == OneOnlyRule::Observe ? session.ObservationList : session.ErrorList;
+    TextList& target = rule == OneOnlyRule::Observe ? record.ObservationList : record.ErrorList;
     target.push_back(OneOnlyMessage(code));
+}
+
+// "|code|" and the formatted fields, built in the record's line buffer.
+std::string_view AssembleLine(Record& record, std::string_view code, FormattedFields fields) {
+    std::string& line = record.line;
+    line.clear();
+    line += '|';
+    line += code;
+    line += '|';
+    for (const std::string& field : fields) line += field;
+    return line;
 }
 
 // Counts the outcome and hands the record to one of the two ends. A line
 // that could not be appended is counted as rejected: the totals and the
 // statistics then match what the file holds.
-std::int32_t Decide(RecordTypeEntry& entry, std::string_view code, const FormattedFields& fields) {
-    SessionState& session = Session();
-    if (!session.ObservationList.empty()) ++entry.ObsCount;
-    if (session.ErrorList.empty()) {
-        std::size_t length = 2 + code.size();
-        for (const std::string& field : fields) length += field.size();
-        std::string line;
-        line.reserve(length);
-        line += '|';
-        line += code;
-        line += '|';
-        for (const std::string& field : fields) line += field;
-        if (AcceptLine(line)) {
+std::int32_t Decide(Record& record, RecordTypeEntry& entry, std::string_view code, FormattedFields fields) {
+    if (!record.ObservationList.empty()) ++entry.ObsCount;
+    if (record.ErrorList.empty()) {
+        if (AcceptLine(record, AssembleLine(record, code, fields))) {
             ++entry.OkCount;
             return 0;
         }
     } else {
-        FlushRecordDiagnostics();
+        FlushRecordDiagnostics(record);
     }
     ++entry.ErrorCount;
     return -1;
 }
 
-std::int32_t WriteRecordUnguarded(const RecordLayout& layout,
-                                  std::initializer_list<std::string_view> values) {
+std::int32_t WriteRecordSerialized(const RecordLayout& layout,
+                                   std::initializer_list<std::string_view> values) {
     if (!RequireSession()) return -1;
-    SessionState& session = Session();
-    if (!layout.header.empty()) session.RecordLog.emplace_back(layout.header);
+    RecordLease lease;
+    Record& record = *lease;
+    record.code = layout.code;
+    if (!layout.header.empty()) record.RecordLog.push_back(LogLine{layout.header, 0, {}, {}, true});
 
-    FormattedFields fields;
-    fields.reserve(layout.fields.size());
+    const std::size_t count = layout.fields.size();
+    record.PrepareFields(count);
     auto value = values.begin();
-    for (const FieldLayout& field : layout.fields) {
-        fields.push_back(
-            FormatField(value != values.end() ? *value++ : std::string_view{}, field, layout.label_width));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view received = value != values.end() ? *value++ : std::string_view{};
+        FormatField(record, received, record.fields[i], layout.fields[i], layout.label_width);
     }
+    const FormattedFields fields(record.fields.data(), count);
 
-    RecordTypeEntry& entry = session.RecordTypes[FindRecordType(layout.code)];
-    ApplyOneOnlyRule(layout.one_only, entry, layout.code);
-    if (layout.checks != nullptr) layout.checks(fields);
-    return Decide(entry, layout.code, fields);
+    RecordTypeEntry& entry = Session().RecordTypes[FindRecordType(layout.code)];
+    ApplyOneOnlyRule(record, layout.one_only, entry, layout.code);
+    if (layout.checks != nullptr) layout.checks(record, fields);
+    return Decide(record, entry, layout.code, fields);
 }
 
 }  // namespace
 
-std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width) {
-    std::string formatted;
-    formatted.reserve(value.size() + 1);  // room for the closing "|"
-    formatted.assign(value);
-    const std::string_view label = PaddedLabel(field.label, label_width);
+void FormatField(Record& record, std::string_view value, std::string& formatted, const FieldLayout& field,
+                 std::size_t label_width) {
     if (field.format == FieldFormat::Text) {
-        FormatTextField(formatted, field.width, label);
+        FormatTextField(record, value, formatted, field.width, field.label, label_width);
     } else {
-        FormatNumericField(formatted, static_cast<std::uint8_t>(field.width), label);
+        FormatNumericField(record, value, formatted, static_cast<std::uint8_t>(field.width), field.label,
+                           label_width);
     }
-    return formatted;
 }
 
 std::int64_t AcceptedLines(std::string_view block) {
@@ -104,7 +94,7 @@ std::int64_t AcceptedLines(std::string_view block) {
 }
 
 std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values) {
-    return Guarded(std::int32_t{-1}, [&] { return WriteRecordUnguarded(layout, values); });
+    return Serialized(std::int32_t{-1}, [&] { return WriteRecordSerialized(layout, values); });
 }
 
 }  // namespace corvella

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
 
 namespace corvella {
 
@@ -25,9 +25,9 @@ enum class OneOnlyRule {
     Observe,                    // a second record is only noted
 };
 
-using FormattedFields = std::vector<std::string>;
-// A record's own checks; they add to the session's ErrorList (or ObservationList).
-using RecordChecks = void (*)(const FormattedFields& fields);
+using FormattedFields = std::span<const std::string>;
+// A record's own checks; they add to the record's ErrorList (or ObservationList).
+using RecordChecks = void (*)(Record& record, FormattedFields fields);
 
 struct RecordLayout {
     std::string_view code;
@@ -41,8 +41,10 @@ struct RecordLayout {
 // Runs the whole protocol for one record; 0 written, -1 rejected or no session.
 std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values);
 
-// Formats one field as its layout says, with the label padded to width.
-std::string FormatField(std::string_view value, const FieldLayout& field, std::size_t label_width);
+// Formats one field of record as its layout says, into formatted, logged
+// with its label padded to label_width.
+void FormatField(Record& record, std::string_view value, std::string& formatted, const FieldLayout& field,
+                 std::size_t label_width);
 
 // Sum of OkCount over the record types of one block ("" for every type).
 std::int64_t AcceptedLines(std::string_view block);

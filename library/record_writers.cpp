@@ -8,8 +8,8 @@ namespace corvella {
 namespace {
 
 // Adds "<message><field>" to the record's errors.
-void RejectWith(std::string_view message, const std::string& field) {
-    Session().ErrorList.push_back(std::string(message) + field);
+void RejectWith(Record& record, std::string_view message, const std::string& field) {
+    record.ErrorList.push_back(std::string(message) + field);
 }
 
 std::string_view WithoutSeparator(const std::string& field) {
@@ -32,16 +32,16 @@ constexpr FieldLayout k0000Fields[] = {
     {FieldFormat::Text, 4, "Vers\xE3o de leiaute do arquivo"},
 };
 
-void Check0000(const FormattedFields& f) {
+void Check0000(Record& record, FormattedFields f) {
     // An empty CNPJ passes here: only a number that is there can be wrong.
     if (!vCNPJ(f[0].c_str()) && !KeepNumericChars(f[0]).empty()) {
-        RejectWith("-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
+        RejectWith(record, "-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
     }
     if (!vCod_Leiaute(f[2].c_str())) {
-        RejectWith(
-            "-3   C\xF3"
-            "digo da vers\xE3o do leiaute Inv\xE1lido : ",
-            f[2]);
+        RejectWith(record,
+                   "-3   C\xF3"
+                   "digo da vers\xE3o do leiaute Inv\xE1lido : ",
+                   f[2]);
     }
 }
 
@@ -68,19 +68,19 @@ constexpr FieldLayout k0010Fields[] = {
     {FieldFormat::Text, 2, "Unidade da Federa\xE7\xE3o."},
 };
 
-void Check0010(const FormattedFields& f) {
-    if (!vCNPJ(f[0].c_str())) RejectWith("-2   CNPJ Inv\xE1lido : ", f[0]);
+void Check0010(Record& record, FormattedFields f) {
+    if (!vCNPJ(f[0].c_str())) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
     if (!vInscEst(f[2].c_str(), f[6].c_str()) && TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
-        RejectWith("-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
+        RejectWith(record, "-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
     }
     if (!vCEP(f[4].c_str())) {
-        RejectWith(
-            "-5   C\xF3"
-            "digo de Endere\xE7"
-            "amento Postal Inv\xE1lida: ",
-            f[4]);
+        RejectWith(record,
+                   "-5   C\xF3"
+                   "digo de Endere\xE7"
+                   "amento Postal Inv\xE1lida: ",
+                   f[4]);
     }
-    if (!vUF(f[6].c_str())) RejectWith("-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
+    if (!vUF(f[6].c_str())) RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
 }
 
 constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRule::Reject, Check0010};
@@ -110,12 +110,12 @@ constexpr FieldLayout k5020Fields[] = {
      "do de importa\xE7\xE3o informado pelo contribuinte"},
 };
 
-void Check5020(const FormattedFields& f) {
+void Check5020(Record& record, FormattedFields f) {
     if (!vCOD_NCM(f[1].c_str()))
-        RejectWith(
-            "-2   C\xF3"
-            "digo do NCM Inv\xE1lido : ",
-            f[1]);
+        RejectWith(record,
+                   "-2   C\xF3"
+                   "digo do NCM Inv\xE1lido : ",
+                   f[1]);
 }
 
 constexpr RecordLayout k5020{"5020", " REGISTRO 5020", 80, k5020Fields, OneOnlyRule::None, Check5020};
@@ -139,9 +139,8 @@ constexpr RecordLayout k9990{"9990", " REGISTRO 9990", 38, k9990Fields, OneOnlyR
 
 // The file's closing record reports missing mandatory types, as notes: the
 // file is always closed, complete or not.
-void ObserveMissingMandatoryTypes(const FormattedFields&) {
-    SessionState& session = Session();
-    const RecordTypeTable& table = session.RecordTypes;
+void ObserveMissingMandatoryTypes(Record& record, FormattedFields) {
+    const RecordTypeTable& table = Session().RecordTypes;
     for (int slot = 0; slot < kRecordTypeSlots; ++slot) {
         const RecordTypeEntry& entry = table[slot];
         if (entry.Code == "9999" || !entry.Mandatory || entry.OkCount != 0) continue;
@@ -150,17 +149,21 @@ void ObserveMissingMandatoryTypes(const FormattedFields&) {
         note += " Registro";
         note += entry.Code;
         note += texts::kMandatoryMiddle;
-        session.ObservationList.push_back(std::move(note));
+        record.ObservationList.push_back(std::move(note));
     }
 }
 
 constexpr RecordLayout k9999{"9999", "", 46, k9999Fields, OneOnlyRule::Observe, ObserveMissingMandatoryTypes};
 
-// Line counts: one for the closing line itself, and the 9900 line that the
-// 9900 counter leaves out (plus, for block 9, the 9999 line still to come).
-std::int32_t WriteCount(const RecordLayout& layout, std::int64_t count) {
-    const std::string text = std::to_string(count);
-    return WriteRecord(layout, {text});
+// Line counts: the accepted lines of the block ("" for the whole file) plus
+// the lines they leave out: one for the closing line itself, and the 9900
+// line that the 9900 counter leaves out (plus, for block 9, the 9999 line
+// still to come). Counted under the lock, with the record.
+std::int32_t WriteCount(const RecordLayout& layout, std::string_view block, std::int64_t not_counted) {
+    return Serialized(std::int32_t{-1}, [&] {
+        const std::string text = std::to_string(AcceptedLines(block) + not_counted);
+        return WriteRecord(layout, {text});
+    });
 }
 
 // ---- 9900: register of record types -------------------------------------
@@ -170,11 +173,46 @@ constexpr FieldLayout k9900Count{FieldFormat::Numeric, 255,
                                  "Total de registros do tipo informado no campo anterior:"};
 constexpr std::size_t k9900LabelWidth = 57;
 
-// The code is formatted before the count, so their log lines keep that order.
-std::string TypeLine(const RecordTypeEntry& entry) {
-    const std::string code = FormatField(entry.Code, k9900Code, k9900LabelWidth);
-    const std::string count = FormatField(std::to_string(entry.OkCount), k9900Count, k9900LabelWidth);
-    return "|9900|" + code + count;
+// The lines of one call, built before any is written: they go to the FCI
+// file in one append, all of them or none.
+struct RegisterLines {
+    std::string bytes;                 // every line, each ended by CR LF
+    std::int64_t count = 0;            // lines in bytes
+    std::vector<std::string> entries;  // error-file entries of observed lines
+    TextList observations;             // all of them, for the entry of a refusal
+};
+
+// One type line: the code is formatted before the count, so their log lines
+// keep that order. A line whose formatting drew an observation gets its
+// entry: the log lines since the previous line's (the header only with the
+// first) and its observations.
+void AddTypeLine(Record& record, const RecordTypeEntry& entry, const std::string& count_text,
+                 std::string& code, std::string& count, std::size_t& entry_start, RegisterLines& lines) {
+    FormatField(record, entry.Code, code, k9900Code, k9900LabelWidth);
+    FormatField(record, count_text, count, k9900Count, k9900LabelWidth);
+    lines.bytes += "|9900|";
+    lines.bytes += code;
+    lines.bytes += count;
+    lines.bytes += "\r\n";
+    ++lines.count;
+    if (!record.ObservationList.empty()) {
+        Record observed;
+        observed.code = record.code;
+        observed.RecordLog.assign(record.RecordLog.begin() + static_cast<std::ptrdiff_t>(entry_start),
+                                  record.RecordLog.end());
+        observed.ObservationList = record.ObservationList;
+        lines.entries.push_back(BuildErrorEntry(observed));
+        lines.observations.insert(lines.observations.end(), record.ObservationList.begin(),
+                                  record.ObservationList.end());
+        record.ObservationList.clear();
+    }
+    entry_start = record.RecordLog.size();
+}
+
+void AddFixedLine(RegisterLines& lines, const std::string& line) {
+    lines.bytes += line;
+    lines.bytes += "\r\n";
+    ++lines.count;
 }
 
 // One line per type already in the file, then the line of 9900 itself and
@@ -183,29 +221,46 @@ std::string TypeLine(const RecordTypeEntry& entry) {
 std::int32_t WriteRecordTypeRegister() {
     if (!RequireSession()) return -1;
     SessionState& session = Session();
-    session.RecordLog.emplace_back(" REGISTRO 9900");
+    RecordLease lease;
+    Record& record = *lease;
+    record.code = "9900";
+    record.RecordLog.push_back(LogLine{" REGISTRO 9900", 0, {}, {}, true});
     const std::int32_t self_slot = FindRecordType("9900");
     RecordTypeEntry& self = session.RecordTypes[self_slot];
 
-    std::int64_t written = 0;
-    std::int64_t attempted = 0;
+    std::vector<std::int32_t> counted;
     for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
-        const RecordTypeEntry& entry = session.RecordTypes[slot];
-        if (slot == self_slot || entry.OkCount <= 0) continue;
-        ++attempted;
-        if (AcceptLine(TypeLine(entry))) ++written;
+        if (slot != self_slot && session.RecordTypes[slot].OkCount > 0) counted.push_back(slot);
+    }
+    // Storage that the record's log lines point into, sized up front.
+    std::vector<std::string> count_texts;
+    count_texts.reserve(counted.size());
+    record.PrepareFields(2 * counted.size());
+
+    RegisterLines lines;
+    std::size_t entry_start = 0;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        const RecordTypeEntry& entry = session.RecordTypes[counted[i]];
+        count_texts.push_back(std::to_string(entry.OkCount));
+        AddTypeLine(record, entry, count_texts.back(), record.fields[2 * i], record.fields[2 * i + 1],
+                    entry_start, lines);
     }
     // The 9900 lines of this call: the type lines, its own, and the two fixed.
-    const std::int64_t own_count = std::int64_t{self.OkCount} + written + 3;
-    for (const std::string& line : {"|9900|9900|" + std::to_string(own_count) + "|",
-                                    std::string("|9900|9990|1|"), std::string("|9900|9999|1|")}) {
-        ++attempted;
-        if (AcceptLine(line)) ++written;
-    }
+    const std::int64_t own_count = std::int64_t{self.OkCount} + lines.count + 3;
+    AddFixedLine(lines, "|9900|9900|" + std::to_string(own_count) + "|");
+    AddFixedLine(lines, "|9900|9990|1|");
+    AddFixedLine(lines, "|9900|9999|1|");
 
-    if (!session.ObservationList.empty()) ++self.ObsCount;
-    self.OkCount += static_cast<std::int32_t>(written > 0 ? written - 1 : 0);
-    if (written == attempted) return 0;
+    if (AppendToFile(session.FciPath, lines.bytes) && session.Started) {
+        for (const std::string& observed_entry : lines.entries) WriteErrorEntry(record, observed_entry, 0);
+        self.OkCount += static_cast<std::int32_t>(lines.count - 1);
+        return 0;
+    }
+    // Nothing of the block is in the file: the whole call is refused, and a
+    // later call writes it again from the same counters.
+    record.ObservationList = std::move(lines.observations);
+    record.ErrorList.push_back(std::string(texts::kWriteFailedError) + session.FciPath);
+    FlushRecordDiagnostics(record);
     ++self.ErrorCount;
     return -1;
 }
@@ -237,7 +292,7 @@ CORVELLA_API int32_t CORVELLA_CALL Registro0010(const char* cnpj, const char* na
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro0990(void) {
-    return corvella::WriteCount(corvella::k0990, 1 + corvella::AcceptedLines("0"));
+    return corvella::WriteCount(corvella::k0990, "0", 1);
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5001(void) { return WriteRecord(corvella::k5001, {}); }
@@ -252,21 +307,19 @@ CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char* description, const c
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5990(void) {
-    return corvella::WriteCount(corvella::k5990, 1 + corvella::AcceptedLines("5"));
+    return corvella::WriteCount(corvella::k5990, "5", 1);
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9001(void) { return WriteRecord(corvella::k9001, {}); }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9900(void) {
-    return corvella::Guarded(int32_t{-1}, corvella::WriteRecordTypeRegister);
+    return corvella::Serialized(int32_t{-1}, corvella::WriteRecordTypeRegister);
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9990(void) {
-    return corvella::WriteCount(corvella::k9990, 3 + corvella::AcceptedLines("9"));
+    return corvella::WriteCount(corvella::k9990, "9", 3);
 }
 
-CORVELLA_API int32_t CORVELLA_CALL Registro9999(void) {
-    return corvella::WriteCount(corvella::k9999, 2 + corvella::AcceptedLines(""));
-}
+CORVELLA_API int32_t CORVELLA_CALL Registro9999(void) { return corvella::WriteCount(corvella::k9999, "", 2); }
 
 }  // extern "C"

@@ -8,19 +8,11 @@
 #include <optional>
 #include <unordered_set>
 
-#include "Unit_Validacao_FCI.h"
-#include "corvella.h"
-#include "platform.h"
+#include "context.h"
 
 namespace corvella {
 
 namespace {
-
-struct ReferenceTable {
-    std::string path;
-    platform::FileIdentity identity;
-    std::unordered_set<std::string> keys;
-};
 
 struct TableLayout {
     std::string SessionState::*path;
@@ -33,12 +25,7 @@ constexpr TableLayout kNcm{&SessionState::NcmPath, 8, false};
 constexpr TableLayout kPais{&SessionState::PaisPath, 4, true};
 constexpr TableLayout kMunicipio{&SessionState::MunicipioPath, 7, false};
 
-enum TableIndex { kCfopTable, kNcmTable, kPaisTable, kMunicipioTable, kTableCount };
-
-std::optional<ReferenceTable>& CachedTable(TableIndex index) {
-    static std::optional<ReferenceTable> tables[kTableCount];
-    return tables[index];
-}
+std::optional<ReferenceTable>& CachedTable(TableIndex index) { return Ctx().references[index]; }
 
 // Lines end at LF and carriage returns are no part of them; character 26
 // ends the file; line 1 is a header; a data line's key is its first
@@ -89,7 +76,7 @@ const ReferenceTable* CurrentTable(TableIndex index, const TableLayout& layout) 
     return &*cached;
 }
 
-bool ReferenceLookup(const char* argument, TableIndex index, const TableLayout& layout) {
+bool ReferenceLookupSerialized(const char* argument, TableIndex index, const TableLayout& layout) {
     if (!RequireSession()) return false;
     std::string_view key = HostText(argument);
     if (!key.empty()) key.remove_suffix(1);  // the field separator, whatever it is
@@ -103,6 +90,10 @@ bool ReferenceLookup(const char* argument, TableIndex index, const TableLayout& 
     }
 }
 
+std::uint8_t ReferenceLookup(const char* argument, TableIndex index, const TableLayout& layout) {
+    return SerializedAnswer([&] { return ReferenceLookupSerialized(argument, index, layout); });
+}
+
 }  // namespace
 
 void DropReferenceTables() {
@@ -114,19 +105,19 @@ void DropReferenceTables() {
 extern "C" {
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_CFOP(const char* cfop) {
-    return corvella::ReferenceLookup(cfop, corvella::kCfopTable, corvella::kCfop) ? 1 : 0;
+    return corvella::ReferenceLookup(cfop, corvella::kCfopTable, corvella::kCfop);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_NCM(const char* ncm) {
-    return corvella::ReferenceLookup(ncm, corvella::kNcmTable, corvella::kNcm) ? 1 : 0;
+    return corvella::ReferenceLookup(ncm, corvella::kNcmTable, corvella::kNcm);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_PAIS(const char* country) {
-    return corvella::ReferenceLookup(country, corvella::kPaisTable, corvella::kPais) ? 1 : 0;
+    return corvella::ReferenceLookup(country, corvella::kPaisTable, corvella::kPais);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCod_Municipio(const char* municipality) {
-    return corvella::ReferenceLookup(municipality, corvella::kMunicipioTable, corvella::kMunicipio) ? 1 : 0;
+    return corvella::ReferenceLookup(municipality, corvella::kMunicipioTable, corvella::kMunicipio);
 }
 
 }  // extern "C"

@@ -1,45 +1,25 @@
-// The process-wide session state, the message channel and the session guard.
-#include "Unit_Validacao_FCI.h"
-#include "corvella.h"
-#include "platform.h"
+// The library's context, the message and diagnostics routes, the session
+// guard and the records in progress.
+#include "context.h"
 #include "texts.h"
 
 namespace corvella {
 
-namespace {
-
-struct MessageRoute {
-    Corvella_Mensagem handler = nullptr;
-    void* context = nullptr;
-};
-
-MessageRoute& Route() {
-    static MessageRoute route;
-    return route;
+Context& Ctx() {
+    static Context context;
+    return context;
 }
 
-}  // namespace
-
-SessionState& Session() {
-    static SessionState state;
-    return state;
-}
+SessionState& Session() { return Ctx().session; }
 
 void ShowMessage(std::string_view text) {
     const std::string owned(text);  // the handler gets a NUL-terminated copy
-    const MessageRoute route = Route();
-    if (route.handler != nullptr) {
-        route.handler(owned.c_str(), route.context);
+    const Context& context = Ctx();
+    if (context.message_handler != nullptr) {
+        context.message_handler(owned.c_str(), context.message_context);
     } else {
         platform::ShowDefaultMessage(owned);
     }
-}
-
-void ClearRecordLists() noexcept {
-    SessionState& session = Session();
-    session.RecordLog.clear();
-    session.ErrorList.clear();
-    session.ObservationList.clear();
 }
 
 bool RequireSession() {
@@ -48,14 +28,54 @@ bool RequireSession() {
     return false;
 }
 
+void Record::Clear() noexcept {
+    code = {};
+    RecordLog.clear();
+    ErrorList.clear();
+    ObservationList.clear();
+    line.clear();
+}
+
+void Record::PrepareFields(std::size_t count) {
+    if (fields.size() < count) fields.resize(count);
+    for (std::size_t i = 0; i < count; ++i) fields[i].clear();
+}
+
+RecordLease::RecordLease() {
+    Context& context = Ctx();
+    if (context.records_in_use == context.records.size()) {
+        context.records.push_back(std::make_unique<Record>());
+    }
+    record_ = context.records[context.records_in_use].get();
+    ++context.records_in_use;
+    record_->Clear();
+}
+
+RecordLease::~RecordLease() {
+    record_->Clear();
+    --Ctx().records_in_use;
+}
+
 }  // namespace corvella
 
 extern "C" {
 
 CORVELLA_API void CORVELLA_CALL Define_Mensagens_FCI(Corvella_Mensagem handler, void* context) {
-    corvella::Route() = {handler, context};
+    corvella::Serialized([&] {
+        corvella::Ctx().message_handler = handler;
+        corvella::Ctx().message_context = context;
+    });
 }
 
-CORVELLA_API int32_t CORVELLA_CALL Info_Versao(void) { return 307; }
+CORVELLA_API void CORVELLA_CALL Define_Diagnosticos_FCI(Corvella_Diagnostico handler, void* context) {
+    corvella::Serialized([&] {
+        corvella::Ctx().diagnostics_handler = handler;
+        corvella::Ctx().diagnostics_context = context;
+    });
+}
+
+CORVELLA_API int32_t CORVELLA_CALL Info_Versao(void) {
+    return corvella::Serialized(int32_t{307}, [] { return int32_t{307}; });
+}
 
 }  // extern "C"

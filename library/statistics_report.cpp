@@ -83,9 +83,7 @@ void WriteStatisticsReport() {
                      Join({std::to_string(total_ok), std::to_string(total_obs), std::to_string(total_errors),
                            FormatTotalPercentage(total_errors, total_decided, separator) + "%",
                            std::to_string(total_decided)}));
-    AppendToFile(session.LogPath, report);
-
-    ClearRecordLists();
+    if (session.Started) AppendLinesToFile(session.LogPath, report);
 }
 
 }  // namespace corvella

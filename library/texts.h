@@ -27,6 +27,11 @@ inline constexpr std::string_view kNoSession =
 
 // Output files.
 inline constexpr std::string_view kWriteFailed = "Erro ao tentar escrever no arquivo ";
+// A record refused because its line could not be appended, in its entry.
+inline constexpr std::string_view kWriteFailedError = "-99   Erro ao tentar escrever no arquivo ";
+inline constexpr std::string_view kOutputDirInUse =
+    "Erro. O diret\xF3rio de sa\xED"
+    "da est\xE1 em uso por outra gera\xE7\xE3o do FCI. ";
 inline constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
 inline constexpr std::string_view kObservationsHeading = "\tObserva\xE7\xE3o do Registro:";
 inline constexpr std::string_view kItemPrefix = "\t  ";

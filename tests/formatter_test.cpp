@@ -6,8 +6,6 @@
 namespace corvella_test {
 namespace {
 
-using corvella::Session;
-
 std::string Overflow(const std::string& label, int permitted, std::size_t passed) {
     return label +
            "\tQuantidade de caracteres maior que o permitido - Permitido: " + std::to_string(permitted) +
@@ -29,19 +27,21 @@ TEST_P(Formatter, FormatsLogsAndNotes) {
     Start();
     const FormatCase& c = GetParam();
     const std::string label = "Campo:  ";
-    std::string value = c.input;
+    corvella::Record record;
+    std::string value = "left over from an earlier record";
     if (c.numeric) {
-        corvella::FormatNumericField(value, static_cast<std::uint8_t>(c.width), label);
+        corvella::FormatNumericField(record, c.input, value, static_cast<std::uint8_t>(c.width), label);
     } else {
-        corvella::FormatTextField(value, c.width, label);
+        corvella::FormatTextField(record, c.input, value, c.width, label);
     }
     EXPECT_EQ(value, c.expected);
-    EXPECT_EQ(Session().RecordLog,
-              std::vector<std::string>{"\t" + label + "\t" + c.input + " -> " + c.expected});
+    ASSERT_EQ(record.RecordLog.size(), 1u);
+    EXPECT_EQ(corvella::LogLineText(record.RecordLog[0]),
+              "\t" + label + "\t" + c.input + " -> " + c.expected);
     if (c.passed == 0) {
-        EXPECT_TRUE(Session().ObservationList.empty());
+        EXPECT_TRUE(record.ObservationList.empty());
     } else {
-        EXPECT_EQ(Session().ObservationList, std::vector<std::string>{Overflow(label, c.width, c.passed)});
+        EXPECT_EQ(record.ObservationList, std::vector<std::string>{Overflow(label, c.width, c.passed)});
     }
 }
 
@@ -76,14 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LibraryTest, FormatterWidthZeroGivesEmptyValueAndLogsNothing) {
     Start();
-    std::string text = "abc";
-    corvella::FormatTextField(text, 0, "x");
-    std::string number = "123";
-    corvella::FormatNumericField(number, 0, "x");
+    corvella::Record record;
+    std::string text = "old";
+    corvella::FormatTextField(record, "abc", text, 0, "x");
+    std::string number = "old";
+    corvella::FormatNumericField(record, "123", number, 0, "x");
     EXPECT_EQ(text, "");
     EXPECT_EQ(number, "");
-    EXPECT_TRUE(Session().RecordLog.empty());
-    EXPECT_TRUE(Session().ObservationList.empty());
+    EXPECT_TRUE(record.RecordLog.empty());
+    EXPECT_TRUE(record.ObservationList.empty());
+}
+
+TEST_F(LibraryTest, FormatterPadsTheLabelInTheLogAndInTheOverflowNote) {
+    Start();
+    corvella::Record record;
+    std::string value;
+    corvella::FormatTextField(record, "abcdef", value, 4, "Campo:", 10);
+    ASSERT_EQ(record.RecordLog.size(), 1u);
+    EXPECT_EQ(corvella::LogLineText(record.RecordLog[0]), "\tCampo:    \tabcdef -> abcd|");
+    EXPECT_EQ(record.ObservationList, std::vector<std::string>{Overflow("Campo:    ", 4, 6)});
 }
 
 TEST(CharacterFilters, EveryByteValue) {

@@ -8,58 +8,54 @@ namespace {
 using corvella::Session;
 using RecordOutput = LibraryTest;
 
-void PrepareRecord(std::vector<std::string> errors, std::vector<std::string> observations) {
-    Session().RecordLog = {"REGISTRO TESTE", "\tCampo\tx -> x|"};
-    Session().ErrorList = std::move(errors);
-    Session().ObservationList = std::move(observations);
-}
-
-bool ListsAreEmpty() {
-    return Session().RecordLog.empty() && Session().ErrorList.empty() && Session().ObservationList.empty();
+corvella::Record PrepareRecord(std::vector<std::string> errors, std::vector<std::string> observations) {
+    corvella::Record record;
+    record.code = "0001";
+    record.RecordLog = {corvella::LogLine{"REGISTRO TESTE", 0, {}, {}, true},
+                        corvella::LogLine{"Campo", 0, "x", "x|", false}};
+    record.ErrorList = std::move(errors);
+    record.ObservationList = std::move(observations);
+    return record;
 }
 
 TEST_F(RecordOutput, AcceptedLineWithoutObservationsLeavesNoTraceInTheErrorFile) {
     Start();
-    PrepareRecord({}, {});
-    Trata_FCI("|0001|abc|");
+    corvella::Record record = PrepareRecord({}, {});
+    EXPECT_TRUE(corvella::AcceptLine(record, "|0001|abc|"));
     Trata_FCI("");
     EXPECT_EQ(ReadFile(Output("FCI.txt")), "|0001|abc|\r\n\r\n");
     EXPECT_FALSE(fs::exists(Output("erro.txt")));
-    EXPECT_TRUE(ListsAreEmpty());
 }
 
 TEST_F(RecordOutput, AcceptedLineWithObservationsWritesLogAndObservations) {
     Start();
-    PrepareRecord({}, {"nota um", "nota dois"});
-    Trata_FCI("|0001|abc|");
+    corvella::Record record = PrepareRecord({}, {"nota um", "nota dois"});
+    EXPECT_TRUE(corvella::AcceptLine(record, "|0001|abc|"));
     EXPECT_EQ(ReadFile(Output("FCI.txt")), "|0001|abc|\r\n");
     EXPECT_EQ(ReadLines(Output("erro.txt")),
               (std::vector<std::string>{"", "REGISTRO TESTE", "\tCampo\tx -> x|", "",
                                         "\tObserva\xE7\xE3o do Registro:", "\t  nota um", "\t  nota dois"}));
-    EXPECT_TRUE(ListsAreEmpty());
 }
 
 TEST_F(RecordOutput, RejectedRecordWritesErrorsBeforeObservations) {
     Start();
-    PrepareRecord({"-2   um", "-3   dois"}, {"nota"});
-    corvella::FlushRecordDiagnostics();
-    PrepareRecord({"-2   so erro"}, {});
-    corvella::FlushRecordDiagnostics();
+    corvella::Record first = PrepareRecord({"-2   um", "-3   dois"}, {"nota"});
+    corvella::FlushRecordDiagnostics(first);
+    corvella::Record second = PrepareRecord({"-2   so erro"}, {});
+    corvella::FlushRecordDiagnostics(second);
     EXPECT_FALSE(fs::exists(Output("FCI.txt")));
     EXPECT_EQ(ReadLines(Output("erro.txt")),
               (std::vector<std::string>{
                   "", "REGISTRO TESTE", "\tCampo\tx -> x|", "", "\tErro(s) do Registro:", "\t  -2   um",
                   "\t  -3   dois", "", "\tObserva\xE7\xE3o do Registro:", "\t  nota", "", "REGISTRO TESTE",
                   "\tCampo\tx -> x|", "", "\tErro(s) do Registro:", "\t  -2   so erro"}));
-    EXPECT_TRUE(ListsAreEmpty());
 }
 
-TEST_F(RecordOutput, FlushWithNothingToReportWritesNothingButEmptiesTheLists) {
+TEST_F(RecordOutput, FlushWithNothingToReportWritesNothing) {
     Start();
-    PrepareRecord({}, {});
-    corvella::FlushRecordDiagnostics();
+    corvella::Record record = PrepareRecord({}, {});
+    corvella::FlushRecordDiagnostics(record);
     EXPECT_FALSE(fs::exists(Output("erro.txt")));
-    EXPECT_TRUE(ListsAreEmpty());
 }
 
 TEST_F(RecordOutput, DeletedFciFileIsCreatedAgainByTheNextLine) {
@@ -73,17 +69,18 @@ TEST_F(RecordOutput, DeletedFciFileIsCreatedAgainByTheNextLine) {
 TEST_F(RecordOutput, RemovedOutputDirectoryReportsEachFailedAppendAndGoesOn) {
     Start();
     fs::remove_all(output_dir_);
-    PrepareRecord({}, {"nota"});
-    EXPECT_FALSE(corvella::AcceptLine("|0001|abc|"));
-    EXPECT_EQ(messages_,
-              (std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
-                                        "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"}));
-    EXPECT_TRUE(ListsAreEmpty());
+    corvella::Record record = PrepareRecord({}, {"nota"});
+    EXPECT_FALSE(corvella::AcceptLine(record, "|0001|abc|"));
+    const std::vector<std::string> both_failed = {
+        "Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
+        "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"};
+    EXPECT_EQ(messages_, both_failed);
     messages_.clear();
     EXPECT_EQ(Registro0001("texto"), -1) << "a line that was not written is not reported as written";
     EXPECT_EQ(Session().RecordTypes[2].ErrorCount, 1);
     EXPECT_EQ(Session().RecordTypes[2].OkCount, 0);
-    ASSERT_EQ(messages_.size(), 1u);
+    // The refused record's entry cannot be written either; both are told.
+    EXPECT_EQ(messages_, both_failed);
     // The session still ends normally, with the log failure reported.
     messages_.clear();
     Finaliza_FCI();

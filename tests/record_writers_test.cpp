@@ -337,7 +337,10 @@ TEST_F(RecordWriters, TypeRegisterReportsLinesThatCouldNotBeWritten) {
     ASSERT_EQ(Registro9001(), 0);
     fs::remove_all(output_dir_);
     EXPECT_EQ(Registro9900(), -1);
-    EXPECT_EQ(messages_.size(), 4u) << "one message per failed line";
+    // One append for the whole block, and the entry that tells of it.
+    EXPECT_EQ(messages_,
+              (std::vector<std::string>{"Erro ao tentar escrever no arquivo " + OutputDir() + "/FCI.txt",
+                                        "Erro ao tentar escrever no arquivo " + OutputDir() + "/erro.txt"}));
     EXPECT_EQ(Entry("9900").OkCount, 0);
     EXPECT_EQ(Entry("9900").ErrorCount, 1);
 }

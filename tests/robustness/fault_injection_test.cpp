@@ -84,8 +84,10 @@ TEST_F(FaultInjection, OutputDirectoryRemovedDuringSession) {
     ASSERT_EQ(WriteOpening(), 0);
     fs::remove_all(dirs_.output);
 
+    // Neither the line nor the entry that tells of its loss can go anywhere.
     EXPECT_EQ(WriteBlockOpening(), -1);
-    EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Fci())});
+    EXPECT_EQ(messages_.Take(),
+              (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
     EXPECT_EQ(WriteRejectedEstablishment(), -1);
     EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Errors())});
     // Neither the line nor its observation can go anywhere; both are told.
@@ -115,12 +117,27 @@ TEST_F(FaultInjection, FciFileReplacedByDirectory) {
     fs::remove(dirs_.Fci());
     fs::create_directory(dirs_.Fci());
 
+    const std::string refused = "\t  -99   " + WriteFailedMessage(dirs_.Fci());
     EXPECT_EQ(WriteBlockOpening(), -1);
     EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Fci())});
-    // 9900 tries its type line for 0000, its own line and the two fixed
-    // lines: four appends, four failures, and the call is not a success.
+    // The refused record is named in the error file with the failed write.
+    EXPECT_EQ(SplitLines(ReadFile(dirs_.Errors()).value_or("")),
+              (std::vector<std::string>{"", "REGISTRO 0001",
+                                        "\tTexto padr\xE3o em caracteres livre:    \t" +
+                                            std::string(kBlockText) + " -> " + kBlockText + "|",
+                                        "", "\tErro(s) do Registro:", refused}));
+    // 9900 appends its type line for 0000, its own line and the two fixed
+    // lines at once: one failure, and the call is not a success.
     EXPECT_EQ(Registro9900(), -1);
-    EXPECT_EQ(messages_.Take(), Messages(4, WriteFailedMessage(dirs_.Fci())));
+    EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Fci())});
+    EXPECT_TRUE(
+        ReadFile(dirs_.Errors())
+            .value_or("")
+            .ends_with("\r\n\r\n REGISTRO 9900\r\n"
+                       "\tRegistro que ser\xE1 totalizado no pr\xF3ximo campo:           \t0000 -> 0000|\r\n"
+                       "\tTotal de registros do tipo informado no campo anterior:  \t1 -> 1|\r\n"
+                       "\r\n\tErro(s) do Registro:\r\n" +
+                       refused + "\r\n"));
 
     fs::remove(dirs_.Fci());
     // The lost 0001 was never counted as written, so the one-per-file rule
@@ -128,10 +145,12 @@ TEST_F(FaultInjection, FciFileReplacedByDirectory) {
     EXPECT_EQ(WriteBlockOpening(), 0);
     EXPECT_EQ(FciLines(), std::vector<std::string>{kBlockLine});
 
-    // The lists were emptied after each failure: the error entry of the next
-    // rejected record holds that record alone.
+    // Each entry holds its own record alone: the one of the next rejected
+    // record is its log and its error.
+    const std::size_t entries_before = SplitLines(ReadFile(dirs_.Errors()).value_or("")).size();
     EXPECT_EQ(WriteRejectedEstablishment(), -1);
-    const std::vector<std::string> entry = SplitLines(ReadFile(dirs_.Errors()).value_or(""));
+    std::vector<std::string> entry = SplitLines(ReadFile(dirs_.Errors()).value_or(""));
+    entry.erase(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(entries_before));
     ASSERT_EQ(entry.size(), 12u);
     EXPECT_EQ(entry[0], "");
     EXPECT_EQ(entry[1], "REGISTRO 0010");
@@ -206,7 +225,8 @@ TEST_F(DiskFull, EveryOutputFileReportsItsFailedWrite) {
     PointAtFullDisk(dirs_.Errors());
 
     EXPECT_EQ(WriteBlockOpening(), -1);
-    EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Fci())});
+    EXPECT_EQ(messages_.Take(),
+              (Messages{WriteFailedMessage(dirs_.Fci()), WriteFailedMessage(dirs_.Errors())}));
     EXPECT_EQ(WriteRejectedEstablishment(), -1);
     EXPECT_EQ(messages_.Take(), Messages{WriteFailedMessage(dirs_.Errors())});
     // The closing record notes the missing mandatory types: its line and its
