@@ -182,6 +182,9 @@ bool AppendBytes(const std::string& path, std::string_view bytes) {
         CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    // A file this append creates is removed again when nothing could be
+    // written to it: "exactly as before" is "not there".
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
     LARGE_INTEGER former{};
     bool ok =
         GetFileType(file) == FILE_TYPE_DISK && SetFilePointerEx(file, LARGE_INTEGER{}, &former, FILE_END);
@@ -198,6 +201,7 @@ bool AppendBytes(const std::string& path, std::string_view bytes) {
         SetEndOfFile(file);
     }
     if (CloseHandle(file) == 0) ok = false;
+    if (!ok && created) DeleteFileA(path.c_str());
     return ok;
 }
 
@@ -263,8 +267,12 @@ bool CutBack(int file, off_t length) {
 // file before its writer returns, at the least cost in system calls. The
 // former length comes from the fstat that also checks the kind of file.
 bool AppendBytes(const std::string& path, std::string_view bytes) {
-    const int file =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int file = open(path.c_str(), kFlags);
+    // A file this append creates is removed again when nothing could be
+    // written to it: "exactly as before" is "not there".
+    const bool created = file < 0 && errno == ENOENT;
+    if (created) file = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     if (file < 0) return false;
     struct stat info {};
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -280,6 +288,7 @@ bool AppendBytes(const std::string& path, std::string_view bytes) {
             // Nothing more can be done; the failure is reported all the same.
         }
     }
+    if (!ok && created) unlink(path.c_str());
     return ok;
 }
 

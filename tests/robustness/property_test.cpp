@@ -10,7 +10,17 @@
 //
 // Nothing here computes what a record should be; the expectations come from
 // the results and the files, plus the layout's field widths.
+//
+// A second run adds the faults of real machines: a file-size limit that cuts
+// random writes short, and a host that changes its current directory during
+// a session opened with relative folders. Then every call that returned 0
+// has exactly its line(s) in FCI.txt, every -1 left nothing there, erro.txt
+// grows by the whole entry the diagnostics handler received or by nothing,
+// and the totals still equal the file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -140,6 +150,7 @@ bool PassesUnchanged(const Argument& value, const Field& field) {
 struct Outcome {
     std::string code;
     int32_t result = 0;
+    bool limited = false;                // run under a file-size limit
     std::vector<std::string> fci_lines;  // appended to FCI.txt by the call
     std::string error_entry;             // appended to erro.txt by the call
     bool observed() const {
@@ -191,6 +202,11 @@ void CheckCall(const Outcome& outcome, const Writer& writer, const Arguments& ar
     ASSERT_TRUE(outcome.result == 0 || outcome.result == -1) << outcome.result;
     if (outcome.result == -1) {
         EXPECT_TRUE(outcome.fci_lines.empty()) << "a rejected " << writer.code << " wrote to FCI.txt";
+        if (outcome.limited && outcome.error_entry.find("\t  -99   ") != std::string::npos) {
+            // Refused because its line could not be written: the entry says so.
+            EXPECT_TRUE(ClosesWithErrors(outcome.error_entry)) << outcome.error_entry;
+            return;
+        }
         const std::string opening = "\r\n" + (writer.header.empty() ? "" : writer.header + "\r\n");
         EXPECT_EQ(outcome.error_entry.compare(0, opening.size(), opening), 0) << outcome.error_entry;
         EXPECT_TRUE(ClosesWithErrors(outcome.error_entry)) << outcome.error_entry;
@@ -214,13 +230,70 @@ void CheckCall(const Outcome& outcome, const Writer& writer, const Arguments& ar
 
 // ---- One session ----------------------------------------------------------------
 
+// Collects the entries the library hands to the diagnostics handler.
+void CORVELLA_CALL CollectEntry(const char*, int32_t, const char* entry, void* context) {
+    *static_cast<std::string*>(context) += std::string(entry) + "\r\n";
+}
+
+// The faults of a sequence: a file-size limit on some calls (SIGXFSZ
+// ignored, so that writes are cut short), and current-directory changes.
+class Faults {
+  public:
+    Faults() : saved_directory_(std::filesystem::current_path()) {
+        getrlimit(RLIMIT_FSIZE, &saved_limit_);
+        saved_signal_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~Faults() {
+        LiftLimit();
+        signal(SIGXFSZ, saved_signal_);
+        std::filesystem::current_path(saved_directory_);
+    }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
+    void Limit(std::size_t bytes) {
+        rlimit limit = saved_limit_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    void LiftLimit() { setrlimit(RLIMIT_FSIZE, &saved_limit_); }
+
+  private:
+    rlimit saved_limit_{};
+    void (*saved_signal_)(int) = SIG_DFL;
+    std::filesystem::path saved_directory_;
+};
+
 class Sequence {
   public:
-    explicit Sequence(std::mt19937& random) : random_(random) {
-        EXPECT_EQ(Inicia_FCI(dirs_.output.c_str(), dirs_.input.c_str()), 0);
+    Sequence(std::mt19937& random, bool with_faults) : random_(random) {
+        Define_Diagnosticos_FCI(&CollectEntry, &diagnostics_);
+        if (!with_faults) {
+            EXPECT_EQ(Inicia_FCI(dirs_.output.c_str(), dirs_.input.c_str()), 0);
+            return;
+        }
+        faults_.emplace();
+        // Relative folders, and elsewhere a decoy pair that holds no tables:
+        // a path resolved again after a directory change would show.
+        std::filesystem::create_directories(dirs_.root.path() / "elsewhere" / "saida");
+        std::filesystem::create_directories(dirs_.root.path() / "elsewhere" / "entrada");
+        std::filesystem::current_path(dirs_.root.path());
+        EXPECT_EQ(Inicia_FCI("saida", "entrada"), 0);
+    }
+    ~Sequence() { Define_Diagnosticos_FCI(nullptr, nullptr); }
+
+    // Calls a closing record until it is written, as a host would once the
+    // disk has room again.
+    void CallUntilWritten(const std::string& code) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Call(code);
+            if (outcomes_.back().result == 0 || !outcomes_.back().limited) return;
+        }
+        if (faults_) faults_->LiftLimit();
+        Call(code, /*may_limit=*/false);
     }
 
-    void Call(const std::string& code) {
+    void Call(const std::string& code, bool may_limit = true) {
         const Writer& writer = WriterFor(code);
         Arguments arguments;
         for (const Field& field : writer.fields) arguments.push_back(RandomArgument(field, random_));
@@ -231,12 +304,33 @@ class Sequence {
         const std::string errors_before = ReadFile(dirs_.Errors()).value_or("");
         Outcome outcome;
         outcome.code = code;
+        if (faults_) {
+            if (std::uniform_int_distribution<int>(0, 3)(random_) == 0) {
+                std::filesystem::current_path(dirs_.root.path() / "elsewhere");
+            } else {
+                std::filesystem::current_path(dirs_.root.path());
+            }
+            if (may_limit && std::uniform_int_distribution<int>(0, 3)(random_) == 0) {
+                outcome.limited = true;
+                faults_->Limit(fci_before.size() +
+                               std::uniform_int_distribution<std::size_t>(0, 80)(random_));
+            }
+        }
+        diagnostics_.clear();
         outcome.result = writer.call(pointers);
+        if (faults_) faults_->LiftLimit();
         const std::string added = Appended(fci_before, ReadFile(dirs_.Fci()).value_or(""));
         EXPECT_TRUE(added.empty() || added.ends_with("\r\n")) << added;
         outcome.fci_lines = SplitLines(added);
-        outcome.error_entry = Appended(errors_before, ReadFile(dirs_.Errors()).value_or(""));
+        outcome.error_entry = diagnostics_;
+        const std::string entry_written = Appended(errors_before, ReadFile(dirs_.Errors()).value_or(""));
         SCOPED_TRACE("call " + std::to_string(outcomes_.size() + 1) + ": Registro" + code);
+        if (outcome.limited) {
+            // Whole or nothing, never a part.
+            EXPECT_TRUE(entry_written.empty() || entry_written == outcome.error_entry) << entry_written;
+        } else {
+            EXPECT_EQ(entry_written, outcome.error_entry) << "erro.txt holds what the handler received";
+        }
         CheckCall(outcome, writer, arguments);
         outcomes_.push_back(std::move(outcome));
     }
@@ -327,6 +421,8 @@ class Sequence {
 
     std::mt19937& random_;
     SessionDirectories dirs_;
+    std::optional<Faults> faults_;
+    std::string diagnostics_;
     std::vector<Outcome> outcomes_;
 };
 
@@ -348,10 +444,11 @@ void RunOrdered(Sequence& sequence, std::mt19937& random) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
     for (int i = times(1, 5); i > 0; --i) sequence.Call(AnyOf(random, {"0000", "0001", "0010"}));
-    sequence.Call("0990");
-    for (int i = times(1, 2); i > 0; --i) sequence.Call("5001");
+    sequence.CallUntilWritten("0990");
+    sequence.CallUntilWritten("5001");
+    for (int i = times(0, 1); i > 0; --i) sequence.Call("5001");
     for (int i = times(0, 6); i > 0; --i) sequence.Call("5020");
-    for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) sequence.Call(code);
+    for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) sequence.CallUntilWritten(code);
 }
 
 void RunUnordered(Sequence& sequence, std::mt19937& random) {
@@ -360,42 +457,58 @@ void RunUnordered(Sequence& sequence, std::mt19937& random) {
     }
 }
 
+constexpr int kSequencesPerBatch = 50;
+
 class RandomSequences : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override { Define_Mensagens_FCI(nullptr, nullptr); }
     void TearDown() override { Finaliza_FCI(); }
+
+    // Runs a batch of sequences, half in the required order.
+    void RunBatch(bool with_faults) {
+        MessageCapture messages;
+        long accepted = 0, rejected = 0, observed = 0, limited = 0;
+        for (int i = 0; i < kSequencesPerBatch; ++i) {
+            const unsigned seed = static_cast<unsigned>(GetParam() * 1000 + i);
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            Sequence sequence(random, with_faults);
+            const bool ordered = i % 2 == 0;
+            if (ordered) {
+                RunOrdered(sequence, random);
+            } else {
+                RunUnordered(sequence, random);
+            }
+            sequence.Finish();
+            if (ordered) sequence.CheckClosingTotals();
+            const std::vector<std::string> shown = messages.Take();
+            if (with_faults) {
+                for (const std::string& message : shown) {
+                    EXPECT_EQ(message.rfind(kWriteFailedPrefix, 0), 0u) << message;
+                }
+            } else {
+                EXPECT_EQ(shown, std::vector<std::string>{}) << "nothing here should raise a message";
+            }
+            for (const Outcome& outcome : sequence.outcomes()) {
+                (outcome.result == 0 ? accepted : rejected) += 1;
+                observed += outcome.observed() ? 1 : 0;
+                limited += outcome.limited ? 1 : 0;
+            }
+            if (HasFatalFailure()) return;
+        }
+        // The sequences must exercise both ends of every record.
+        EXPECT_GT(accepted, 0);
+        EXPECT_GT(rejected, 0);
+        EXPECT_GT(observed, 0);
+        if (with_faults) {
+            EXPECT_GT(limited, 0);
+        }
+    }
 };
 
-constexpr int kSequencesPerBatch = 50;
+TEST_P(RandomSequences, FilesAndReportMatchTheResults) { RunBatch(false); }
 
-TEST_P(RandomSequences, FilesAndReportMatchTheResults) {
-    MessageCapture messages;
-    long accepted = 0, rejected = 0, observed = 0;
-    for (int i = 0; i < kSequencesPerBatch; ++i) {
-        const unsigned seed = static_cast<unsigned>(GetParam() * 1000 + i);
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
-        Sequence sequence(random);
-        const bool ordered = i % 2 == 0;
-        if (ordered) {
-            RunOrdered(sequence, random);
-        } else {
-            RunUnordered(sequence, random);
-        }
-        sequence.Finish();
-        if (ordered) sequence.CheckClosingTotals();
-        EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing here should raise a message";
-        for (const Outcome& outcome : sequence.outcomes()) {
-            (outcome.result == 0 ? accepted : rejected) += 1;
-            observed += outcome.observed() ? 1 : 0;
-        }
-        if (HasFatalFailure()) return;
-    }
-    // The sequences must exercise both ends of every record.
-    EXPECT_GT(accepted, 0);
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(observed, 0);
-}
+TEST_P(RandomSequences, FilesMatchTheResultsUnderWriteLimitsAndDirectoryChanges) { RunBatch(true); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSequences, ::testing::Range(0, 8));
 
