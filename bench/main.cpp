@@ -39,7 +39,8 @@ bool Read(std::istream& in, Elapsed& elapsed) {
 
 // Child: one item count, all rounds. Prints on one line the peak memory
 // before and after, then per round the wall and CPU seconds of the session,
-// the floor (the system calls the library makes) and the stdio variant.
+// the floor (the system calls the library makes), the limit (the floor and
+// a stat of ncm.res per line) and the stdio variant, side by side.
 void MeasureOneSize(const Options& options) {
     const ItemSource items = LoadItems(options);
     const std::size_t count = *options.child_items;
@@ -52,9 +53,10 @@ void MeasureOneSize(const Options& options) {
         fs::create_directories(session_dir);
         Print(rounds, RunSession(items, count, options.reference_dir, session_dir));
         fs::remove_all(session_dir);
-        for (const FloorCalls calls : {FloorCalls::Bare, FloorCalls::Stdio}) {
+        for (const FloorCalls calls : {FloorCalls::Bare, FloorCalls::Limit, FloorCalls::Stdio}) {
             const fs::path floor_file = output / "floor.txt";
-            Print(rounds, RunFloor(items, count, floor_file, calls));
+            Print(rounds,
+                  RunFloor(items, count, floor_file, calls, fs::path(options.reference_dir) / "ncm.res"));
             fs::remove(floor_file);
         }
     }
@@ -67,9 +69,11 @@ SizeResult ParseChildOutput(std::size_t items, const std::string& text) {
     std::istringstream in(text);
     if (!(in >> result.start_kib >> result.peak_kib))
         throw std::runtime_error("unreadable child output: " + text);
-    for (Elapsed session, floor, stdio; Read(in, session) && Read(in, floor) && Read(in, stdio);) {
+    for (Elapsed session, floor, limit, stdio;
+         Read(in, session) && Read(in, floor) && Read(in, limit) && Read(in, stdio);) {
         result.session.rounds.push_back(session);
         result.floor.rounds.push_back(floor);
+        result.limit.rounds.push_back(limit);
         result.stdio_floor.rounds.push_back(stdio);
     }
     if (result.session.rounds.empty()) throw std::runtime_error("child measured no round: " + text);

@@ -9,7 +9,7 @@ namespace {
 
 // Limits the benchmark is held to. Times are judged on CPU time (see
 // Elapsed); the wall-clock figures are printed beside them.
-constexpr double kMaxSessionOverFloor = 1.5;
+constexpr double kMaxSessionOverLimit = 1.10;
 constexpr std::size_t kSmallestRatedItems = 10000;  // below, the session's fixed start dominates
 constexpr double kMaxPerItemCostGrowth = 1.2;       // 100,000 items at most 12 x 10,000 items
 constexpr long kMaxPeakGrowthKiB = 1024;            // ~10 bytes kept per item at 100,000 items
@@ -36,17 +36,20 @@ std::vector<SizeResult> ByItems(std::vector<SizeResult> results) {
     return results;
 }
 
-void PrintFloorTarget(const std::vector<SizeResult>& results) {
+void PrintLimitTarget(const std::vector<SizeResult>& results) {
     bool any = false;
     for (const SizeResult& r : results) {
         if (r.items < kSmallestRatedItems) continue;
         any = true;
-        const double cpu = r.session.Cpu() / r.floor.Cpu();
-        const double wall = r.session.Wall() / r.floor.Wall();
-        std::printf("  session/floor at %zu items: %.2f CPU, %.2f wall (limit %.1f)  %s\n", r.items, cpu,
-                    wall, kMaxSessionOverFloor, Verdict(cpu <= kMaxSessionOverFloor));
+        const double cpu = r.session.Cpu() / r.limit.Cpu();
+        const double wall = r.session.Wall() / r.limit.Wall();
+        std::printf(
+            "  session/limit at %zu items: %.2f CPU, %.2f wall (at most %.2f)  %s;"
+            " session/floor %.2f CPU\n",
+            r.items, cpu, wall, kMaxSessionOverLimit, Verdict(cpu <= kMaxSessionOverLimit),
+            r.session.Cpu() / r.floor.Cpu());
     }
-    if (!any) std::printf("  session/floor: not rated below %zu items\n", kSmallestRatedItems);
+    if (!any) std::printf("  session/limit: not rated below %zu items\n", kSmallestRatedItems);
 }
 
 void PrintMemoryTarget(const std::vector<SizeResult>& sorted) {
@@ -92,23 +95,28 @@ void PrintMachine(const Machine& m) {
 void PrintSessionTables(const std::vector<SizeResult>& results) {
     std::printf("Full session (Inicia_FCI, 0000-0990, 5001, N x 5020, 5990, 9001-9999, Finaliza_FCI)\n");
     std::printf("against its floor: N appends of a line of the same length, opening and closing the\n");
-    std::printf("file each time, with the system calls the library makes (floor: open, write,\n");
-    std::printf("close), or through stdio (fopen, fwrite, fflush, fclose) for comparison\n\n");
+    std::printf("file each time, with the system calls the library makes (floor: open, fstat, write,\n");
+    std::printf("close); the limit: the floor and one stat of ncm.res per line, the least that a\n");
+    std::printf("lookup which sees every change of the table can add; stdio (fopen, fwrite, fflush,\n");
+    std::printf("fclose) for comparison. All measured side by side in one process per size.\n\n");
     std::printf("Wall clock\n");
-    std::printf("%10s %11s %10s %10s %14s %10s %10s %10s\n", "items", "session ms", "items/s", "floor ms",
-                "session/floor", "stdio ms", "peak KiB", "start KiB");
+    std::printf("%10s %11s %10s %10s %10s %14s %14s %10s %10s %10s\n", "items", "session ms", "items/s",
+                "floor ms", "limit ms", "session/floor", "session/limit", "stdio ms", "peak KiB",
+                "start KiB");
     for (const SizeResult& r : results) {
-        std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f %10ld %10ld\n", r.items, r.session.Wall() * 1e3,
-                    static_cast<double>(r.items) / r.session.Wall(), r.floor.Wall() * 1e3,
-                    r.session.Wall() / r.floor.Wall(), r.stdio_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
+        std::printf("%10zu %11.1f %10.0f %10.1f %10.1f %14.2f %14.2f %10.1f %10ld %10ld\n", r.items,
+                    r.session.Wall() * 1e3, static_cast<double>(r.items) / r.session.Wall(),
+                    r.floor.Wall() * 1e3, r.limit.Wall() * 1e3, r.session.Wall() / r.floor.Wall(),
+                    r.session.Wall() / r.limit.Wall(), r.stdio_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
     }
     std::printf("\nCPU time of the process (user + system)\n");
-    std::printf("%10s %11s %10s %10s %14s %10s\n", "items", "session ms", "items/s", "floor ms",
-                "session/floor", "stdio ms");
+    std::printf("%10s %11s %10s %10s %10s %14s %14s %10s\n", "items", "session ms", "items/s", "floor ms",
+                "limit ms", "session/floor", "session/limit", "stdio ms");
     for (const SizeResult& r : results) {
-        std::printf("%10zu %11.1f %10.0f %10.1f %14.2f %10.1f\n", r.items, r.session.Cpu() * 1e3,
-                    static_cast<double>(r.items) / r.session.Cpu(), r.floor.Cpu() * 1e3,
-                    r.session.Cpu() / r.floor.Cpu(), r.stdio_floor.Cpu() * 1e3);
+        std::printf("%10zu %11.1f %10.0f %10.1f %10.1f %14.2f %14.2f %10.1f\n", r.items,
+                    r.session.Cpu() * 1e3, static_cast<double>(r.items) / r.session.Cpu(),
+                    r.floor.Cpu() * 1e3, r.limit.Cpu() * 1e3, r.session.Cpu() / r.floor.Cpu(),
+                    r.session.Cpu() / r.limit.Cpu(), r.stdio_floor.Cpu() * 1e3);
     }
     std::printf("\n");
 }
@@ -126,7 +134,7 @@ void PrintValidatorTable(const std::vector<ValidatorRate>& rates, std::size_t ca
 void PrintTargets(const std::vector<SizeResult>& results) {
     const std::vector<SizeResult> sorted = ByItems(results);
     std::printf("Targets (judged on CPU time)\n");
-    PrintFloorTarget(sorted);
+    PrintLimitTarget(sorted);
     PrintMemoryTarget(sorted);
     PrintCostPerItemTarget(sorted);
 }

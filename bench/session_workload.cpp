@@ -1,6 +1,7 @@
 #include "session_workload.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ void Require(bool condition, const std::string& what) {
 }
 
 void RequireWritten(std::int32_t result, const char* writer) {
-    Require(result == 0, std::string(writer) + " rejected its record");
+    // The message is built only on failure: the timed loop pays for nothing.
+    if (result != 0) Require(false, std::string(writer) + " rejected its record");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -124,9 +126,11 @@ bool AppendWithStdio(const char* path, const std::string& line) {
 }
 
 bool AppendWithSystemCalls(const char* path, const std::string& line) {
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool written = regular && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     return close(fd) == 0 && written;
 }
 
@@ -191,16 +195,22 @@ Elapsed RunSession(const ItemSource& items, std::size_t count, const std::filesy
 }
 
 Elapsed RunFloor(const ItemSource& items, std::size_t count, const std::filesystem::path& file,
-                 FloorCalls calls) {
+                 FloorCalls calls, const std::filesystem::path& ncm_file) {
     const auto append = calls == FloorCalls::Stdio ? AppendWithStdio : AppendWithSystemCalls;
+    const bool stat_table = calls == FloorCalls::Limit;
     ItemFields f;
     std::string line;
     const Stopwatch stopwatch;
     for (std::size_t i = 0; i < count; ++i) {
         items.Fill(i, f);
+        struct stat info {};
+        // Messages are built only on failure, so that the floor pays for
+        // nothing but its system calls.
+        if (stat_table && stat(ncm_file.c_str(), &info) != 0)
+            Require(false, "cannot stat " + ncm_file.string());
         BuildItemLine(f, line);
         line += "\r\n";
-        Require(append(file.c_str(), line), "cannot append to " + file.string());
+        if (!append(file.c_str(), line)) Require(false, "cannot append to " + file.string());
     }
     return stopwatch.Read();
 }

@@ -8,7 +8,7 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "corvella_bench exited with ${result}\n${output}\n${errors}")
 endif()
-foreach(expected "session/floor" "\n +5 +[0-9.]+ " "\n +20 +[0-9.]+ " "vCPF +[0-9]" "vCNPJ +[0-9]"
+foreach(expected "session/floor" "session/limit" "\n +5 +[0-9.]+ " "\n +20 +[0-9.]+ " "vCPF +[0-9]" "vCNPJ +[0-9]"
                  "vCEP +[0-9]" "vUF +[0-9]")
   if(NOT output MATCHES "${expected}")
     message(FATAL_ERROR "corvella_bench output lacks '${expected}':\n${output}\n${errors}")

@@ -77,7 +77,7 @@ inline std::string_view HostText(const char* text) {
 }
 
 // Blanks and control characters: the codes 0 to 32.
-inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Trimming: every blank or control character removed at both ends.
 inline std::string_view TrimBlanksAndControls(std::string_view s) {
@@ -96,9 +96,11 @@ bool RequireSession();
 std::int32_t FindRecordType(std::string_view code);
 void SetUpRecordTypeTable();
 
-// Character filters and the field formatter.
-bool IsAllowedChar(char c);
-bool IsNumericChar(char c);
+// Character filters and the field formatter. A character may stand in a
+// text field when its code is above 31 and it is neither "!" nor "|"; a
+// numeric field keeps digits and the decimal comma.
+constexpr bool IsAllowedChar(char c) { return static_cast<unsigned char>(c) > 31 && c != '!' && c != '|'; }
+constexpr bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == ','; }
 std::string StripInvalidChars(std::string_view s);
 std::string KeepNumericChars(std::string_view s);
 // Clean value (received from the host) into formatted, cut it to width
@@ -138,6 +140,10 @@ std::string FormatRowPercentage(std::int64_t errors, std::int64_t decided, char 
 std::string FormatTotalPercentage(std::int64_t errors, std::int64_t decided, char separator);
 
 // Reference tables are cached per session; the cache goes with the session.
+enum TableIndex { kCfopTable, kNcmTable, kPaisTable, kMunicipioTable, kTableCount };
 void DropReferenceTables();
+// What the reference validators answer for argument (a code followed by one
+// separator character), for a caller that holds the library's lock.
+bool ReferenceCodeExists(TableIndex table, std::string_view argument);
 
 }  // namespace corvella

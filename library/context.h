@@ -21,15 +21,21 @@
 
 namespace corvella {
 
+// Hashes std::string and std::string_view alike, so that a lookup needs no
+// copy of its key.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
 // A reference file read into the set of its keys, with the identity of the
 // file it was read from.
 struct ReferenceTable {
     std::string path;
     platform::FileIdentity identity;
-    std::unordered_set<std::string> keys;
+    KeySet keys;
 };
-
-enum TableIndex { kCfopTable, kNcmTable, kPaisTable, kMunicipioTable, kTableCount };
 
 struct Context {
     std::recursive_mutex lock;

@@ -2,6 +2,7 @@
 // through: clean, cut to width (an overflow is an observation, never an
 // error), close with "|" and log the value before and after.
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -20,6 +21,36 @@ std::string Filter(std::string_view s, Keep keep) {
         if (keep(c)) kept.push_back(c);
     }
     return kept;
+}
+
+// Every byte's answer to one character test, so that a scan costs one
+// load per character.
+template <bool (*Test)(char)>
+constexpr std::array<bool, 256> kClass = [] {
+    std::array<bool, 256> answers{};
+    for (int code = 0; code < 256; ++code) answers[code] = Test(static_cast<char>(code));
+    return answers;
+}();
+
+template <bool (*Test)(char)>
+bool InClass(char c) {
+    return kClass<Test>[static_cast<unsigned char>(c)];
+}
+
+// Appends the characters of text that pass Test. Values are usually clean:
+// runs of kept characters are appended whole, not one by one.
+template <bool (*Test)(char)>
+void CopyKept(std::string_view text, std::string& out) {
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    while (run != end) {
+        const char* dropped = run;
+        while (dropped != end && InClass<Test>(*dropped)) ++dropped;
+        out.append(run, dropped);
+        if (dropped == end) break;
+        run = dropped + 1;
+        while (run != end && !InClass<Test>(*run)) ++run;
+    }
 }
 
 // The label padded with blanks to its log width, for an overflow note.
@@ -49,13 +80,6 @@ void CutLogAndClose(Record& record, std::string_view received, std::string& valu
 
 }  // namespace
 
-bool IsAllowedChar(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code > 31 && c != '!' && c != '|';
-}
-
-bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == ','; }
-
 std::string StripInvalidChars(std::string_view s) { return Filter(s, IsAllowedChar); }
 
 std::string KeepNumericChars(std::string_view s) { return Filter(s, IsNumericChar); }
@@ -65,8 +89,9 @@ void FormatTextField(Record& record, std::string_view received, std::string& for
     formatted.clear();
     if (width <= 0) return;
     // The same as StripInvalidChars of the value trimmed at its start.
-    const auto first = std::find_if_not(received.begin(), received.end(), IsBlankOrControl);
-    std::copy_if(first, received.end(), std::back_inserter(formatted), IsAllowedChar);
+    std::size_t first = 0;
+    while (first < received.size() && IsBlankOrControl(received[first])) ++first;
+    CopyKept<IsAllowedChar>(received.substr(first), formatted);
     CutLogAndClose(record, received, formatted, static_cast<std::size_t>(width), label, label_width);
 }
 
@@ -74,7 +99,7 @@ void FormatNumericField(Record& record, std::string_view received, std::string& 
                         std::string_view label, std::size_t label_width) {
     formatted.clear();
     if (width == 0) return;
-    std::copy_if(received.begin(), received.end(), std::back_inserter(formatted), IsNumericChar);
+    CopyKept<IsNumericChar>(received, formatted);
     CutLogAndClose(record, received, formatted, width, label, label_width);
 }
 

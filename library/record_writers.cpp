@@ -111,7 +111,7 @@ constexpr FieldLayout k5020Fields[] = {
 };
 
 void Check5020(Record& record, FormattedFields f) {
-    if (!vCOD_NCM(f[1].c_str()))
+    if (!ReferenceCodeExists(kNcmTable, f[1]))
         RejectWith(record,
                    "-2   C\xF3"
                    "digo do NCM Inv\xE1lido : ",

@@ -5,6 +5,7 @@
 // size, modification and change times), and reads it again when any of
 // them moved, so a file rewritten or replaced between two calls answers in
 // its new form, as if it were read on every call.
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -20,38 +21,48 @@ struct TableLayout {
     bool trim_key;
 };
 
-constexpr TableLayout kCfop{&SessionState::CfopPath, 4, false};
-constexpr TableLayout kNcm{&SessionState::NcmPath, 8, false};
-constexpr TableLayout kPais{&SessionState::PaisPath, 4, true};
-constexpr TableLayout kMunicipio{&SessionState::MunicipioPath, 7, false};
+// Indexed by TableIndex.
+constexpr TableLayout kTableLayouts[kTableCount] = {
+    {&SessionState::CfopPath, 4, false},
+    {&SessionState::NcmPath, 8, false},
+    {&SessionState::PaisPath, 4, true},
+    {&SessionState::MunicipioPath, 7, false},
+};
 
 std::optional<ReferenceTable>& CachedTable(TableIndex index) { return Ctx().references[index]; }
 
-// Lines end at LF and carriage returns are no part of them; character 26
-// ends the file; line 1 is a header; a data line's key is its first
-// key_width characters.
-std::unordered_set<std::string> ParseKeys(std::string_view contents, const TableLayout& layout) {
+// The first width characters of line, carriage returns left out: a carriage
+// return is never part of a line, wherever it stands.
+std::string_view KeyOf(std::string_view line, std::size_t width, std::string& scratch) {
+    const std::size_t cr = line.find('\r');
+    if (cr == std::string_view::npos || cr >= width) return line.substr(0, width);
+    scratch.clear();
+    for (char c : line) {
+        if (scratch.size() == width) break;
+        if (c != '\r') scratch.push_back(c);
+    }
+    return scratch;
+}
+
+// Lines end at LF; character 26 ends the file; line 1 is a header; a data
+// line's key is its first key_width characters.
+KeySet ParseKeys(std::string_view contents, const TableLayout& layout) {
     if (const std::size_t eof = contents.find('\x1A'); eof != std::string_view::npos) {
         contents = contents.substr(0, eof);
     }
-    std::unordered_set<std::string> keys;
+    KeySet keys;
+    keys.reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+    std::string scratch;
     bool header = true;
     while (!contents.empty()) {
         const std::size_t end = contents.find('\n');
-        std::string_view line = contents.substr(0, end);
+        const std::string_view line = contents.substr(0, end);
         contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
         if (header) {
             header = false;
             continue;
         }
-        // A carriage return is never part of a line, wherever it stands.
-        std::string without_returns;
-        if (line.find('\r') != std::string_view::npos) {
-            without_returns.assign(line);
-            std::erase(without_returns, '\r');
-            line = without_returns;
-        }
-        std::string_view key = line.substr(0, layout.key_width);
+        std::string_view key = KeyOf(line, layout.key_width, scratch);
         if (layout.trim_key) key = TrimBlanksAndControls(key);
         keys.emplace(key);
     }
@@ -59,7 +70,8 @@ std::unordered_set<std::string> ParseKeys(std::string_view contents, const Table
 }
 
 // The table for the file as it is now, or nothing when it cannot be read.
-const ReferenceTable* CurrentTable(TableIndex index, const TableLayout& layout) {
+const ReferenceTable* CurrentTable(TableIndex index) {
+    const TableLayout& layout = kTableLayouts[index];
     std::optional<ReferenceTable>& cached = CachedTable(index);
     const std::string& path = Session().*layout.path;
     const std::optional<platform::FileIdentity> identity = platform::IdentifyFile(path);
@@ -67,7 +79,7 @@ const ReferenceTable* CurrentTable(TableIndex index, const TableLayout& layout) 
         cached.reset();
         return nullptr;
     }
-    if (cached && cached->path == path && cached->identity == *identity) return &*cached;
+    if (cached && cached->identity == *identity && cached->path == path) return &*cached;
 
     cached.reset();
     std::string contents;
@@ -76,25 +88,25 @@ const ReferenceTable* CurrentTable(TableIndex index, const TableLayout& layout) 
     return &*cached;
 }
 
-bool ReferenceLookupSerialized(const char* argument, TableIndex index, const TableLayout& layout) {
+std::uint8_t ReferenceLookup(const char* argument, TableIndex index) {
+    return SerializedAnswer([&] { return ReferenceCodeExists(index, HostText(argument)); });
+}
+
+}  // namespace
+
+bool ReferenceCodeExists(TableIndex index, std::string_view argument) {
     if (!RequireSession()) return false;
-    std::string_view key = HostText(argument);
+    std::string_view key = argument;
     if (!key.empty()) key.remove_suffix(1);  // the field separator, whatever it is
     try {
-        const ReferenceTable* table = CurrentTable(index, layout);
-        return table != nullptr && table->keys.count(std::string(key)) > 0;
+        const ReferenceTable* table = CurrentTable(index);
+        return table != nullptr && table->keys.find(key) != table->keys.end();
     } catch (...) {
         // Out of memory on a huge file: the code is simply not found.
         CachedTable(index).reset();
         return false;
     }
 }
-
-std::uint8_t ReferenceLookup(const char* argument, TableIndex index, const TableLayout& layout) {
-    return SerializedAnswer([&] { return ReferenceLookupSerialized(argument, index, layout); });
-}
-
-}  // namespace
 
 void DropReferenceTables() {
     for (int index = 0; index < kTableCount; ++index) CachedTable(static_cast<TableIndex>(index)).reset();
@@ -105,19 +117,19 @@ void DropReferenceTables() {
 extern "C" {
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_CFOP(const char* cfop) {
-    return corvella::ReferenceLookup(cfop, corvella::kCfopTable, corvella::kCfop);
+    return corvella::ReferenceLookup(cfop, corvella::kCfopTable);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_NCM(const char* ncm) {
-    return corvella::ReferenceLookup(ncm, corvella::kNcmTable, corvella::kNcm);
+    return corvella::ReferenceLookup(ncm, corvella::kNcmTable);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCOD_PAIS(const char* country) {
-    return corvella::ReferenceLookup(country, corvella::kPaisTable, corvella::kPais);
+    return corvella::ReferenceLookup(country, corvella::kPaisTable);
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCod_Municipio(const char* municipality) {
-    return corvella::ReferenceLookup(municipality, corvella::kMunicipioTable, corvella::kMunicipio);
+    return corvella::ReferenceLookup(municipality, corvella::kMunicipioTable);
 }
 
 }  // extern "C"
