@@ -53,8 +53,12 @@ void MeasureOneSize(const Options& options) {
         fs::create_directories(session_dir);
         Print(rounds, RunSession(items, count, options.reference_dir, session_dir));
         fs::remove_all(session_dir);
+        // The floors write a file of the same name at the same depth as the
+        // session's, so that the kernel walks a path of the same length.
+        const fs::path floor_dir = output / "floor";
+        fs::create_directories(floor_dir);
         for (const FloorCalls calls : {FloorCalls::Bare, FloorCalls::Limit, FloorCalls::Stdio}) {
-            const fs::path floor_file = output / "floor.txt";
+            const fs::path floor_file = floor_dir / "FCI.txt";
             Print(rounds,
                   RunFloor(items, count, floor_file, calls, fs::path(options.reference_dir) / "ncm.res"));
             fs::remove(floor_file);

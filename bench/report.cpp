@@ -36,13 +36,24 @@ std::vector<SizeResult> ByItems(std::vector<SizeResult> results) {
     return results;
 }
 
+// The median over the rounds of session / other, each round's pair measured
+// one right after the other: a machine that slows down for a while slows
+// both sides of a pair, and the median drops the rounds it split.
+double MedianRatio(const PhaseTimes& session, const PhaseTimes& other, double Elapsed::*member) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < session.rounds.size() && i < other.rounds.size(); ++i) {
+        ratios.push_back(session.rounds[i].*member / other.rounds[i].*member);
+    }
+    return Median(ratios);
+}
+
 void PrintLimitTarget(const std::vector<SizeResult>& results) {
     bool any = false;
     for (const SizeResult& r : results) {
         if (r.items < kSmallestRatedItems) continue;
         any = true;
-        const double cpu = r.session.Cpu() / r.limit.Cpu();
-        const double wall = r.session.Wall() / r.limit.Wall();
+        const double cpu = MedianRatio(r.session, r.limit, &Elapsed::cpu_seconds);
+        const double wall = MedianRatio(r.session, r.limit, &Elapsed::wall_seconds);
         std::printf(
             "  session/limit at %zu items: %.2f CPU, %.2f wall (at most %.2f)  %s;"
             " session/floor %.2f CPU\n",
@@ -98,7 +109,8 @@ void PrintSessionTables(const std::vector<SizeResult>& results) {
     std::printf("file each time, with the system calls the library makes (floor: open, fstat, write,\n");
     std::printf("close); the limit: the floor and one stat of ncm.res per line, the least that a\n");
     std::printf("lookup which sees every change of the table can add; stdio (fopen, fwrite, fflush,\n");
-    std::printf("fclose) for comparison. All measured side by side in one process per size.\n\n");
+    std::printf("fclose) for comparison. All measured side by side in one process per size; the\n");
+    std::printf("ratios are medians of each round's own ratio.\n\n");
     std::printf("Wall clock\n");
     std::printf("%10s %11s %10s %10s %10s %14s %14s %10s %10s %10s\n", "items", "session ms", "items/s",
                 "floor ms", "limit ms", "session/floor", "session/limit", "stdio ms", "peak KiB",
@@ -106,8 +118,10 @@ void PrintSessionTables(const std::vector<SizeResult>& results) {
     for (const SizeResult& r : results) {
         std::printf("%10zu %11.1f %10.0f %10.1f %10.1f %14.2f %14.2f %10.1f %10ld %10ld\n", r.items,
                     r.session.Wall() * 1e3, static_cast<double>(r.items) / r.session.Wall(),
-                    r.floor.Wall() * 1e3, r.limit.Wall() * 1e3, r.session.Wall() / r.floor.Wall(),
-                    r.session.Wall() / r.limit.Wall(), r.stdio_floor.Wall() * 1e3, r.peak_kib, r.start_kib);
+                    r.floor.Wall() * 1e3, r.limit.Wall() * 1e3,
+                    MedianRatio(r.session, r.floor, &Elapsed::wall_seconds),
+                    MedianRatio(r.session, r.limit, &Elapsed::wall_seconds), r.stdio_floor.Wall() * 1e3,
+                    r.peak_kib, r.start_kib);
     }
     std::printf("\nCPU time of the process (user + system)\n");
     std::printf("%10s %11s %10s %10s %10s %14s %14s %10s\n", "items", "session ms", "items/s", "floor ms",

@@ -51,22 +51,20 @@ struct LogLine {
 std::string LogLineText(const LogLine& line);
 
 // The record in progress: RecordLog, ErrorList and ObservationList, plus
-// storage for its formatted fields and its line. Records are leased from the
+// its line, into which its fields are formatted. Records are leased from the
 // context (context.h) and keep their buffers' capacity from one record to
-// the next.
+// the next, so that an accepted record without observations allocates
+// nothing.
 struct Record {
     std::string_view code;  // for the host's diagnostics handler
     std::vector<LogLine> RecordLog;
     TextList ErrorList;        // errors: any entry rejects the record
     TextList ObservationList;  // warnings: never reject the record
-    std::vector<std::string> fields;
     std::string line;
+    std::vector<std::string_view> fields;  // the formatted fields, views of line
 
     // Empties the lists; buffers keep their capacity.
     void Clear() noexcept;
-    // At least count formatted-field slots, emptied. Slots never move while
-    // a record is being written, so log lines may point into them.
-    void PrepareFields(std::size_t count);
 };
 
 SessionState& Session();
@@ -103,14 +101,16 @@ constexpr bool IsAllowedChar(char c) { return static_cast<unsigned char>(c) > 31
 constexpr bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == ','; }
 std::string StripInvalidChars(std::string_view s);
 std::string KeepNumericChars(std::string_view s);
-// Clean value (received from the host) into formatted, cut it to width
-// (noting an overflow in the record's observations), append "|" and log the
-// field under label, padded with blanks to label_width. received must
-// outlive the record; formatted must not move while the record is written.
-void FormatTextField(Record& record, std::string_view received, std::string& formatted, std::int32_t width,
-                     std::string_view label, std::size_t label_width = 0);
-void FormatNumericField(Record& record, std::string_view received, std::string& formatted, std::uint8_t width,
-                        std::string_view label, std::size_t label_width = 0);
+// Writes the field received from the host at out, cleaned, cut to width
+// (noting an overflow in the record's observations) and closed with "|";
+// logs it under label, padded with blanks to label_width; answers the
+// formatted field, a view of out. out has room for received.size() + 1
+// characters. received and out must outlive the record (its log points
+// into both). Width 0 gives the empty field and no log line.
+std::string_view FormatTextField(Record& record, std::string_view received, char* out, std::int32_t width,
+                                 std::string_view label, std::size_t label_width = 0);
+std::string_view FormatNumericField(Record& record, std::string_view received, char* out, std::uint8_t width,
+                                    std::string_view label, std::size_t label_width = 0);
 
 // The two ends of every record.
 //

@@ -9,11 +9,14 @@
 // value instead.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <compare>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 
 #include "Unit_Validacao_FCI.h"
 #include "corvella.h"
@@ -21,13 +24,42 @@
 
 namespace corvella {
 
-// Hashes std::string and std::string_view alike, so that a lookup needs no
-// copy of its key.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+// The keys of a reference file: codes of at most eight characters, packed
+// into numbers and kept sorted, so that a table of ten thousand codes is
+// one block of memory, built without an allocation per code and searched
+// without a copy of the key.
+class KeySet {
+  public:
+    static constexpr std::size_t kMaxKeyLength = 8;
+
+    void Reserve(std::size_t count) { keys_.reserve(count); }
+    // Longer keys cannot be held; the tables' keys are at most 8 characters.
+    void Add(std::string_view key) {
+        if (key.size() <= kMaxKeyLength) keys_.push_back(Pack(key));
+    }
+    // Call once after the last Add.
+    void Seal() {
+        std::sort(keys_.begin(), keys_.end());
+        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    }
+    bool Contains(std::string_view key) const {
+        return key.size() <= kMaxKeyLength && std::binary_search(keys_.begin(), keys_.end(), Pack(key));
+    }
+
+  private:
+    struct Packed {
+        std::uint64_t bytes = 0;
+        std::uint8_t length = 0;  // "12" and "12\0" differ
+        auto operator<=>(const Packed&) const = default;
+    };
+    static Packed Pack(std::string_view key) {
+        Packed packed;
+        std::memcpy(&packed.bytes, key.data(), key.size());
+        packed.length = static_cast<std::uint8_t>(key.size());
+        return packed;
+    }
+    std::vector<Packed> keys_;
 };
-using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
 // A reference file read into the set of its keys, with the identity of the
 // file it was read from.

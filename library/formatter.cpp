@@ -3,6 +3,8 @@
 // error), close with "|" and log the value before and after.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -37,20 +39,49 @@ bool InClass(char c) {
     return kClass<Test>[static_cast<unsigned char>(c)];
 }
 
-// Appends the characters of text that pass Test. Values are usually clean:
-// runs of kept characters are appended whole, not one by one.
-template <bool (*Test)(char)>
-void CopyKept(std::string_view text, std::string& out) {
-    const char* run = text.data();
-    const char* const end = run + text.size();
-    while (run != end) {
-        const char* dropped = run;
-        while (dropped != end && InClass<Test>(*dropped)) ++dropped;
-        out.append(run, dropped);
-        if (dropped == end) break;
-        run = dropped + 1;
-        while (run != end && !InClass<Test>(*run)) ++run;
+// The length of the run at the start of text in which every character may
+// stand in a text field. Eight characters at a time: a word passes when none
+// of its bytes is below 32, "!" or "|" (bytes of 128 and up always pass).
+std::size_t AllowedRun(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto has_zero_byte = [](std::uint64_t word) { return ((word - kOnes) & ~word & kHighs) != 0; };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        const bool below_32 = ((word - 32 * kOnes) & ~word & kHighs) != 0;
+        if (below_32 || has_zero_byte(word ^ ('!' * kOnes)) || has_zero_byte(word ^ ('|' * kOnes))) break;
     }
+    while (at < text.size() && InClass<IsAllowedChar>(text[at])) ++at;
+    return at;
+}
+
+// The length of the run at the start of text that passes Test.
+template <bool (*Test)(char)>
+std::size_t Run(std::string_view text) {
+    if constexpr (Test == IsAllowedChar) {
+        return AllowedRun(text);
+    } else {
+        std::size_t at = 0;
+        while (at < text.size() && InClass<Test>(text[at])) ++at;
+        return at;
+    }
+}
+
+// Copies the characters of text that pass Test to out and answers where the
+// copy ends. Values are usually clean: runs of kept characters are copied
+// whole, not one by one.
+template <bool (*Test)(char)>
+char* CopyKept(std::string_view text, char* out) {
+    while (!text.empty()) {
+        const std::size_t kept = Run<Test>(text);
+        std::memcpy(out, text.data(), kept);
+        out += kept;
+        text.remove_prefix(kept);
+        while (!text.empty() && !InClass<Test>(text.front())) text.remove_prefix(1);
+    }
+    return out;
 }
 
 // The label padded with blanks to its log width, for an overflow note.
@@ -60,22 +91,26 @@ std::string PaddedLabel(std::string_view label, std::size_t width) {
     return padded;
 }
 
-// Steps shared by both formatters once the value has been cleaned. The log
-// line is kept as views and built only if the record's entry is written.
-void CutLogAndClose(Record& record, std::string_view received, std::string& value, std::size_t width,
-                    std::string_view label, std::size_t label_width) {
-    if (value.size() > width) {
+// Steps shared by both formatters once the value has been cleaned into
+// [start, end): cut, close with "|" and log. The log line is kept as views
+// and built only if the record's entry is written.
+std::string_view CutLogAndClose(Record& record, std::string_view received, char* start, char* end,
+                                std::size_t width, std::string_view label, std::size_t label_width) {
+    std::size_t length = static_cast<std::size_t>(end - start);
+    if (length > width) {
         std::string note = PaddedLabel(label, label_width);
         note += '\t';
         note += texts::kOverflowPermitted;
         note += std::to_string(width);
         note += texts::kOverflowPassed;
-        note += std::to_string(value.size());
+        note += std::to_string(length);
         record.ObservationList.push_back(std::move(note));
-        value.resize(width);
+        length = width;
     }
-    value += '|';
-    record.RecordLog.push_back(LogLine{label, label_width, received, value, false});
+    start[length] = '|';
+    const std::string_view formatted(start, length + 1);
+    record.RecordLog.push_back(LogLine{label, label_width, received, formatted, false});
+    return formatted;
 }
 
 }  // namespace
@@ -84,23 +119,21 @@ std::string StripInvalidChars(std::string_view s) { return Filter(s, IsAllowedCh
 
 std::string KeepNumericChars(std::string_view s) { return Filter(s, IsNumericChar); }
 
-void FormatTextField(Record& record, std::string_view received, std::string& formatted, std::int32_t width,
-                     std::string_view label, std::size_t label_width) {
-    formatted.clear();
-    if (width <= 0) return;
+std::string_view FormatTextField(Record& record, std::string_view received, char* out, std::int32_t width,
+                                 std::string_view label, std::size_t label_width) {
+    if (width <= 0) return {};
     // The same as StripInvalidChars of the value trimmed at its start.
     std::size_t first = 0;
     while (first < received.size() && IsBlankOrControl(received[first])) ++first;
-    CopyKept<IsAllowedChar>(received.substr(first), formatted);
-    CutLogAndClose(record, received, formatted, static_cast<std::size_t>(width), label, label_width);
+    char* const end = CopyKept<IsAllowedChar>(received.substr(first), out);
+    return CutLogAndClose(record, received, out, end, static_cast<std::size_t>(width), label, label_width);
 }
 
-void FormatNumericField(Record& record, std::string_view received, std::string& formatted, std::uint8_t width,
-                        std::string_view label, std::size_t label_width) {
-    formatted.clear();
-    if (width == 0) return;
-    CopyKept<IsNumericChar>(received, formatted);
-    CutLogAndClose(record, received, formatted, width, label, label_width);
+std::string_view FormatNumericField(Record& record, std::string_view received, char* out, std::uint8_t width,
+                                    std::string_view label, std::size_t label_width) {
+    if (width == 0) return {};
+    char* const end = CopyKept<IsNumericChar>(received, out);
+    return CutLogAndClose(record, received, out, end, width, label, label_width);
 }
 
 }  // namespace corvella

@@ -1,4 +1,6 @@
 // The table of record types with their per-session counters.
+#include <cstring>
+
 #include "Unit_Validacao_FCI.h"
 
 namespace corvella {
@@ -25,7 +27,10 @@ bool IsMandatory(std::string_view code) {
 std::int32_t FindRecordType(std::string_view code) {
     const RecordTypeTable& table = Session().RecordTypes;
     for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
-        if (table[slot].Code == code) return slot;
+        const std::string& slot_code = table[slot].Code;
+        if (slot_code.size() == code.size() && std::memcmp(slot_code.data(), code.data(), code.size()) == 0) {
+            return slot;
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "record_writer.h"
 
+#include <algorithm>
+
 #include "texts.h"
 
 namespace corvella {
@@ -22,24 +24,13 @@ void ApplyOneOnlyRule(Record& record, OneOnlyRule rule, const RecordTypeEntry& e
     target.push_back(OneOnlyMessage(code));
 }
 
-// "|code|" and the formatted fields, built in the record's line buffer.
-std::string_view AssembleLine(Record& record, std::string_view code, FormattedFields fields) {
-    std::string& line = record.line;
-    line.clear();
-    line += '|';
-    line += code;
-    line += '|';
-    for (const std::string& field : fields) line += field;
-    return line;
-}
-
 // Counts the outcome and hands the record to one of the two ends. A line
 // that could not be appended is counted as rejected: the totals and the
 // statistics then match what the file holds.
-std::int32_t Decide(Record& record, RecordTypeEntry& entry, std::string_view code, FormattedFields fields) {
+std::int32_t Decide(Record& record, RecordTypeEntry& entry) {
     if (!record.ObservationList.empty()) ++entry.ObsCount;
     if (record.ErrorList.empty()) {
-        if (AcceptLine(record, AssembleLine(record, code, fields))) {
+        if (AcceptLine(record, record.line)) {
             ++entry.OkCount;
             return 0;
         }
@@ -58,31 +49,46 @@ std::int32_t WriteRecordSerialized(const RecordLayout& layout,
     record.code = layout.code;
     if (!layout.header.empty()) record.RecordLog.push_back(LogLine{layout.header, 0, {}, {}, true});
 
+    // The line is built in place: "|code|", then each field formatted
+    // straight after the previous one. Sized once for the longest it can
+    // be, so that the views of the fields stay valid.
     const std::size_t count = layout.fields.size();
-    record.PrepareFields(count);
+    std::size_t room = layout.code.size() + 2;
     auto value = values.begin();
+    for (std::size_t i = 0; i < count; ++i) room += (value != values.end() ? (value++)->size() : 0) + 1;
+    std::string& line = record.line;
+    line.reserve(room + 2);  // and the CR LF that AcceptLine adds, in place
+    line.resize(room);
+    char* out = line.data();
+    *out++ = '|';
+    out = std::copy(layout.code.begin(), layout.code.end(), out);
+    *out++ = '|';
+    value = values.begin();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view received = value != values.end() ? *value++ : std::string_view{};
-        FormatField(record, received, record.fields[i], layout.fields[i], layout.label_width);
+        const std::string_view formatted =
+            FormatField(record, received, out, layout.fields[i], layout.label_width);
+        record.fields.push_back(formatted);
+        out += formatted.size();
     }
-    const FormattedFields fields(record.fields.data(), count);
+    line.resize(static_cast<std::size_t>(out - line.data()));
+    const FormattedFields fields(record.fields);
 
     RecordTypeEntry& entry = Session().RecordTypes[FindRecordType(layout.code)];
     ApplyOneOnlyRule(record, layout.one_only, entry, layout.code);
     if (layout.checks != nullptr) layout.checks(record, fields);
-    return Decide(record, entry, layout.code, fields);
+    return Decide(record, entry);
 }
 
 }  // namespace
 
-void FormatField(Record& record, std::string_view value, std::string& formatted, const FieldLayout& field,
-                 std::size_t label_width) {
+std::string_view FormatField(Record& record, std::string_view value, char* out, const FieldLayout& field,
+                             std::size_t label_width) {
     if (field.format == FieldFormat::Text) {
-        FormatTextField(record, value, formatted, field.width, field.label, label_width);
-    } else {
-        FormatNumericField(record, value, formatted, static_cast<std::uint8_t>(field.width), field.label,
-                           label_width);
+        return FormatTextField(record, value, out, field.width, field.label, label_width);
     }
+    return FormatNumericField(record, value, out, static_cast<std::uint8_t>(field.width), field.label,
+                              label_width);
 }
 
 std::int64_t AcceptedLines(std::string_view block) {

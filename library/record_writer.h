@@ -25,7 +25,7 @@ enum class OneOnlyRule {
     Observe,                    // a second record is only noted
 };
 
-using FormattedFields = std::span<const std::string>;
+using FormattedFields = std::span<const std::string_view>;
 // A record's own checks; they add to the record's ErrorList (or ObservationList).
 using RecordChecks = void (*)(Record& record, FormattedFields fields);
 
@@ -41,10 +41,10 @@ struct RecordLayout {
 // Runs the whole protocol for one record; 0 written, -1 rejected or no session.
 std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::string_view> values);
 
-// Formats one field of record as its layout says, into formatted, logged
-// with its label padded to label_width.
-void FormatField(Record& record, std::string_view value, std::string& formatted, const FieldLayout& field,
-                 std::size_t label_width);
+// Formats one field as its layout says at out (room for value.size() + 1),
+// logged with its label padded to label_width; answers the formatted field.
+std::string_view FormatField(Record& record, std::string_view value, char* out, const FieldLayout& field,
+                             std::size_t label_width);
 
 // Sum of OkCount over the record types of one block ("" for every type).
 std::int64_t AcceptedLines(std::string_view block);

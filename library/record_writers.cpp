@@ -8,11 +8,16 @@ namespace corvella {
 namespace {
 
 // Adds "<message><field>" to the record's errors.
-void RejectWith(Record& record, std::string_view message, const std::string& field) {
-    record.ErrorList.push_back(std::string(message) + field);
+void RejectWith(Record& record, std::string_view message, std::string_view field) {
+    std::string error(message);
+    error += field;
+    record.ErrorList.push_back(std::move(error));
 }
 
-std::string_view WithoutSeparator(const std::string& field) {
+// A formatted field as the exported validators take it: NUL-terminated.
+std::string Argument(std::string_view field) { return std::string(field); }
+
+std::string_view WithoutSeparator(std::string_view field) {
     std::string_view value(field);
     if (!value.empty() && value.back() == '|') value.remove_suffix(1);
     return value;
@@ -34,10 +39,10 @@ constexpr FieldLayout k0000Fields[] = {
 
 void Check0000(Record& record, FormattedFields f) {
     // An empty CNPJ passes here: only a number that is there can be wrong.
-    if (!vCNPJ(f[0].c_str()) && !KeepNumericChars(f[0]).empty()) {
+    if (!vCNPJ(Argument(f[0]).c_str()) && !KeepNumericChars(f[0]).empty()) {
         RejectWith(record, "-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
     }
-    if (!vCod_Leiaute(f[2].c_str())) {
+    if (!vCod_Leiaute(Argument(f[2]).c_str())) {
         RejectWith(record,
                    "-3   C\xF3"
                    "digo da vers\xE3o do leiaute Inv\xE1lido : ",
@@ -69,18 +74,20 @@ constexpr FieldLayout k0010Fields[] = {
 };
 
 void Check0010(Record& record, FormattedFields f) {
-    if (!vCNPJ(f[0].c_str())) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
-    if (!vInscEst(f[2].c_str(), f[6].c_str()) && TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
+    if (!vCNPJ(Argument(f[0]).c_str())) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
+    if (!vInscEst(Argument(f[2]).c_str(), Argument(f[6]).c_str()) &&
+        TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
         RejectWith(record, "-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
     }
-    if (!vCEP(f[4].c_str())) {
+    if (!vCEP(Argument(f[4]).c_str())) {
         RejectWith(record,
                    "-5   C\xF3"
                    "digo de Endere\xE7"
                    "amento Postal Inv\xE1lida: ",
                    f[4]);
     }
-    if (!vUF(f[6].c_str())) RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
+    if (!vUF(Argument(f[6]).c_str()))
+        RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
 }
 
 constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRule::Reject, Check0010};
@@ -182,14 +189,18 @@ struct RegisterLines {
     TextList observations;             // all of them, for the entry of a refusal
 };
 
-// One type line: the code is formatted before the count, so their log lines
-// keep that order. A line whose formatting drew an observation gets its
-// entry: the log lines since the previous line's (the header only with the
-// first) and its observations.
+// One type line. Its fields are formatted into storage that outlives the
+// call's record, since the record's log points into it; the code is
+// formatted before the count, so their log lines keep that order. A line
+// whose formatting drew an observation gets its entry: the log lines since
+// the previous line's (the header only with the first) and its
+// observations.
 void AddTypeLine(Record& record, const RecordTypeEntry& entry, const std::string& count_text,
-                 std::string& code, std::string& count, std::size_t& entry_start, RegisterLines& lines) {
-    FormatField(record, entry.Code, code, k9900Code, k9900LabelWidth);
-    FormatField(record, count_text, count, k9900Count, k9900LabelWidth);
+                 std::string& storage, std::size_t& entry_start, RegisterLines& lines) {
+    storage.resize(entry.Code.size() + count_text.size() + 2);
+    const std::string_view code = FormatField(record, entry.Code, storage.data(), k9900Code, k9900LabelWidth);
+    const std::string_view count =
+        FormatField(record, count_text, storage.data() + code.size(), k9900Count, k9900LabelWidth);
     lines.bytes += "|9900|";
     lines.bytes += code;
     lines.bytes += count;
@@ -235,15 +246,14 @@ std::int32_t WriteRecordTypeRegister() {
     // Storage that the record's log lines point into, sized up front.
     std::vector<std::string> count_texts;
     count_texts.reserve(counted.size());
-    record.PrepareFields(2 * counted.size());
+    std::vector<std::string> formatted(counted.size());
 
     RegisterLines lines;
     std::size_t entry_start = 0;
     for (std::size_t i = 0; i < counted.size(); ++i) {
         const RecordTypeEntry& entry = session.RecordTypes[counted[i]];
         count_texts.push_back(std::to_string(entry.OkCount));
-        AddTypeLine(record, entry, count_texts.back(), record.fields[2 * i], record.fields[2 * i + 1],
-                    entry_start, lines);
+        AddTypeLine(record, entry, count_texts.back(), formatted[i], entry_start, lines);
     }
     // The 9900 lines of this call: the type lines, its own, and the two fixed.
     const std::int64_t own_count = std::int64_t{self.OkCount} + lines.count + 3;

@@ -7,7 +7,6 @@
 // its new form, as if it were read on every call.
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 #include "context.h"
 
@@ -28,6 +27,11 @@ constexpr TableLayout kTableLayouts[kTableCount] = {
     {&SessionState::PaisPath, 4, true},
     {&SessionState::MunicipioPath, 7, false},
 };
+static_assert(std::all_of(std::begin(kTableLayouts), std::end(kTableLayouts),
+                          [](const TableLayout& layout) {
+                              return layout.key_width <= KeySet::kMaxKeyLength;
+                          }),
+              "every key fits a KeySet");
 
 std::optional<ReferenceTable>& CachedTable(TableIndex index) { return Ctx().references[index]; }
 
@@ -51,7 +55,7 @@ KeySet ParseKeys(std::string_view contents, const TableLayout& layout) {
         contents = contents.substr(0, eof);
     }
     KeySet keys;
-    keys.reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+    keys.Reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
     std::string scratch;
     bool header = true;
     while (!contents.empty()) {
@@ -64,8 +68,9 @@ KeySet ParseKeys(std::string_view contents, const TableLayout& layout) {
         }
         std::string_view key = KeyOf(line, layout.key_width, scratch);
         if (layout.trim_key) key = TrimBlanksAndControls(key);
-        keys.emplace(key);
+        keys.Add(key);
     }
+    keys.Seal();
     return keys;
 }
 
@@ -100,7 +105,7 @@ bool ReferenceCodeExists(TableIndex index, std::string_view argument) {
     if (!key.empty()) key.remove_suffix(1);  // the field separator, whatever it is
     try {
         const ReferenceTable* table = CurrentTable(index);
-        return table != nullptr && table->keys.find(key) != table->keys.end();
+        return table != nullptr && table->keys.Contains(key);
     } catch (...) {
         // Out of memory on a huge file: the code is simply not found.
         CachedTable(index).reset();

@@ -34,11 +34,7 @@ void Record::Clear() noexcept {
     ErrorList.clear();
     ObservationList.clear();
     line.clear();
-}
-
-void Record::PrepareFields(std::size_t count) {
-    if (fields.size() < count) fields.resize(count);
-    for (std::size_t i = 0; i < count; ++i) fields[i].clear();
+    fields.clear();
 }
 
 RecordLease::RecordLease() {

@@ -28,13 +28,13 @@ TEST_P(Formatter, FormatsLogsAndNotes) {
     const FormatCase& c = GetParam();
     const std::string label = "Campo:  ";
     corvella::Record record;
-    std::string value = "left over from an earlier record";
-    if (c.numeric) {
-        corvella::FormatNumericField(record, c.input, value, static_cast<std::uint8_t>(c.width), label);
-    } else {
-        corvella::FormatTextField(record, c.input, value, c.width, label);
-    }
+    std::string buffer(c.input.size() + 1, '#');  // the room the formatter may use
+    const std::string_view value =
+        c.numeric ? corvella::FormatNumericField(record, c.input, buffer.data(),
+                                                 static_cast<std::uint8_t>(c.width), label)
+                  : corvella::FormatTextField(record, c.input, buffer.data(), c.width, label);
     EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(value.data(), buffer.data()) << "written where it was asked to be";
     ASSERT_EQ(record.RecordLog.size(), 1u);
     EXPECT_EQ(corvella::LogLineText(record.RecordLog[0]),
               "\t" + label + "\t" + c.input + " -> " + c.expected);
@@ -77,12 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibraryTest, FormatterWidthZeroGivesEmptyValueAndLogsNothing) {
     Start();
     corvella::Record record;
-    std::string text = "old";
-    corvella::FormatTextField(record, "abc", text, 0, "x");
-    std::string number = "old";
-    corvella::FormatNumericField(record, "123", number, 0, "x");
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(number, "");
+    char buffer[4] = "old";
+    EXPECT_EQ(corvella::FormatTextField(record, "abc", buffer, 0, "x"), "");
+    EXPECT_EQ(corvella::FormatNumericField(record, "123", buffer, 0, "x"), "");
     EXPECT_TRUE(record.RecordLog.empty());
     EXPECT_TRUE(record.ObservationList.empty());
 }
@@ -90,8 +87,8 @@ TEST_F(LibraryTest, FormatterWidthZeroGivesEmptyValueAndLogsNothing) {
 TEST_F(LibraryTest, FormatterPadsTheLabelInTheLogAndInTheOverflowNote) {
     Start();
     corvella::Record record;
-    std::string value;
-    corvella::FormatTextField(record, "abcdef", value, 4, "Campo:", 10);
+    char buffer[8];
+    EXPECT_EQ(corvella::FormatTextField(record, "abcdef", buffer, 4, "Campo:", 10), "abcd|");
     ASSERT_EQ(record.RecordLog.size(), 1u);
     EXPECT_EQ(corvella::LogLineText(record.RecordLog[0]), "\tCampo:    \tabcdef -> abcd|");
     EXPECT_EQ(record.ObservationList, std::vector<std::string>{Overflow("Campo:    ", 4, 6)});
