@@ -52,7 +52,7 @@ Contents
   x86\\corvella.dll        32-bit DLL (__stdcall, plain export names)
   x64\\, x86\\ corvella.dll.a  import libraries for MinGW / GCC
   x64\\, x86\\ corvella.lib    import libraries for Microsoft Visual C++
-  include\\corvella.h      the C header (declares all 31 exports)
+  include\\corvella.h      the C header (declares every export)
   pascal\\corvella.pas     unit for Delphi and Free Pascal
   python\\corvella.py      ctypes binding
 

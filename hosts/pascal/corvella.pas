@@ -36,6 +36,11 @@ type
     the pointer given to Define_Mensagens_FCI. }
   TCorvellaMensagem = procedure(Text: PAnsiChar; Context: Pointer);
     {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
+  { Receives every entry the library writes to erro.txt: the record's code
+    ('' for the notices of replaced files), what its writer returns and the
+    entry's text (Windows-1252, lines joined by CR LF). }
+  TCorvellaDiagnostico = procedure(Code: PAnsiChar; Result: LongInt; Entry: PAnsiChar; Context: Pointer);
+    {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
 
 { ---- Session ---- }
 function Inicia_FCI(OutputDir, InputDir: PAnsiChar): LongInt;
@@ -49,6 +54,9 @@ function Info_Versao: LongInt;
 { nil restores the default (a message box on Windows, a line on stderr elsewhere). }
 procedure Define_Mensagens_FCI(Handler: TCorvellaMensagem; Context: Pointer);
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Define_Mensagens_FCI';
+{ nil hands the entries to no one. }
+procedure Define_Diagnosticos_FCI(Handler: TCorvellaDiagnostico; Context: Pointer);
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Define_Diagnosticos_FCI';
 
 { ---- Record writers: 0 written, -1 rejected or no session ---- }
 function Registro0000(Cnpj, Name, LayoutVersion: PAnsiChar): LongInt;

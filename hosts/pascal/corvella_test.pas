@@ -116,6 +116,13 @@ begin
   TStringList(Context).Add(AnsiString(Text));
 end;
 
+{ Keeps "code result" of every entry the library hands over. }
+procedure CollectDiagnostic(Code: PAnsiChar; Result: LongInt; Entry: PAnsiChar; Context: Pointer);
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
+begin
+  TStringList(Context).Add(AnsiString(Code) + ' ' + IntToStr(Result));
+end;
+
 procedure PrepareDirectories(const WorkDir: AnsiString);
 begin
   InputDir := WorkDir + '/in';
@@ -216,11 +223,19 @@ begin
 end;
 
 procedure RunRejectedRecord;
+var
+  Diagnostics: TStringList;
 begin
+  Diagnostics := TStringList.Create;
+  Define_Diagnosticos_FCI(@CollectDiagnostic, Diagnostics);
   Check(Inicia_FCI(PAnsiChar(OutputDir), PAnsiChar(InputDir)) = 0, 'a second session opens');
   Check(Registro0010(Cnpj, Company, 'ISENTO', 'Rua A, 10', '41720-050', 'Salvador', 'ZZ') = -1,
     'Registro0010 with UF ZZ is rejected');
   Finaliza_FCI;
+  Define_Diagnosticos_FCI(nil, nil);
+  Check((Diagnostics.Count = 2) and (Diagnostics[0] = ' 0') and (Diagnostics[1] = '0010 -1'),
+    'the diagnostics handler gets the start notices and the rejected record');
+  Diagnostics.Free;
   Check(not FileExists(OutputDir + '/FCI.txt'), 'no FCI.txt when nothing was accepted');
   CheckText(ReadBytes(OutputDir + '/erro.txt'), CrLf([
     '', '', #9'Observa'#$E7#$E3'o do Registro:',

@@ -21,6 +21,8 @@ _FUNCTYPE = ctypes.WINFUNCTYPE if _IS_WINDOWS_X86 else ctypes.CFUNCTYPE
 
 # void handler(const char *text, void *context)
 MessageHandler = _FUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
+# void handler(const char *code, int32_t result, const char *entry, void *context)
+DiagnosticsHandler = _FUNCTYPE(None, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_void_p)
 
 
 class Text(ctypes.c_char_p):
@@ -63,6 +65,7 @@ def load(path):
     _declare(library, "Trata_FCI", None, [Text])
     _declare(library, "Info_Versao", _I32, [])
     _declare(library, "Define_Mensagens_FCI", None, [MessageHandler, ctypes.c_void_p])
+    _declare(library, "Define_Diagnosticos_FCI", None, [DiagnosticsHandler, ctypes.c_void_p])
     for name, count in _WRITERS.items():
         _declare(library, name, _I32, [Text] * count)
     for name, count in _VALIDATORS.items():
@@ -85,3 +88,22 @@ class MessageCollector:
     def close(self):
         """Restores the library's default message route."""
         self._library.Define_Mensagens_FCI(MessageHandler(), None)
+
+
+class DiagnosticsCollector:
+    """Collects every entry the library writes to erro.txt, as tuples
+    (code, result, entry) of bytes, int and bytes (Windows-1252, lines joined
+    by CR LF): why each record was rejected or observed.
+
+    Keep the collector alive while it is installed."""
+
+    def __init__(self, library):
+        self.entries = []
+        self._callback = DiagnosticsHandler(
+            lambda code, result, entry, _context: self.entries.append((code or b"", result, entry or b"")))
+        self._library = library
+        library.Define_Diagnosticos_FCI(self._callback, None)
+
+    def close(self):
+        """Stops handing entries to the collector."""
+        self._library.Define_Diagnosticos_FCI(DiagnosticsHandler(), None)

@@ -118,6 +118,22 @@ class CorvellaHostTest(unittest.TestCase):
                 self.assertIs(getattr(LIBRARY, name)(*arguments), expected)
         self.assertEqual(LIBRARY.Info_Versao(), 307)
 
+    def test_diagnostics_receive_each_entry_as_written_to_erro_txt(self):
+        diagnostics = corvella.DiagnosticsCollector(LIBRARY)
+        try:
+            self.assertEqual(LIBRARY.Inicia_FCI(str(self.output), str(self.input)), 0)
+            self.assertEqual(LIBRARY.Registro0010(CNPJ, "Corvella", "ISENTO", "Rua A", "41720050",
+                                                  "Salvador", "ZZ"), -1)
+            self.assertEqual(LIBRARY.Registro0001("x" * 160), 0)
+            LIBRARY.Finaliza_FCI()
+        finally:
+            diagnostics.close()
+        self.assertEqual([(code, result) for code, result, _ in diagnostics.entries],
+                         [(b"0010", -1), (b"0001", 0)])
+        written = (self.output / "erro.txt").read_bytes()
+        self.assertEqual(b"".join(entry + b"\r\n" for _, _, entry in diagnostics.entries), written)
+        self.assertIn(b"-7   Unidade da Federa\xe7\xe3o Inv\xe1lida : ZZ|", diagnostics.entries[0][2])
+
     def test_calls_without_a_session_report_through_the_handler(self):
         self.assertEqual(LIBRARY.Registro0001("x"), -1)
         self.assertIs(LIBRARY.vCOD_NCM("84073490|"), False)

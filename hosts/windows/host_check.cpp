@@ -3,14 +3,23 @@
 // message box can ever open), writes a complete FCI file and a session with
 // a rejected record, and compares FCI.txt, erro.txt and log.txt byte for byte.
 //
-// Usage: corvella_host_check [DLL] [DECIMAL_SEPARATOR]
+// It also tries the library's integrity on Windows: a second process on a
+// locked output folder, a relative folder while the current directory
+// moves, writers on several threads, and (given a folder on a small disk)
+// lines cut short by a full disk.
+//
+// Usage: corvella_host_check [DLL] [DECIMAL_SEPARATOR] [SMALL_DISK_FOLDER]
 //   DLL defaults to corvella.dll (found next to the program); the separator
-//   is the one the user's regional settings give (default ",").
+//   is the one the user's regional settings give (default ","); the folder,
+//   when given, is an empty folder on a disk with a few kilobytes free.
+//   corvella_host_check --probe DLL OUTPUT INPUT starts one session there
+//   and exits 10 when it was refused as in use, 0 when it opened.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvella_api.h"
@@ -351,11 +360,149 @@ void CheckSessionGuard(const CorvellaApi& api, std::vector<std::string>& message
           "the session guard's message reaches the handler once per call");
 }
 
+// ---- Integrity ----------------------------------------------------------------
+
+const char kInUseMessage[] =
+    "Erro. O diret\xF3rio de sa\xED"
+    "da est\xE1 em uso por outra gera\xE7\xE3o do FCI. ";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start) + "<no CR LF>");
+    return lines;
+}
+
+// Another process of this program in probe mode; its exit code.
+DWORD RunProbe(const std::string& dll, const WorkDirectories& dirs) {
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = "\"" + std::string(self) + "\" --probe \"" + dll + "\" \"" + dirs.output + "\" \"" +
+                          dirs.input + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return 99;
+    }
+    WaitForSingleObject(process.hProcess, 120000);
+    DWORD code = 98;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+int Probe(const std::string& dll, const char* output, const char* input) {
+    LoadedLibrary library = LoadCorvella(dll);
+    if (library.module == nullptr || !library.missing.empty()) return 1;
+    std::vector<std::string> messages;
+    library.api.Define_Mensagens_FCI(CollectMessage, &messages);
+    const int32_t result = library.api.Inicia_FCI(output, input);
+    library.api.Finaliza_FCI();
+    if (result == 0 && messages.size() == 1 && messages[0].rfind(kInUseMessage, 0) == 0) return 10;
+    return result == 0 && messages.empty() ? 0 : 1;
+}
+
+void CheckFolderLock(const CorvellaApi& api, const std::string& dll, const WorkDirectories& dirs,
+                     std::vector<std::string>& messages) {
+    Check(api.Inicia_FCI(dirs.output.c_str(), dirs.input.c_str()) == 0, "a session opens for the lock test");
+    Check(api.Registro0001("Texto") == 0, "its first record is written");
+    const std::string held = ReadFile(dirs.output + "\\FCI.txt");
+    Check(RunProbe(dll, dirs) == 10, "a second process is refused the folder in use");
+    CheckText(ReadFile(dirs.output + "\\FCI.txt"), held, "the refused process deleted nothing");
+    api.Finaliza_FCI();
+    Check(RunProbe(dll, dirs) == 0, "after Finaliza_FCI the folder is free for another process");
+    Check(messages.empty(), "the lock test showed no message here");
+    messages.clear();
+}
+
+void CheckRelativeFolders(const CorvellaApi& api, const WorkDirectories& dirs,
+                          std::vector<std::string>& messages) {
+    char saved[MAX_PATH + 1] = {};
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(dirs.root.c_str());
+    Check(api.Inicia_FCI("out", "in") == 0, "a session opens on relative folders");
+    const std::string elsewhere = dirs.root + "\\elsewhere";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    SetCurrentDirectoryA(elsewhere.c_str());  // as a file dialog does
+    Check(api.Registro0001("Texto") == 0, "a record after the current directory moved is written");
+    Check(api.vCOD_NCM("84073490|") == 1, "the NCM table is still found where the session started");
+    api.Finaliza_FCI();
+    SetCurrentDirectoryA(saved);
+    CheckText(ReadFile(dirs.output + "\\FCI.txt"), CrLfLines({"|0001|Texto|"}),
+              "the record went to the folder the session started with");
+    Check(!FileExists(elsewhere + "\\out\\FCI.txt") && !FileExists(elsewhere + "\\FCI.txt"),
+          "nothing was written under the new current directory");
+    RemoveDirectoryA(elsewhere.c_str());
+    Check(messages.empty(), "the relative-folder session showed no message");
+    messages.clear();
+}
+
+void CheckThreads(const CorvellaApi& api, const WorkDirectories& dirs) {
+    constexpr int kThreads = 4, kItemsPerThread = 50;
+    Check(api.Inicia_FCI(dirs.output.c_str(), dirs.input.c_str()) == 0, "a session opens for the threads");
+    std::vector<std::thread> threads;
+    std::vector<int> refused(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&api, &refused, t] {
+            for (int i = 0; i < kItemsPerThread; ++i) {
+                const std::string description = "Item " + std::to_string(t) + "-" + std::to_string(i);
+                refused[t] += api.Registro5020(description.c_str(), "84073490", "C", "", "UN", "1,00", "0,50",
+                                               "50,00") != 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    api.Finaliza_FCI();
+    int total_refused = 0;
+    for (int count : refused) total_refused += count;
+    const std::vector<std::string> lines = Lines(ReadFile(dirs.output + "\\FCI.txt"));
+    bool whole = true;
+    for (const std::string& line : lines)
+        whole = whole && line.rfind("|5020|Item ", 0) == 0 && line.size() < 80;
+    Check(total_refused == 0 && lines.size() == kThreads * kItemsPerThread && whole,
+          "writers on four threads: every item one whole line (" + std::to_string(lines.size()) + " lines)");
+}
+
+// Items until the small disk is full: every line reported written is whole
+// in the file, a refused line leaves no byte, and the register of types is
+// appended whole or not at all.
+void CheckFullDisk(const CorvellaApi& api, const WorkDirectories& dirs, const std::string& small,
+                   std::vector<std::string>& messages) {
+    Check(api.Inicia_FCI(small.c_str(), dirs.input.c_str()) == 0, "a session opens on the small disk");
+    int written = 0, refused = 0;
+    for (int i = 0; i < 2000 && refused < 3; ++i) {
+        const std::string description = "Item " + std::to_string(i) + " parafuso sextavado de aco inoxidavel";
+        (api.Registro5020(description.c_str(), "84073490", "COD", "7891234567895", "UN", "505,05", "5",
+                          "0,99") == 0
+             ? written
+             : refused) += 1;
+    }
+    const std::string fci = ReadFile(small + "\\FCI.txt");
+    Check(refused > 0, "the small disk filled up");
+    Check(fci.size() >= 2 && fci.compare(fci.size() - 2, 2, "\r\n") == 0, "FCI.txt ends with a whole line");
+    Check(Lines(fci).size() == static_cast<std::size_t>(written),
+          "FCI.txt holds exactly the " + std::to_string(written) + " lines reported written (has " +
+              std::to_string(Lines(fci).size()) + ")");
+    Check(api.Registro9900() == -1, "the register of types does not fit");
+    CheckText(ReadFile(small + "\\FCI.txt"), fci, "a refused register leaves no byte");
+    api.Finaliza_FCI();
+    for (const char* name : kOutputFiles) DeleteFileA((small + "\\" + name).c_str());
+    messages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--probe") return Probe(argv[2], argv[3], argv[4]);
     const std::string dll = argc > 1 ? argv[1] : "corvella.dll";
     const char separator = argc > 2 && argv[2][0] != '\0' ? argv[2][0] : ',';
+    const std::string small_disk = argc > 3 ? argv[3] : "";
 
     LoadedLibrary library = LoadCorvella(dll);
     if (library.module == nullptr) {
@@ -376,6 +523,11 @@ int main(int argc, char** argv) {
     RunWorkedExample(api, dirs, separator);
     RunRejectedRecord(api, dirs, separator);
     CheckSessionGuard(api, messages);
+    messages.clear();
+    CheckFolderLock(api, dll, dirs, messages);
+    CheckRelativeFolders(api, dirs, messages);
+    CheckThreads(api, dirs);
+    if (!small_disk.empty()) CheckFullDisk(api, dirs, small_disk, messages);
     RemoveWorkDirectories(dirs);
     FreeLibrary(library.module);
 

@@ -21,8 +21,9 @@ for preset in mingw64 mingw32; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# The 31 names of the .def file, sorted.
+# The names of the .def file, sorted: the one list of the exports.
 expected_exports=$(awk 'found && NF { print $1 } /^EXPORTS/ { found = 1 }' library/corvella.def | sort)
+export_count=$(wc -l <<<"$expected_exports")
 
 # Names in a PE file's export name table, sorted.
 exported_names() {
@@ -34,8 +35,8 @@ exported_names() {
 check_exports() {
   local dll=$1 actual
   actual=$(exported_names "$dll")
-  if [ "$actual" = "$expected_exports" ] && [ "$(wc -l <<<"$actual")" -eq 31 ]; then
-    pass "$dll exports exactly the 31 names of corvella.def"
+  if [ "$actual" = "$expected_exports" ]; then
+    pass "$dll exports exactly the $export_count names of corvella.def"
   else
     fail "$dll exports differ from corvella.def:"
     diff <(echo "$expected_exports") <(echo "$actual") || true
@@ -108,15 +109,31 @@ wine_prefix=$(mktemp -d /tmp/corvella-wine.XXXXXX)
 cleanup() {
   WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   rm -rf "$wine_prefix"
+  cleanup_small_disk
 }
 trap cleanup EXIT
 export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
 
 # The library reads the decimal separator of the user's regional settings;
 # wine takes them from the Unix locale: Brazilian gives ",", C gives ".".
+# The host's full-disk check needs a folder on a disk with a few kilobytes
+# free: a small tmpfs, which only root can mount (wine sees it as Z:).
+small_disk=$(mktemp -d /tmp/corvella-small.XXXXXX)
+small_disk_arg=""
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=32k tmpfs "$small_disk" 2>/dev/null; then
+  small_disk_arg="Z:${small_disk//\//\\}"
+else
+  echo "note: no small tmpfs here (needs root); the full-disk check of the host is left out"
+fi
+cleanup_small_disk() {
+  umount "$small_disk" 2>/dev/null || true
+  rmdir "$small_disk" 2>/dev/null || true
+}
+
 run_host() {
   local wine=$1 dir=$2 locale=$3 separator=$4
-  if (cd "$dir" && LC_ALL="$locale" timeout 300 "$wine" corvella_host_check.exe corvella.dll "$separator"); then
+  if (cd "$dir" && LC_ALL="$locale" timeout 600 "$wine" corvella_host_check.exe corvella.dll "$separator" \
+    $small_disk_arg); then
     pass "$dir/corvella_host_check.exe under $(basename "$wine"), LC_ALL=$locale"
   else
     fail "$dir/corvella_host_check.exe under $(basename "$wine"), LC_ALL=$locale"
