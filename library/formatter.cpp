@@ -57,25 +57,22 @@ std::size_t AllowedRun(std::string_view text) {
     return at;
 }
 
-// The length of the run at the start of text that passes Test.
+// The length of the run at the start of text that passes Test, one
+// character at a time.
 template <bool (*Test)(char)>
 std::size_t Run(std::string_view text) {
-    if constexpr (Test == IsAllowedChar) {
-        return AllowedRun(text);
-    } else {
-        std::size_t at = 0;
-        while (at < text.size() && InClass<Test>(text[at])) ++at;
-        return at;
-    }
+    std::size_t at = 0;
+    while (at < text.size() && InClass<Test>(text[at])) ++at;
+    return at;
 }
 
 // Copies the characters of text that pass Test to out and answers where the
-// copy ends. Values are usually clean: runs of kept characters are copied
-// whole, not one by one.
-template <bool (*Test)(char)>
+// copy ends. Values are usually clean: runs of kept characters (measured by
+// RunOf) are copied whole, not one by one.
+template <bool (*Test)(char), std::size_t (*RunOf)(std::string_view) = Run<Test>>
 char* CopyKept(std::string_view text, char* out) {
     while (!text.empty()) {
-        const std::size_t kept = Run<Test>(text);
+        const std::size_t kept = RunOf(text);
         std::memcpy(out, text.data(), kept);
         out += kept;
         text.remove_prefix(kept);
@@ -125,7 +122,7 @@ std::string_view FormatTextField(Record& record, std::string_view received, char
     // The same as StripInvalidChars of the value trimmed at its start.
     std::size_t first = 0;
     while (first < received.size() && IsBlankOrControl(received[first])) ++first;
-    char* const end = CopyKept<IsAllowedChar>(received.substr(first), out);
+    char* const end = CopyKept<IsAllowedChar, AllowedRun>(received.substr(first), out);
     return CutLogAndClose(record, received, out, end, static_cast<std::size_t>(width), label, label_width);
 }
 
