@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "layout.h"
+
 namespace corvella {
 
 using TextList = std::vector<std::string>;
@@ -74,9 +76,6 @@ inline std::string_view HostText(const char* text) {
     return text == nullptr ? std::string_view{} : std::string_view{text};
 }
 
-// Blanks and control characters: the codes 0 to 32.
-constexpr bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Trimming: every blank or control character removed at both ends.
 inline std::string_view TrimBlanksAndControls(std::string_view s) {
     while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
@@ -94,11 +93,7 @@ bool RequireSession();
 std::int32_t FindRecordType(std::string_view code);
 void SetUpRecordTypeTable();
 
-// Character filters and the field formatter. A character may stand in a
-// text field when its code is above 31 and it is neither "!" nor "|"; a
-// numeric field keeps digits and the decimal comma.
-constexpr bool IsAllowedChar(char c) { return static_cast<unsigned char>(c) > 31 && c != '!' && c != '|'; }
-constexpr bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == ','; }
+// Character filters (the rules are in layout.h) and the field formatter.
 std::string StripInvalidChars(std::string_view s);
 std::string KeepNumericChars(std::string_view s);
 // Writes the field received from the host at out, cleaned, cut to width

@@ -7,16 +7,9 @@
 #include <span>
 
 #include "context.h"
+#include "layout.h"
 
 namespace corvella {
-
-enum class FieldFormat { Text, Numeric };
-
-struct FieldLayout {
-    FieldFormat format;
-    int width;
-    std::string_view label;  // padded with blanks to the record's label width
-};
 
 enum class OneOnlyRule {
     None,                       // any number per file

@@ -1,5 +1,6 @@
 // The eleven exported record writers, each as its layout plus its checks.
 #include "corvella.h"
+#include "layout.h"
 #include "record_writer.h"
 #include "texts.h"
 
@@ -31,12 +32,6 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // ---- 0000: opening of the file ------------------------------------------
 
-constexpr FieldLayout k0000Fields[] = {
-    {FieldFormat::Text, 14, "CNPJ do estabelecimento."},
-    {FieldFormat::Text, 255, "Nome (Fantasia) ou Raz\xE3o Social do Contribuinte"},
-    {FieldFormat::Text, 4, "Vers\xE3o de leiaute do arquivo"},
-};
-
 void Check0000(Record& record, FormattedFields f) {
     // An empty CNPJ passes here: only a number that is there can be wrong.
     if (!vCNPJ(Argument(f[0]).c_str()) && !KeepNumericChars(f[0]).empty()) {
@@ -55,23 +50,9 @@ constexpr RecordLayout k0000{
 
 // ---- 0001: opening of block 0 -------------------------------------------
 
-constexpr FieldLayout k0001Fields[] = {
-    {FieldFormat::Text, 150, "Texto padr\xE3o em caracteres livre:"},
-};
-
 constexpr RecordLayout k0001{"0001", "REGISTRO 0001", 37, k0001Fields, OneOnlyRule::Reject, nullptr};
 
 // ---- 0010: identification of the establishment --------------------------
-
-constexpr FieldLayout k0010Fields[] = {
-    {FieldFormat::Text, 14, "CNPJ do contribuinte."},
-    {FieldFormat::Text, 255, "Raz\xE3o Social do Contribuinte"},
-    {FieldFormat::Text, 20, "Inscri\xE7\xE3o Estadual"},
-    {FieldFormat::Text, 255, "Endere\xE7o do Estabelecimento."},
-    {FieldFormat::Numeric, 8, "CEP do Estabelecimento."},
-    {FieldFormat::Text, 255, "Munic\xEDpio do Estabelecimento."},
-    {FieldFormat::Text, 2, "Unidade da Federa\xE7\xE3o."},
-};
 
 void Check0010(Record& record, FormattedFields f) {
     if (!vCNPJ(Argument(f[0]).c_str())) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
@@ -94,29 +75,6 @@ constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRu
 
 // ---- 5020: one item -----------------------------------------------------
 
-constexpr FieldLayout k5020Fields[] = {
-    {FieldFormat::Text, 255, "Descri\xE7\xE3o da mercadoria:"},
-    {FieldFormat::Numeric, 8,
-     "C\xF3"
-     "digo baseado na tabela da Nomenclatura Comum do MERCOSUL:"},
-    {FieldFormat::Text, 50,
-     "C\xF3"
-     "digo interno que identifica a mercadoria no estabelecimento:"},
-    {FieldFormat::Numeric, 14,
-     "C\xF3"
-     "digo Global Trade Item Number, se houver:"},
-    {FieldFormat::Text, 6,
-     "Unidade a que se refere o valor de sa\xED"
-     "da da mercadoria:"},
-    {FieldFormat::Numeric, 15,
-     "Valor de sa\xED"
-     "da(comercializa\xE7\xE3o) da mercadoria:"},
-    {FieldFormat::Numeric, 15, "Valor da parcela importada do exterior"},
-    {FieldFormat::Numeric, 6,
-     "Coeficiente (percentual) do conte\xFA"
-     "do de importa\xE7\xE3o informado pelo contribuinte"},
-};
-
 void Check5020(Record& record, FormattedFields f) {
     if (!ReferenceCodeExists(kNcmTable, f[1]))
         RejectWith(record,
@@ -133,12 +91,6 @@ constexpr RecordLayout k5001{"5001", " REGISTRO 5001", 0, {}, OneOnlyRule::Rejec
 constexpr RecordLayout k9001{"9001", " REGISTRO 9001", 0, {}, OneOnlyRule::Reject, nullptr};
 
 // ---- Closing records: one computed count --------------------------------
-
-constexpr FieldLayout k0990Fields[] = {{FieldFormat::Numeric, 2, "Quantidade total de linhas do Bloco 0: "}};
-constexpr FieldLayout k5990Fields[] = {{FieldFormat::Numeric, 6, "Quantidade total de linhas do Bloco 5: "}};
-constexpr FieldLayout k9990Fields[] = {{FieldFormat::Numeric, 255, "Quantidade total de linhas do Bloco 9:"}};
-constexpr FieldLayout k9999Fields[] = {
-    {FieldFormat::Numeric, 255, "Quantidade total de linhas do arquivo digital:"}};
 
 constexpr RecordLayout k0990{"0990", "REGISTRO 0990", 39, k0990Fields, OneOnlyRule::Reject, nullptr};
 constexpr RecordLayout k5990{"5990", "REGISTRO 5990", 39, k5990Fields, OneOnlyRule::Reject, nullptr};
@@ -175,9 +127,6 @@ std::int32_t WriteCount(const RecordLayout& layout, std::string_view block, std:
 
 // ---- 9900: register of record types -------------------------------------
 
-constexpr FieldLayout k9900Code{FieldFormat::Text, 4, "Registro que ser\xE1 totalizado no pr\xF3ximo campo:"};
-constexpr FieldLayout k9900Count{FieldFormat::Numeric, 255,
-                                 "Total de registros do tipo informado no campo anterior:"};
 constexpr std::size_t k9900LabelWidth = 57;
 
 // The lines of one call, built before any is written: they go to the FCI

@@ -207,6 +207,22 @@ TEST_F(RecordWriters, Record5020RejectionEntryAndNeighboursUnaffected) {
                   "digo do NCM Inv\xE1lido : 12345678|"}));
 }
 
+// The layout's widths, as a golden line: every field of an item is given
+// far too long, and each is cut to the width the FCI layout sets.
+TEST_F(RecordWriters, ItemFieldsAreCutToTheLayoutWidths) {
+    Start();
+    const std::string text(300, 'x');
+    const std::string digits(300, '1');
+    ASSERT_EQ(Registro5020(text.c_str(), ("84073490" + digits).c_str(), text.c_str(), digits.c_str(),
+                           text.c_str(), digits.c_str(), digits.c_str(), digits.c_str()),
+              0);
+    const std::string expected = "|5020|" + std::string(255, 'x') + "|84073490|" + std::string(50, 'x') +
+                                 "|" + std::string(14, '1') + "|" + std::string(6, 'x') + "|" +
+                                 std::string(15, '1') + "|" + std::string(15, '1') + "|" +
+                                 std::string(6, '1') + "|";
+    EXPECT_EQ(ReadLines(Output("FCI.txt")), std::vector<std::string>{expected});
+}
+
 TEST_F(RecordWriters, OverlongNcmIsCutWithAnObservationThenChecked) {
     Start();
     EXPECT_EQ(Registro5020("Item", "840734901", "c", "", "UN", "1", "1", "100"), 0);

@@ -18,7 +18,7 @@ const std::vector<std::string> k0010Names = {"cnpj",         "name", "state_regi
 // commas ("12233-002" is eight).
 std::size_t DigitsAndCommas(std::string_view value) {
     return static_cast<std::size_t>(
-        std::count_if(value.begin(), value.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; }));
+        std::count_if(value.begin(), value.end(), [](char c) { return corvella::IsNumericChar(c); }));
 }
 
 class RecordComposer {
@@ -40,9 +40,9 @@ class RecordComposer {
   private:
     std::string Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
                         const std::string& name) {
-        if (layout.kind == FieldKind::Numeric && DigitsAndCommas(value) > layout.width) {
+        if (layout.format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
             out_.problems.push_back(where + ": " + name + " \"" + value + "\" is longer than its field (" +
-                                    std::to_string(layout.width) + " characters)");
+                                    std::to_string(WidthOf(layout)) + " characters)");
         }
         auto prepared = PrepareField(value, layout, encoding_);
         if (const auto* failure = std::get_if<Failure>(&prepared)) {
@@ -51,8 +51,9 @@ class RecordComposer {
         }
         const PreparedField& field = std::get<PreparedField>(prepared);
         if (field.dropped_bytes > 0) {
-            out_.cut_warnings.push_back(where + ": " + name + " cut to its " + std::to_string(layout.width) +
-                                        " bytes (" + std::to_string(field.dropped_bytes) + " bytes dropped)");
+            out_.cut_warnings.push_back(where + ": " + name + " cut to its " +
+                                        std::to_string(WidthOf(layout)) + " bytes (" +
+                                        std::to_string(field.dropped_bytes) + " bytes dropped)");
         }
         return field.bytes;
     }

@@ -4,14 +4,15 @@ namespace corvella::cli {
 
 namespace {
 
-bool LibraryDrops(unsigned char c) { return c < 32 || c == '!' || c == '|'; }
-
+// What the library makes of a text field before cutting it: blanks and
+// control characters dropped at the start, then every character a field
+// may not hold (the library's own rules).
 std::string LibraryCleanText(std::string_view value) {
     std::size_t first = 0;
-    while (first < value.size() && static_cast<unsigned char>(value[first]) <= 32) ++first;
+    while (first < value.size() && corvella::IsBlankOrControl(value[first])) ++first;
     std::string out;
     for (const char c : value.substr(first)) {
-        if (!LibraryDrops(static_cast<unsigned char>(c))) out += c;
+        if (corvella::IsAllowedChar(c)) out += c;
     }
     return out;
 }
@@ -20,12 +21,12 @@ std::string LibraryCleanText(std::string_view value) {
 
 PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding) {
     PreparedField field;
-    if (layout.kind == FieldKind::Numeric) {
+    if (layout.format == FieldFormat::Numeric) {
         field.bytes = std::string(value);
         return field;
     }
     field.bytes = LibraryCleanText(value);
-    const std::size_t keep = WholeCharacterPrefix(field.bytes, layout.width, encoding);
+    const std::size_t keep = WholeCharacterPrefix(field.bytes, WidthOf(layout), encoding);
     field.dropped_bytes = field.bytes.size() - keep;
     field.bytes.resize(keep);
     return field;

@@ -8,14 +8,18 @@ namespace corvella::cli {
 
 namespace {
 
-using K = FieldKind;
+// The host fields of a record type, from the library's layout table.
+constexpr std::span<const FieldLayout> FieldsOf(std::string_view code) {
+    for (const corvella::RecordFields& record : corvella::kRecordFields) {
+        if (record.code == code) return record.fields;
+    }
+    return {};
+}
 
-constexpr FieldLayout k0000[] = {{K::Text, 14}, {K::Text, 255}, {K::Text, 4}};
-constexpr FieldLayout k0001[] = {{K::Text, 150}};
-constexpr FieldLayout k0010[] = {{K::Text, 14},   {K::Text, 255}, {K::Text, 20}, {K::Text, 255},
-                                 {K::Numeric, 8}, {K::Text, 255}, {K::Text, 2}};
-constexpr FieldLayout k5020[] = {{K::Text, 255}, {K::Numeric, 8},  {K::Text, 50},    {K::Numeric, 14},
-                                 {K::Text, 6},   {K::Numeric, 15}, {K::Numeric, 15}, {K::Numeric, 6}};
+constexpr auto k0000 = FieldsOf("0000");
+constexpr auto k0001 = FieldsOf("0001");
+constexpr auto k0010 = FieldsOf("0010");
+constexpr auto k5020 = FieldsOf("5020");
 
 const char* Arg(const std::vector<std::string>& a, std::size_t i) { return a[i].c_str(); }
 

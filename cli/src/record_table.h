@@ -9,14 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "layout.h"
+
 namespace corvella::cli {
 
-enum class FieldKind { Text, Numeric };
+// The library's own field layouts (format and width in bytes, as the
+// library cuts): one table for both.
+using corvella::FieldFormat;
+using corvella::FieldLayout;
 
-struct FieldLayout {
-    FieldKind kind;
-    std::size_t width;  // in bytes, as the library cuts
-};
+// A field's width as a byte count.
+inline std::size_t WidthOf(const FieldLayout& layout) { return static_cast<std::size_t>(layout.width); }
 
 struct RecordType {
     std::string_view code;
