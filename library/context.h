@@ -54,7 +54,7 @@ class KeySet {
     };
     static Packed Pack(std::string_view key) {
         Packed packed;
-        std::memcpy(&packed.bytes, key.data(), key.size());
+        if (!key.empty()) std::memcpy(&packed.bytes, key.data(), key.size());
         packed.length = static_cast<std::uint8_t>(key.size());
         return packed;
     }

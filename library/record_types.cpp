@@ -28,7 +28,8 @@ std::int32_t FindRecordType(std::string_view code) {
     const RecordTypeTable& table = Session().RecordTypes;
     for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
         const std::string& slot_code = table[slot].Code;
-        if (slot_code.size() == code.size() && std::memcmp(slot_code.data(), code.data(), code.size()) == 0) {
+        if (slot_code.size() == code.size() &&
+            (code.empty() || std::memcmp(slot_code.data(), code.data(), code.size()) == 0)) {
             return slot;
         }
     }

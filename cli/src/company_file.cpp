@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "corvella.h"
+#include "layout.h"
+
 namespace corvella::cli {
 
 namespace {
@@ -18,6 +21,13 @@ std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         return value.substr(1, value.size() - 2);
     return value;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return out;
 }
 
 std::string Lower(std::string_view s) {
@@ -74,19 +84,49 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
     }
 }
 
-void RemoveCodePunctuation(Company& company) {
+void NormaliseCompanyCodes(Company& company) {
     for (std::string* code : {&company.cnpj, &company.state_registration}) {
         std::erase_if(*code, [](char c) { return c == '.' || c == '/' || c == '-' || c == ' '; });
+    }
+    for (std::string* code : {&company.cnpj, &company.uf, &company.state_registration}) {
+        *code = Upper(Trim(*code));
     }
 }
 
 void RequireCompanyFields(CompanyResult& result) {
     for (const CompanyKey& entry : CompanyKeys()) {
-        if (entry.required && Trim(result.company.*(entry.field)).empty()) {
-            result.problems.push_back("no value for " + std::string(entry.names.front()) + " (key " +
-                                      std::string(entry.names.front()) + " or " +
-                                      std::string(entry.names[1]) + ")");
-        }
+        if (!entry.required || !Trim(result.company.*(entry.field)).empty()) continue;
+        std::string keys = "\"" + std::string(entry.names.front()) + "\"";
+        for (std::size_t i = 1; i < entry.names.size(); ++i)
+            keys += " or \"" + std::string(entry.names[i]) + "\"";
+        result.problems.push_back("no value for " + std::string(entry.names.front()) + ": give the key " +
+                                  keys + " a value");
+    }
+}
+
+void CheckCompanyValues(CompanyResult& result) {
+    const Company& company = result.company;
+    // The validators take the values as the library's writers hand them over:
+    // a formatted field, closed by its separator.
+    if (!company.cnpj.empty() && (company.cnpj.size() != 14 || !vCNPJ(company.cnpj.c_str()))) {
+        result.problems.push_back(
+            "cnpj \"" + company.cnpj +
+            "\" is not a valid CNPJ (14 characters whose last two are its check digits)");
+    }
+    std::string cep;
+    for (const char c : company.cep) {
+        if (corvella::IsNumericChar(c)) cep += c;
+    }
+    if (!company.cep.empty() && (cep.size() != 8 || !vCEP((cep + "|").c_str()))) {
+        result.problems.push_back("cep \"" + company.cep + "\" is not a postal code of 8 digits");
+    }
+    if (!company.uf.empty() && (company.uf.size() != 2 || !vUF((company.uf + "|").c_str()))) {
+        result.problems.push_back("uf \"" + company.uf +
+                                  "\" is not a Brazilian state code (SP, BA, ... or EX)");
+    }
+    if (!vCod_Leiaute(company.layout.c_str())) {
+        result.problems.push_back("layout \"" + company.layout +
+                                  "\" is not a layout version the FCI knows (1.0)");
     }
 }
 

@@ -37,12 +37,20 @@ struct CompanyResult {
 // another way; unknown keys and lines without "=" are problems.
 void ReadCompanyText(std::string_view text, CompanyResult& result);
 
-// Problems for the required fields that are still empty.
+// Problems for the required fields that are still empty, naming the keys
+// that give them.
 void RequireCompanyFields(CompanyResult& result);
 
 // The CNPJ and the state registration without the dots, slashes, hyphens and
-// blanks they are usually written with: the FCI carries them bare, and a
-// punctuated CNPJ would not fit its 14 characters.
-void RemoveCodePunctuation(Company& company);
+// blanks they are usually written with (the FCI carries them bare, and a
+// punctuated CNPJ would not fit its 14 characters), and the codes the layout
+// holds in upper case (the CNPJ's letters, the state, ISENTO) upper-cased.
+void NormaliseCompanyCodes(Company& company);
+
+// Problems of the values the library would reject, judged by the library's
+// own validators (CNPJ check digits, numeric or alphanumeric; CEP; state;
+// layout version), so that a bad company file stops before anything is
+// written. Empty values are left to RequireCompanyFields.
+void CheckCompanyValues(CompanyResult& result);
 
 }  // namespace corvella::cli

@@ -12,6 +12,7 @@
 #include "item_checks.h"
 #include "items_table.h"
 #include "library_session.h"
+#include "output_stage.h"
 #include "record_runner.h"
 #include "run_summary.h"
 
@@ -33,8 +34,9 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
         const auto given = options.company_values.find(std::string(key.names.front()));
         if (given != options.company_values.end()) result.company.*(key.field) = given->second;
     }
-    RemoveCodePunctuation(result.company);
+    NormaliseCompanyCodes(result.company);
     RequireCompanyFields(result);
+    CheckCompanyValues(result);
     if (!result.problems.empty()) {
         std::string joined;
         for (const std::string& problem : result.problems) joined += (joined.empty() ? "" : "\n  ") + problem;
@@ -79,6 +81,11 @@ std::vector<std::string> ItemWarnings(const GenerateOptions& options, const std:
 }  // namespace
 
 int RunGenerate(const GenerateOptions& options) {
+    for (const std::string* input : {&options.items_file, &options.company_file}) {
+        if (input->empty()) continue;
+        if (const auto clash = OutputNameClash(*input, options.output_folder))
+            return ReportInputError(*clash);
+    }
     if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
 
     auto company = LoadCompany(options);
@@ -100,21 +107,20 @@ int RunGenerate(const GenerateOptions& options) {
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
 
-    std::error_code error;
-    fs::create_directories(options.output_folder, error);
-    if (error)
-        return ReportInputError("cannot create output folder " + options.output_folder + ": " +
-                                error.message());
+    auto stage = OutputStage::Prepare(options.output_folder);
+    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
+    OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
 
     MessageRoute route(options.encoding, /*echo=*/true);
     RunReport report;
     {
-        auto session = LibrarySession::Open(options.output_folder, options.input_folder, route);
+        auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
         ProgressBar progress(stdout, fci.records.size(), options.progress);
-        report =
-            RunRecords(fci.records, fs::path(options.output_folder) / "erro.txt", options.encoding, progress);
+        report = RunRecords(fci.records, options.encoding, progress);
     }  // the session ends here and log.txt is written
+    const auto committed = output.Commit();
+    if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
     std::printf("FCI file generated from %s: %zu items\n\n", items_name.c_str(),
                 std::get<std::vector<Item>>(items).size());

@@ -1,31 +1,36 @@
 #include "record_runner.h"
 
-#include <fstream>
-#include <iterator>
+#include <utility>
+
+#include "corvella.h"
 
 namespace corvella::cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
 constexpr std::string_view kItemPrefix = "\t  ";
 
-std::uintmax_t SizeOf(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    return error ? 0 : size;
-}
+// While alive, collects the entries the library hands over for the record
+// being written.
+class EntryCollector {
+  public:
+    EntryCollector() { Define_Diagnosticos_FCI(&EntryCollector::Receive, this); }
+    ~EntryCollector() { Define_Diagnosticos_FCI(nullptr, nullptr); }
+    EntryCollector(const EntryCollector&) = delete;
+    EntryCollector& operator=(const EntryCollector&) = delete;
 
-// The library appends to erro.txt and closes it within every call, so what a
-// rejected call wrote is what the file gained during it.
-std::string ReadFrom(const fs::path& file, std::uintmax_t offset) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    in.seekg(static_cast<std::streamoff>(offset));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+    // The entries since the last call, joined; forgets them.
+    std::string Take() { return std::exchange(entries_, std::string()); }
+
+  private:
+    static void CORVELLA_CALL Receive(const char*, int32_t, const char* entry, void* context) {
+        auto& entries = static_cast<EntryCollector*>(context)->entries_;
+        entries += entry != nullptr ? entry : "";
+        entries += "\r\n";
+    }
+    std::string entries_;
+};
 
 }  // namespace
 
@@ -48,15 +53,15 @@ std::vector<std::string> ErrorLinesOf(std::string_view piece) {
     return lines;
 }
 
-RunReport RunRecords(std::span<const PendingRecord> records, const fs::path& error_file, Encoding host_fields,
-                     ProgressBar& progress) {
+RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress) {
     RunReport report;
+    EntryCollector entries;
     std::size_t done = 0;
     for (const PendingRecord& record : records) {
-        const std::uintmax_t error_size = SizeOf(error_file);
+        entries.Take();
         if (record.type->write(record.fields) != 0) {
             Rejection rejection{&record, {}};
-            for (const std::string& line : ErrorLinesOf(ReadFrom(error_file, error_size))) {
+            for (const std::string& line : ErrorLinesOf(entries.Take())) {
                 rejection.reasons.push_back(LibraryTextForTerminal(line, host_fields));
             }
             report.rejections.push_back(std::move(rejection));

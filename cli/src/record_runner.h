@@ -1,5 +1,6 @@
 // Hands a list of records to the library's writers in order and keeps, for
-// every record it rejects, the reasons the library wrote to erro.txt.
+// every record it rejects, the reasons the library gives (its diagnostics:
+// the entry it writes to erro.txt, handed over directly).
 #pragma once
 
 #include <cstddef>
@@ -29,10 +30,9 @@ struct RunReport {
     std::vector<Rejection> rejections;
 };
 
-RunReport RunRecords(std::span<const PendingRecord> records, const std::filesystem::path& error_file,
-                     Encoding host_fields, ProgressBar& progress);
+RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress);
 
-// The lines under "Erro(s) do Registro:" in a piece of erro.txt.
-std::vector<std::string> ErrorLinesOf(std::string_view error_file_piece);
+// The lines under "Erro(s) do Registro:" in an entry of erro.txt.
+std::vector<std::string> ErrorLinesOf(std::string_view entry);
 
 }  // namespace corvella::cli

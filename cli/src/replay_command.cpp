@@ -8,6 +8,7 @@
 #include "input_errors.h"
 #include "input_file.h"
 #include "library_session.h"
+#include "output_stage.h"
 #include "record_table.h"
 #include "run_summary.h"
 
@@ -83,6 +84,8 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
 }
 
 int RunReplay(const ReplayOptions& options) {
+    if (const auto clash = OutputNameClash(options.file, options.output_folder))
+        return ReportInputError(*clash);
     if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
     auto bytes = ReadFileBytes(options.file);
     if (const auto* failure = std::get_if<Failure>(&bytes)) return ReportInputError(failure->message);
@@ -92,24 +95,20 @@ int RunReplay(const ReplayOptions& options) {
     for (const std::string& unknown : plan.unknown)
         std::fprintf(stderr, "corvella: warning: %s\n", unknown.c_str());
 
-    std::error_code error;
-    fs::create_directories(options.output_folder, error);
-    if (error)
-        return ReportInputError("cannot create output folder " + options.output_folder + ": " +
-                                error.message());
-    if (fs::equivalent(fs::path(options.output_folder) / "FCI.txt", options.file, error)) {
-        return ReportInputError("the output folder holds the file being replayed; choose another");
-    }
+    auto stage = OutputStage::Prepare(options.output_folder);
+    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
+    OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
 
     MessageRoute route(options.encoding, /*echo=*/true);
     RunReport report;
     {
-        auto session = LibrarySession::Open(options.output_folder, options.input_folder, route);
+        auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
         ProgressBar progress(stdout, plan.records.size(), options.progress);
-        report = RunRecords(plan.records, fs::path(options.output_folder) / "erro.txt", options.encoding,
-                            progress);
+        report = RunRecords(plan.records, options.encoding, progress);
     }
+    const auto committed = output.Commit();
+    if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
     std::printf("Replayed %s: %zu writer calls\n\n", file_name.c_str(), plan.records.size());
     PrintSummary(stdout, options.output_folder, report);
