@@ -27,7 +27,9 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     if (!options.company_file.empty()) {
         auto text = ReadTextFile(options.company_file, options.input_encoding);
         if (auto* failure = std::get_if<Failure>(&text)) return *failure;
-        ReadCompanyText(std::get<std::string>(text), result);
+        const TextFile& file = std::get<TextFile>(text);
+        if (!file.warning.empty()) std::fprintf(stderr, "corvella: warning: %s\n", file.warning.c_str());
+        ReadCompanyText(file.text, result);
         for (std::string& problem : result.problems) problem = options.company_file + ": " + problem;
     }
     for (const CompanyKey& key : CompanyKeys()) {
@@ -55,7 +57,9 @@ std::string Where(const std::string& file, const InputProblem& problem) {
 OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vector<std::string>& problems) {
     auto text = ReadTextFile(options.items_file, options.input_encoding);
     if (auto* failure = std::get_if<Failure>(&text)) return *failure;
-    auto table = ReadCsv(std::get<std::string>(text));
+    const TextFile& file = std::get<TextFile>(text);
+    if (!file.warning.empty()) std::fprintf(stderr, "corvella: warning: %s\n", file.warning.c_str());
+    auto table = ReadCsv(file.text);
     if (const auto* error = std::get_if<CsvError>(&table)) {
         return Failure{options.items_file + ": line " + std::to_string(error->line) + ", column " +
                        std::to_string(error->column) + ": " + error->message};

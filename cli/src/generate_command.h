@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "number_text.h"
@@ -17,7 +18,7 @@ struct GenerateOptions {
     std::string input_folder;
     std::string output_folder;
     Encoding encoding = Encoding::Utf8;
-    Encoding input_encoding = Encoding::Utf8;
+    std::optional<Encoding> input_encoding;  // detected per file when not given
     DecimalMark decimal_mark = DecimalMark::Auto;
     bool strict = false;
     ProgressMode progress = ProgressMode::Auto;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "or_failure.h"
@@ -13,7 +14,14 @@ namespace corvella::cli {
 // The file's bytes, or why they cannot be read.
 OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
 
-// The file as UTF-8 text, or "FILE: line L, character C: ..." / "FILE: ...".
-OrFailure<std::string> ReadTextFile(const std::filesystem::path& file, Encoding encoding);
+struct TextFile {
+    std::string text;     // UTF-8, NFC
+    std::string warning;  // "FILE: ..." when a forced encoding was overruled
+};
+
+// The file as UTF-8 text, its encoding detected unless forced, or
+// "FILE: line L, character C: ..." / "FILE: ...". A spreadsheet workbook
+// (.xlsx, .ods, .xls) is refused with the advice to save it as CSV.
+OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced);
 
 }  // namespace corvella::cli

@@ -75,10 +75,11 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
     AddFolderOptions(*generate, options.input_folder, options.output_folder);
     AddEncodingOption(*generate, options.encoding,
                       "Encoding of the fields written: utf8 (official) or cp1252");
-    generate->add_option("--input-encoding", options.input_encoding, "Encoding of the CSV and company files")
+    generate
+        ->add_option("--input-encoding", options.input_encoding,
+                     "Encoding of the CSV and company files (default: detected for each file)")
         ->transform(Choices(kEncodings))
-        ->type_name("utf8|cp1252")
-        ->default_str("utf8");
+        ->type_name("utf8|cp1252");
     generate
         ->add_option("--decimal-separator", options.decimal_mark,
                      "Decimal separator of the CSV's numbers: auto, comma or point")

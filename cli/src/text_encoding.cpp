@@ -1,64 +1,23 @@
 #include "text_encoding.h"
 
-#include <array>
+#include <iconv.h>
+#include <uninorm.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace corvella::cli {
 
 namespace {
 
-constexpr char32_t kUnassigned = 0;
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Windows-1252 bytes 0x80 to 0x9F; the other bytes are their own code points.
-constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC,      kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026,      0x2020, 0x2021,
-    0x02C6,      0x2030,      0x0160, 0x2039, 0x0152, kUnassigned, 0x017D, kUnassigned,
-    kUnassigned, 0x2018,      0x2019, 0x201C, 0x201D, 0x2022,      0x2013, 0x2014,
-    0x02DC,      0x2122,      0x0161, 0x203A, 0x0153, kUnassigned, 0x017E, 0x0178,
-};
-
-char32_t Cp1252CodePoint(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-    return byte;
-}
-
-std::optional<unsigned char> Cp1252Byte(char32_t code_point) {
-    if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
-        return static_cast<unsigned char>(code_point);
-    }
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-        if (kCp1252High[i] != kUnassigned && kCp1252High[i] == code_point) {
-            return static_cast<unsigned char>(0x80 + i);
-        }
-    }
-    return std::nullopt;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t cp = byte(0) & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
-    return cp;
+std::string Hex(unsigned char byte) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
 }
 
 // Advances a 1-based line and character position over one character.
@@ -75,11 +34,77 @@ struct Position {
     }
 };
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (length == 1) return byte(0);
+    char32_t cp = byte(0) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+    return cp;
+}
 
-std::string Hex(unsigned char byte) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
+// One conversion of the system's iconv, closed when it goes.
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts text; on a character that has no form in the target (or an
+    // invalid input byte), answers its offset in text.
+    std::variant<std::string, std::size_t> Convert(std::string_view text) {
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) return std::size_t{0};
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(text.size() * 3 + 16, '\0');
+        char* in = const_cast<char*>(text.data());
+        std::size_t in_left = text.size();
+        char* to = out.data();
+        std::size_t out_left = out.size();
+        while (in_left > 0) {
+            if (iconv(handle_, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1)) continue;
+            if (errno == E2BIG) {
+                const std::size_t used = static_cast<std::size_t>(to - out.data());
+                out.resize(out.size() * 2);
+                to = out.data() + used;
+                out_left = out.size() - used;
+                continue;
+            }
+            return static_cast<std::size_t>(in - text.data());
+        }
+        out.resize(static_cast<std::size_t>(to - out.data()));
+        return out;
+    }
+
+  private:
+    iconv_t handle_;
+};
+
+bool HasNonAscii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+// The first byte that is not part of well-formed UTF-8, if any.
+std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+Position PositionOf(std::string_view bytes, std::size_t offset) {
+    Position position;
+    for (std::size_t at = 0; at < offset && at < bytes.size();) {
+        std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) length = 1;
+        position.Advance(bytes[at] == '\n');
+        at += length;
+    }
+    return position;
 }
 
 }  // namespace
@@ -112,65 +137,87 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-std::variant<std::string, DecodeError> DecodeFile(std::string_view bytes, Encoding encoding) {
-    Position position;
-    if (encoding == Encoding::Utf8) {
+std::string NormaliseNfc(std::string_view utf8) {
+    if (utf8.empty() || FirstNonUtf8(utf8)) return std::string(utf8);
+    std::size_t length = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> normal(
+        u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
+                     &length),
+        &std::free);
+    if (!normal) return std::string(utf8);
+    return std::string(reinterpret_cast<const char*>(normal.get()), length);
+}
+
+Encoding DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
+    if (!HasNonAscii(bytes) || !FirstNonUtf8(bytes)) return Encoding::Utf8;
+    return Encoding::Cp1252;
+}
+
+std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::optional<Encoding> forced) {
+    const Encoding detected = DetectEncoding(bytes);
+    DecodedFile file;
+    file.encoding = forced.value_or(detected);
+    if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && HasNonAscii(bytes)) {
+        // Read as Windows-1252, UTF-8 turns "é" into "Ã©": never done silently.
+        file.encoding = Encoding::Utf8;
+        file.warning = bytes.starts_with(kUtf8Bom)
+                           ? "it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252"
+                           : "its accented letters are UTF-8: read as UTF-8, not as Windows-1252";
+    }
+    if (file.encoding == Encoding::Utf8) {
         if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-        for (std::size_t at = 0; at < bytes.size();) {
-            const std::size_t length = Utf8SequenceLength(bytes, at);
-            if (length == 0) {
-                return DecodeError{position.line, position.column,
-                                   "byte " + Hex(static_cast<unsigned char>(bytes[at])) +
-                                       " is not UTF-8 (for a Windows-1252 file, give --input-encoding "
-                                       "cp1252)"};
-            }
-            position.Advance(bytes[at] == '\n');
-            at += length;
-        }
-        return std::string(bytes);
-    }
-    std::string utf8;
-    utf8.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char32_t cp = Cp1252CodePoint(byte);
-        if (cp == kUnassigned && byte != 0) {
+        if (const auto bad = FirstNonUtf8(bytes)) {
+            const Position position = PositionOf(bytes, *bad);
             return DecodeError{position.line, position.column,
-                               "byte " + Hex(byte) + " is not a Windows-1252 character"};
+                               "byte " + Hex(static_cast<unsigned char>(bytes[*bad])) +
+                                   " is not UTF-8 (the file looks like Windows-1252: leave out "
+                                   "--input-encoding and corvella reads it as such)"};
         }
-        AppendUtf8(utf8, cp);
-        position.Advance(c == '\n');
+        file.text = NormaliseNfc(bytes);
+        return file;
     }
-    return utf8;
+    Converter converter("UTF-8", "WINDOWS-1252");
+    auto converted = converter.Convert(bytes);
+    if (const auto* offset = std::get_if<std::size_t>(&converted)) {
+        const Position position = PositionOf(bytes, *offset);
+        return DecodeError{
+            position.line, position.column,
+            "byte " + Hex(static_cast<unsigned char>(bytes[*offset])) + " is not a Windows-1252 character"};
+    }
+    file.text = NormaliseNfc(std::get<std::string>(converted));
+    return file;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
+    // Byte by byte, so that the five unassigned bytes become U+FFFD alone.
+    Converter converter("UTF-8", "WINDOWS-1252");
     std::string utf8;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char32_t cp = Cp1252CodePoint(byte);
-        AppendUtf8(utf8, cp == kUnassigned && byte != 0 ? kReplacement : cp);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        auto converted = converter.Convert(bytes.substr(at));
+        if (const auto* text = std::get_if<std::string>(&converted)) {
+            utf8 += *text;
+            break;
+        }
+        const std::size_t bad = std::get<std::size_t>(converted);
+        auto good = converter.Convert(bytes.substr(at, bad));
+        if (const auto* text = std::get_if<std::string>(&good)) utf8 += *text;
+        utf8 += "\xEF\xBF\xBD";
+        at += bad + 1;
     }
     return utf8;
 }
 
 OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
-    std::string out;
-    for (std::size_t at = 0; at < utf8.size();) {
-        std::size_t length = Utf8SequenceLength(utf8, at);
-        if (length == 0) length = 1;  // not UTF-8: keep the byte as it is
-        const char32_t cp =
-            length == 1 ? static_cast<unsigned char>(utf8[at]) : DecodeUtf8Sequence(utf8, at, length);
-        if (length == 1) {
-            out += utf8[at];
-        } else if (const auto byte = Cp1252Byte(cp)) {
-            out += static_cast<char>(*byte);
-        } else {
-            return Failure{"\"" + std::string(utf8.substr(at, length)) + "\" has no Windows-1252 form"};
-        }
-        at += length;
+    Converter converter("WINDOWS-1252", "UTF-8");
+    auto converted = converter.Convert(utf8);
+    if (const auto* offset = std::get_if<std::size_t>(&converted)) {
+        std::size_t length = Utf8SequenceLength(utf8, *offset);
+        if (length == 0) length = 1;
+        return Failure{"\"" + std::string(utf8.substr(*offset, length)) + "\" has no Windows-1252 form"};
     }
-    return out;
+    return std::get<std::string>(std::move(converted));
 }
 
 OrFailure<std::string> EncodeText(std::string_view utf8, Encoding encoding) {

@@ -1,6 +1,7 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,10 @@ namespace corvella::cli::testing {
 
 namespace fs = std::filesystem;
 
-ProgramRun RunCorvella(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+namespace {
+
+ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+               const std::function<bool()>* ready, int signal_number, bool* interrupted) {
     ScratchDir capture;
     const std::string out_file = (capture / "stdout").string();
     const std::string err_file = (capture / "stderr").string();
@@ -45,13 +49,35 @@ ProgramRun RunCorvella(const std::vector<std::string>& args, const std::vector<s
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + argv_strings[0]);
     int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+    if (ready != nullptr) {
+        *interrupted = false;
+        while (waitpid(child, &wait_status, WNOHANG) == 0) {
+            if ((*ready)()) {
+                kill(child, signal_number);
+                *interrupted = true;
+                break;
+            }
+            usleep(200);
+        }
+    }
+    if (ready == nullptr || *interrupted) waitpid(child, &wait_status, 0);
 
     ProgramRun run;
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.out = ReadBytes(out_file);
     run.err = ReadBytes(err_file);
     return run;
+}
+
+}  // namespace
+
+ProgramRun RunCorvella(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    return Run(args, environment, nullptr, 0, nullptr);
+}
+
+ProgramRun RunCorvellaUntil(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                            int signal_number, bool& interrupted) {
+    return Run(args, {}, &ready, signal_number, &interrupted);
 }
 
 ScratchDir::ScratchDir() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct ProgramRun {
 // ("NAME=value") are added to the test's own environment.
 ProgramRun RunCorvella(const std::vector<std::string>& args,
                        const std::vector<std::string>& environment = {});
+
+// As RunCorvella, but sends signal_number to the program as soon as ready()
+// answers true (polled while it runs). interrupted tells whether it was sent
+// before the program ended by itself.
+ProgramRun RunCorvellaUntil(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                            int signal_number, bool& interrupted);
 
 // A fresh folder, removed with its content at the end of the test.
 class ScratchDir {

@@ -204,24 +204,22 @@ TEST(Generate, DecimalSeparatorOptionSettlesAmbiguousValues) {
     }
 }
 
-TEST(Generate, Windows1252InputIsReadOnRequestAndRefusedOtherwise) {
+TEST(Generate, Windows1252InputIsDetectedAndRefusedWhenForcedToBeUtf8) {
     const std::string cp1252_csv = kHeader + "V\xE1lvula de lat\xE3o;84818099;V-1;;UN;98,00;44,10;45,00\n";
-    {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--input-encoding", "cp1252"}}) {
         ScratchDir scratch;
-        const ProgramRun run = Generate(scratch, cp1252_csv, {"--input-encoding", "cp1252"});
+        const ProgramRun run = Generate(scratch, cp1252_csv, options);
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_EQ(ItemLines(scratch).size(), 1u);
         EXPECT_EQ(ItemLines(scratch)[0],
                   "|5020|V\xC3\xA1lvula de lat\xC3\xA3o|84818099|V-1||UN|98,00|44,10|45,00|");
     }
-    {
-        ScratchDir scratch;
-        const ProgramRun run = Generate(scratch, cp1252_csv);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("line 2, character 2: byte 0xE1 is not UTF-8"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("--input-encoding cp1252"), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(scratch / "out"));
-    }
+    ScratchDir scratch;
+    const ProgramRun run = Generate(scratch, cp1252_csv, {"--input-encoding", "utf8"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("line 2, character 2: byte 0xE1 is not UTF-8"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out"));
 }
 
 TEST(Generate, Windows1252OutputOnRequest) {
@@ -237,11 +235,11 @@ TEST(Generate, Windows1252OutputOnRequest) {
 
 TEST(Generate, CharacterWithoutWindows1252FormIsAnInputError) {
     ScratchDir scratch;
-    const ProgramRun run = Generate(scratch, kHeader + "Resistor 10 \xE2\x84\xA6;85331000;R-1;;UN;1,00;0;0\n",
+    const ProgramRun run = Generate(scratch, kHeader + "Resistor 10 \xE2\x9C\x93;85331000;R-1;;UN;1,00;0;0\n",
                                     {"--encoding", "cp1252"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(
-        run.err.find("items.csv line 2, item R-1: description: \"\xE2\x84\xA6\" has no Windows-1252 form"),
+        run.err.find("items.csv line 2, item R-1: description: \"\xE2\x9C\x93\" has no Windows-1252 form"),
         std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(scratch / "out" / "FCI.txt"));

@@ -1,0 +1,283 @@
+// corvella generate on the input people really have: company files with
+// gaps and typos, files in either encoding, and output folders that hold
+// files worth keeping. Each group is a table: a row per case with its
+// input, the exit status and what the files must hold.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+
+namespace corvella::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n";
+const std::string kItem = "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n";
+const std::string kCompany =
+    "cnpj = 47.318.562/0001-41\nname = Metal\xC3\xBArgica Vale\nstate_registration = ISENTO\n"
+    "address = Rua A, 10\ncep = 12233-002\nmunicipality = S\xC3\xA3o Jos\xC3\xA9 dos Campos\nuf = SP\n";
+const std::string kOldFci = "old FCI\r\n";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Runs generate on the given company text and CSV bytes; the output folder
+// already holds an old FCI.txt, which only a complete run may replace.
+ProgramRun GenerateWith(const ScratchDir& scratch, const std::string& company, const std::string& csv,
+                        std::vector<std::string> extra = {}) {
+    WriteBytes(scratch / "company.ini", company);
+    WriteBytes(scratch / "items.csv", csv);
+    fs::create_directories(scratch / "out");
+    WriteBytes(scratch / "out" / "FCI.txt", kOldFci);
+    std::vector<std::string> args = {
+        "generate", (scratch / "items.csv").string(),       "--company", (scratch / "company.ini").string(),
+        "--input",  (ExamplesDir() / "reference").string(), "--output",  (scratch / "out").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCorvella(args);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+std::string LineOf(const ScratchDir& scratch, const std::string& code) {
+    for (const std::string& line : Lines(ReadBytes(scratch / "out" / "FCI.txt"))) {
+        if (line.starts_with("|" + code + "|")) return line;
+    }
+    return "<no " + code + " line>";
+}
+
+bool NoStagingLeft(const ScratchDir& scratch) {
+    for (const auto& entry : fs::directory_iterator(scratch / "out")) {
+        if (entry.path().filename().string().starts_with(".corvella-")) return false;
+    }
+    return true;
+}
+
+// ---- Company data ------------------------------------------------------------
+
+struct CompanyCase {
+    const char* name;
+    std::string company;
+    int status;
+    std::string expected;  // in stderr for a refusal, in the 0010 line otherwise
+};
+
+void PrintTo(const CompanyCase& c, std::ostream* out) { *out << c.name; }
+
+class CompanyData : public ::testing::TestWithParam<CompanyCase> {};
+
+TEST_P(CompanyData, IsCheckedBeforeAnythingIsReplaced) {
+    const CompanyCase& c = GetParam();
+    ScratchDir scratch;
+    const ProgramRun run = GenerateWith(scratch, c.company, kHeader + kItem);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 2) {
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), kOldFci) << "the old file is untouched";
+        EXPECT_FALSE(fs::exists(scratch / "out" / "erro.txt"));
+    } else {
+        EXPECT_EQ(LineOf(scratch, "0010"), c.expected);
+    }
+    EXPECT_TRUE(NoStagingLeft(scratch));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompanyData,
+    ::testing::Values(
+        CompanyCase{"NoCnpj", Replace(kCompany, "cnpj = 47.318.562/0001-41\n", ""), 2,
+                    "no value for cnpj: give the key \"cnpj\" a value"},
+        CompanyCase{"EmptyCnpj", Replace(kCompany, "47.318.562/0001-41", ""), 2, "no value for cnpj"},
+        CompanyCase{"OnlyMalformedLines", "cnpj 47318562000141\nnome\n", 2, "line 1: expected key = value"},
+        CompanyCase{"WrongCheckDigit", Replace(kCompany, "0001-41", "0001-42"), 2,
+                    "cnpj \"47318562000142\" is not a valid CNPJ"},
+        CompanyCase{"ShortCep", Replace(kCompany, "12233-002", "1223"), 2,
+                    "cep \"1223\" is not a postal code"},
+        CompanyCase{"UnknownState", Replace(kCompany, "uf = SP", "uf = ZZ"), 2,
+                    "uf \"ZZ\" is not a Brazilian state code"},
+        CompanyCase{"UnknownLayout", kCompany + "layout = 2.0\n", 2,
+                    "layout \"2.0\" is not a layout version"},
+        CompanyCase{"LowerCaseCodesUpperCased",
+                    Replace(Replace(kCompany, "uf = SP", "uf = sp"), "ISENTO", "isento"), 0,
+                    "|0010|47318562000141|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
+                    "Jos\xC3\xA9 dos Campos|SP|"},
+        CompanyCase{"AlphanumericCnpj", Replace(kCompany, "47.318.562/0001-41", "12.abc.345/01de-35"), 0,
+                    "|0010|12ABC34501DE35|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
+                    "Jos\xC3\xA9 dos Campos|SP|"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Encodings -----------------------------------------------------------------
+
+struct EncodingCase {
+    const char* name;
+    std::string company;
+    std::string csv;
+    std::vector<std::string> options;
+    int status;
+    std::string item_line_or_error;
+    std::string warning;  // expected on stderr; empty for none
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
+class Encodings : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Encodings, AreDetectedPerFileAndNeverMangleText) {
+    const EncodingCase& c = GetParam();
+    ScratchDir scratch;
+    const ProgramRun run = GenerateWith(scratch, c.company, c.csv, c.options);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+        EXPECT_EQ(LineOf(scratch, "5020"), c.item_line_or_error);
+        EXPECT_NE(LineOf(scratch, "0000").find("Metal\xC3\xBArgica"), std::string::npos)
+            << LineOf(scratch, "0000");
+    } else {
+        EXPECT_NE(run.err.find(c.item_line_or_error), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), kOldFci);
+    }
+    if (!c.warning.empty()) {
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    }
+}
+
+const std::string kCp1252Item = "V\xE1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n";
+const std::string kValveLine = "|5020|V\xC3\xA1lvula|84818099|V-1||UN|98,00|44,10|45,00|";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Encodings,
+    ::testing::Values(
+        EncodingCase{"Cp1252CsvWithUtf8Company", kCompany, kHeader + kCp1252Item, {}, 0, kValveLine, ""},
+        EncodingCase{"Cp1252CompanyWithUtf8Csv",
+                     Replace(kCompany, "Metal\xC3\xBArgica", "Metal\xFArgica"),
+                     kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+                     {},
+                     0,
+                     kValveLine,
+                     ""},
+        EncodingCase{"Utf8WithBomForcedToCp1252",
+                     kCompany,
+                     "\xEF\xBB\xBF" + kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+                     {"--input-encoding", "cp1252"},
+                     0,
+                     kValveLine,
+                     "byte-order mark: read as UTF-8"},
+        EncodingCase{"Utf8ForcedToCp1252",
+                     kCompany,
+                     kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+                     {"--input-encoding", "cp1252"},
+                     0,
+                     kValveLine,
+                     "read as UTF-8, not as Windows-1252"},
+        EncodingCase{"DecomposedAccentsNormalised",
+                     kCompany,
+                     kHeader + "Va\xCC\x81lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+                     {},
+                     0,
+                     kValveLine,
+                     ""},
+        EncodingCase{
+            "Workbook",
+            kCompany,
+            std::string("PK\x03\x04", 4) + "xl/workbook.xml",
+            {},
+            2,
+            "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save it "
+            "as CSV",
+            ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Output safety ---------------------------------------------------------------
+
+TEST(OutputSafety, InputFileAtAnOutputNameIsRefused) {
+    ScratchDir scratch;
+    fs::create_directories(scratch / "out");
+    WriteBytes(scratch / "out" / "FCI.txt", kHeader + kItem);
+    WriteBytes(scratch / "company.ini", kCompany);
+    const ProgramRun run = RunCorvella(
+        {"generate", (scratch / "out" / "FCI.txt").string(), "--company", (scratch / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("is the output folder's FCI.txt, which this run replaces"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), kHeader + kItem);
+}
+
+TEST(OutputSafety, OutputThatIsNoFolderGivesOneMessage) {
+    ScratchDir scratch;
+    WriteBytes(scratch / "company.ini", kCompany);
+    WriteBytes(scratch / "items.csv", kHeader + kItem);
+    WriteBytes(scratch / "out", "a file\n");
+    const ProgramRun run = RunCorvella(
+        {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2)
+        << run.err;  // the error, "nothing written"
+    EXPECT_EQ(ReadBytes(scratch / "out"), "a file\n");
+}
+
+TEST(OutputSafety, OldFilesAreReplacedByTheNewSetWithTheirNotices) {
+    ScratchDir scratch;
+    fs::create_directories(scratch / "out");
+    for (const char* name : {"erro.txt", "log.txt"}) WriteBytes(scratch / "out" / name, "old\r\n");
+    const ProgramRun run = GenerateWith(scratch, kCompany, kHeader + kItem);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LineOf(scratch, "5020"), "|5020|Motor|84073490|A-1||UN|100,00|50,00|50,00|");
+    const std::vector<std::string> errors = Lines(ReadBytes(scratch / "out" / "erro.txt"));
+    ASSERT_EQ(errors.size(), 6u);
+    EXPECT_NE(errors[3].find("arquivo de FCI previamente existente"), std::string::npos);
+    EXPECT_NE(errors[4].find("arquivo de ERRO previamente existente"), std::string::npos);
+    EXPECT_NE(errors[5].find("arquivo de LOG previamente existente"), std::string::npos);
+    EXPECT_NE(ReadBytes(scratch / "out" / "log.txt"), "old\r\n");
+    EXPECT_TRUE(NoStagingLeft(scratch));
+}
+
+TEST(OutputSafety, InterruptedRunLeavesTheOldFilesAsTheyWere) {
+    ScratchDir scratch;
+    std::string csv = kHeader;
+    for (int i = 0; i < 60000; ++i)
+        csv +=
+            "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    WriteBytes(scratch / "company.ini", kCompany);
+    WriteBytes(scratch / "items.csv", csv);
+    fs::create_directories(scratch / "out");
+    for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) WriteBytes(scratch / "out" / name, "old\r\n");
+    // Ctrl-C as soon as the new FCI.txt is being written.
+    const auto writing = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(scratch / "out", error)) {
+            if (entry.path().filename().string().starts_with(".corvella-") &&
+                fs::file_size(entry.path() / "FCI.txt", error) > 1000 && !error) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool interrupted = false;
+    const ProgramRun run = RunCorvellaUntil(
+        {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()},
+        writing, SIGINT, interrupted);
+    if (!interrupted) GTEST_SKIP() << "the run ended before it could be interrupted";
+    EXPECT_NE(run.status, 0);
+    for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) {
+        EXPECT_EQ(ReadBytes(scratch / "out" / name), "old\r\n") << name;
+    }
+    EXPECT_TRUE(NoStagingLeft(scratch)) << "the staging folder is removed on Ctrl-C";
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing
