@@ -31,7 +31,8 @@ bool IsBlankRow(const CsvRow& row) {
 
 class RowScanner {
   public:
-    RowScanner(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+    RowScanner(std::string_view text, char delimiter, std::size_t first_line)
+        : text_(text), delimiter_(delimiter), line_(first_line) {}
 
     bool AtEnd() const { return at_ >= text_.size(); }
 
@@ -96,15 +97,28 @@ class RowScanner {
     std::string_view text_;
     char delimiter_;
     std::size_t at_ = 0;
-    std::size_t line_ = 1;
+    std::size_t line_;
 };
+
+// Excel's "sep=;" first line names the separator and is no row.
+std::optional<char> SeparatorLine(std::string_view& text) {
+    if (!text.starts_with("sep=") || text.size() < 5) return std::nullopt;
+    const char separator = text[4];
+    std::string_view rest = text.substr(5);
+    if (rest.starts_with('\r')) rest.remove_prefix(1);
+    if (!rest.empty() && !rest.starts_with('\n')) return std::nullopt;
+    if (!rest.empty()) rest.remove_prefix(1);
+    text = rest;
+    return separator;
+}
 
 }  // namespace
 
 std::variant<CsvTable, CsvError> ReadCsv(std::string_view text) {
     CsvTable table;
-    table.delimiter = DetectDelimiter(text);
-    RowScanner scanner(text, table.delimiter);
+    const std::optional<char> named = SeparatorLine(text);
+    table.delimiter = named ? *named : DetectDelimiter(text);
+    RowScanner scanner(text, table.delimiter, named ? 2 : 1);
     bool have_header = false;
     while (!scanner.AtEnd()) {
         auto next = scanner.NextRow();

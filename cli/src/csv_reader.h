@@ -1,6 +1,7 @@
 // Reads a CSV file the way spreadsheets export it: a header row, ";" "," or
-// tab between fields (whichever the header uses most), fields in double
-// quotes with "" for a quote inside, CR LF or LF line ends.
+// tab between fields (whichever the header uses most, or the one Excel's
+// "sep=;" first line names), fields in double quotes with "" for a quote
+// inside, CR LF or LF line ends.
 #pragma once
 
 #include <cstddef>

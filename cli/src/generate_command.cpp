@@ -1,7 +1,9 @@
 #include "generate_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "company_file.h"
 #include "csv_reader.h"
@@ -54,7 +56,27 @@ std::string Where(const std::string& file, const InputProblem& problem) {
     return where + ": " + problem.message;
 }
 
-OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vector<std::string>& problems) {
+// The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
+NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
+    NcmCodes codes;
+    auto bytes = ReadFileBytes(reference_folder / "ncm.res");
+    if (const auto* text = std::get_if<std::string>(&bytes)) {
+        std::string_view rest = *text;
+        bool header = true;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (std::exchange(header, false)) continue;
+            if (line.size() >= 8) codes.emplace_back(line.substr(0, 8));
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vector<std::string>& problems,
+                                       std::vector<std::string>& cell_warnings) {
     auto text = ReadTextFile(options.items_file, options.input_encoding);
     if (auto* failure = std::get_if<Failure>(&text)) return *failure;
     const TextFile& file = std::get<TextFile>(text);
@@ -64,16 +86,20 @@ OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vect
         return Failure{options.items_file + ": line " + std::to_string(error->line) + ", column " +
                        std::to_string(error->column) + ": " + error->message};
     }
-    ItemsResult items = ReadItems(std::get<CsvTable>(table), options.decimal_mark);
+    ItemsResult items =
+        ReadItems(std::get<CsvTable>(table), options.decimal_mark, ReadNcmCodes(options.input_folder));
     for (const std::string& note : items.notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
     for (const InputProblem& problem : items.problems) problems.push_back(Where(options.items_file, problem));
+    for (const InputProblem& warning : items.warnings)
+        cell_warnings.push_back(Where(options.items_file, warning));
     return std::move(items.items);
 }
 
 // Warnings that --strict turns into errors.
 std::vector<std::string> ItemWarnings(const GenerateOptions& options, const std::vector<Item>& items,
+                                      const std::vector<std::string>& cell_warnings,
                                       const std::vector<std::string>& cut_warnings) {
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings = cell_warnings;
     for (const ItemWarning& warning : CheckItems(items)) {
         warnings.push_back(options.items_file + ": line " + std::to_string(warning.line) + ": " +
                            warning.message);
@@ -95,8 +121,8 @@ int RunGenerate(const GenerateOptions& options) {
     auto company = LoadCompany(options);
     if (const auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
 
-    std::vector<std::string> problems;
-    auto items = LoadItems(options, problems);
+    std::vector<std::string> problems, cell_warnings;
+    auto items = LoadItems(options, problems, cell_warnings);
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors({failure->message});
     if (!problems.empty()) return ReportInputErrors(problems);
 
@@ -106,7 +132,7 @@ int RunGenerate(const GenerateOptions& options) {
     if (!fci.problems.empty()) return ReportInputErrors(fci.problems);
 
     const std::vector<std::string> warnings =
-        ItemWarnings(options, std::get<std::vector<Item>>(items), fci.cut_warnings);
+        ItemWarnings(options, std::get<std::vector<Item>>(items), cell_warnings, fci.cut_warnings);
     if (options.strict && !warnings.empty()) return ReportInputErrors(warnings);
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());

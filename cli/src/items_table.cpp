@@ -1,6 +1,8 @@
 #include "items_table.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace corvella::cli {
@@ -84,11 +86,6 @@ std::string NormaliseHeader(std::string_view header) {
     return out;
 }
 
-bool IsNumberColumn(ItemColumn column) {
-    return column == ItemColumn::OutputValue || column == ItemColumn::ImportedValue ||
-           column == ItemColumn::Coefficient;
-}
-
 // NCM and GTIN are written with dots or blanks between digit groups
 // ("8407.34.90"); the library keeps only the digits anyway, and the checks
 // here need them alone.
@@ -101,10 +98,110 @@ std::string WithoutGroupMarks(std::string_view code) {
 }
 
 std::string Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
+    const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
+    const auto last = s.find_last_not_of(" \t\r\n");
     return std::string(s.substr(first, last - first + 1));
+}
+
+bool IsTextColumn(ItemColumn column) {
+    return column == ItemColumn::Description || column == ItemColumn::ItemCode || column == ItemColumn::Unit;
+}
+
+// Where one cell of a row is, for its problems and warnings.
+struct CellPlace {
+    std::size_t line;
+    std::size_t column;
+    const std::string& header;
+};
+
+// A text cell as the FCI can hold it: trimmed; a line break or tab inside
+// (Alt+Enter in a spreadsheet) made one blank, and "|" and "!" (which no
+// field may hold) left out, each with a warning.
+std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResult& result) {
+    std::string text = Trimmed(cell);
+    std::string out;
+    bool joined = false, dropped = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n' || c == '\t') {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+            joined = true;
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (c == '|' || c == '!') {
+            dropped = true;
+            continue;
+        }
+        out += c;
+    }
+    if (joined) {
+        result.warnings.push_back({place.line, place.column, place.header,
+                                   "a line break or tab inside the cell was made one blank"});
+    }
+    if (dropped) {
+        result.warnings.push_back({place.line, place.column, place.header,
+                                   "\"|\" and \"!\" cannot stand in an FCI field and were left out"});
+    }
+    return out;
+}
+
+bool LooksScientific(std::string_view code) {
+    return code.find_first_of("eE") != std::string_view::npos && code.find('+') != std::string_view::npos;
+}
+
+bool AllDigitText(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A GTIN or NCM cell: without its group marks; spreadsheet damage refused.
+std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace& place,
+                     const NcmCodes& ncm_codes, ItemsResult& result) {
+    const std::string code = WithoutGroupMarks(Trimmed(cell));
+    if (LooksScientific(code)) {
+        result.problems.push_back({place.line, place.column, place.header,
+                                   "\"" + cell +
+                                       "\" is a number in scientific notation, which has lost digits: format "
+                                       "the column as text in the "
+                                       "spreadsheet and export it again"});
+        return code;
+    }
+    if (column == ItemColumn::Ncm && AllDigitText(code) && code.size() == 7) {
+        const std::string padded = "0" + code;
+        const bool known = std::binary_search(ncm_codes.begin(), ncm_codes.end(), padded);
+        result.problems.push_back({place.line, place.column, place.header,
+                                   "\"" + code +
+                                       "\" has 7 digits: the spreadsheet may have dropped its leading "
+                                       "zero (" +
+                                       padded + (known ? ", which ncm.res has" : "") +
+                                       "); format the column as text"});
+    }
+    return code;
+}
+
+bool Required(ItemColumn column) {
+    return column == ItemColumn::Description || column == ItemColumn::Ncm || column == ItemColumn::ItemCode ||
+           column == ItemColumn::Unit;
+}
+
+std::string TwoDecimalsWithComma(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+// An empty coefficient with both values present is computed: imported /
+// output x 100, two decimals.
+void ComputeMissingCoefficient(Item& item, ItemsResult& result) {
+    if (item.coefficient || !item.output_value || !item.imported_value || !(*item.output_value > 0.0)) return;
+    const double coefficient = std::round(*item.imported_value / *item.output_value * 100.0 * 100.0) / 100.0;
+    item.coefficient = coefficient;
+    item.fields[static_cast<std::size_t>(ItemColumn::Coefficient)] = TwoDecimalsWithComma(coefficient);
+    result.notes.push_back("line " + std::to_string(item.line) + ": coefficient computed as " +
+                           TwoDecimalsWithComma(coefficient) + " (imported value / output value x 100)");
 }
 
 using ColumnPositions = std::array<std::optional<std::size_t>, kItemColumnCount>;
@@ -178,7 +275,7 @@ std::optional<ItemColumn> ColumnForHeader(std::string_view header) {
     return std::nullopt;
 }
 
-ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
+ItemsResult ReadItems(const CsvTable& table, DecimalMark mark, const NcmCodes& ncm_codes) {
     ItemsResult result;
     const ColumnPositions positions = MapHeader(table.header, result);
     if (!result.problems.empty()) return result;
@@ -199,15 +296,27 @@ ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
             const std::size_t csv_column = *positions[c] + 1;
             const std::string& cell = row.fields[*positions[c]];
             const std::string& header = table.header.fields[*positions[c]];
+            const CellPlace place{row.line, csv_column, header};
+            if (Required(column) && Trimmed(cell).empty()) {
+                result.problems.push_back(
+                    {row.line, csv_column, header,
+                     "the cell is empty; an item needs its " + std::string(ColumnName(column))});
+                continue;
+            }
             if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
-                item.fields[c] = WithoutGroupMarks(Trimmed(cell));
+                item.fields[c] = CodeCell(column, cell, place, ncm_codes, result);
                 continue;
             }
-            if (!IsNumberColumn(column) || Trimmed(cell).empty()) {
-                item.fields[c] = IsNumberColumn(column) ? std::string() : cell;
+            if (IsTextColumn(column)) {
+                item.fields[c] = TextCell(cell, place, result);
                 continue;
             }
-            const ParsedNumber parsed = ParseNumber(cell, mark);
+            if (Trimmed(cell).empty()) continue;  // an empty number stays empty
+            std::string number = Trimmed(cell);
+            // "38,01 %": a percent sign after the coefficient.
+            if (column == ItemColumn::Coefficient && number.ends_with('%'))
+                number = Trimmed(number.substr(0, number.size() - 1));
+            const ParsedNumber parsed = ParseNumber(number, mark);
             if (parsed.error) {
                 result.problems.push_back(
                     {row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
@@ -215,7 +324,7 @@ ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
             }
             if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma : seen_point) = true;
             if (parsed.ambiguous) {
-                pending.push_back({result.items.size(), column, csv_column, header, cell});
+                pending.push_back({result.items.size(), column, csv_column, header, number});
             } else {
                 Store(item, column, parsed.reading);
             }
@@ -236,10 +345,12 @@ ItemsResult ReadItems(const CsvTable& table, DecimalMark mark) {
         }
         Store(item, number.column, ParseNumber(number.text, *file_mark).reading);
     }
-    std::sort(result.problems.begin(), result.problems.end(),
-              [](const InputProblem& a, const InputProblem& b) {
-                  return std::pair(a.line, a.column) < std::pair(b.line, b.column);
-              });
+    for (Item& item : result.items) ComputeMissingCoefficient(item, result);
+    for (auto* list : {&result.problems, &result.warnings}) {
+        std::sort(list->begin(), list->end(), [](const InputProblem& a, const InputProblem& b) {
+            return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+        });
+    }
     return result;
 }
 

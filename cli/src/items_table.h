@@ -60,11 +60,16 @@ struct InputProblem {
 struct ItemsResult {
     std::vector<Item> items;
     std::vector<InputProblem> problems;  // when not empty, items must not be used
-    std::vector<std::string> notes;      // columns left unused, and the like
+    std::vector<InputProblem> warnings;  // a cell changed to fit the FCI (errors with --strict)
+    std::vector<std::string> notes;      // columns left unused, values computed, and the like
 };
+
+// The NCM codes of the reference table, to hint at the code a 7-digit NCM
+// lost its leading zero from; may be empty.
+using NcmCodes = std::vector<std::string>;  // sorted
 
 // Maps the header, checks that every needed column is there, and reads every
 // row. All problems of the table are collected, not only the first.
-ItemsResult ReadItems(const CsvTable& table, DecimalMark mark);
+ItemsResult ReadItems(const CsvTable& table, DecimalMark mark, const NcmCodes& ncm_codes = {});
 
 }  // namespace corvella::cli

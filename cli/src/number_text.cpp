@@ -45,6 +45,12 @@ std::optional<std::string> Ungroup(std::string_view text, char grouping) {
     return digits;
 }
 
+std::string WithoutLeadingZeros(std::string digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    return digits.substr(first);
+}
+
 ParsedNumber Failure(std::string message) {
     ParsedNumber parsed;
     parsed.error = std::move(message);
@@ -71,8 +77,61 @@ ParsedNumber Read(std::string_view text, char decimal) {
     } else {
         return Failure(std::string("'") + grouping + "' does not group the digits in threes");
     }
+    // "0012,30" is 12,30: the zeros a number column's format adds mean nothing.
+    parsed.reading.integer_digits = WithoutLeadingZeros(parsed.reading.integer_digits);
     parsed.reading.decimal_digits = std::string(decimal_part);
     return parsed;
+}
+
+// "R$ 1.234,56": the currency sign is no part of the number.
+std::string_view WithoutCurrency(std::string_view text) {
+    if (text.starts_with("R$")) text.remove_prefix(2);
+    return TrimBlanks(text);
+}
+
+// The blanks people (and spreadsheets) put between groups of digits: the
+// blank, the no-break space and the narrow no-break space.
+constexpr std::string_view kGroupBlanks[] = {" ", "\xC2\xA0", "\xE2\x80\xAF"};
+
+// "1 234,56" -> "1234,56" when the blanks separate groups of three digits;
+// the text as it is otherwise (and then it is no number).
+std::string WithoutGroupBlanks(std::string_view text) {
+    std::string out;
+    std::size_t group = 0;  // digits since the last blank or other character
+    bool blank_seen = false;
+    bool group_open = false;  // a group after a blank, still to end with three digits
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t blank = 0;
+        for (std::string_view candidate : kGroupBlanks) {
+            if (text.substr(at).starts_with(candidate)) blank = candidate.size();
+        }
+        const bool digit = at < text.size() && text[at] >= '0' && text[at] <= '9';
+        if (digit) {
+            out += text[at++];
+            ++group;
+            continue;
+        }
+        // A group ends: after a blank it must have exactly three digits.
+        if (group_open && group != 3) return std::string(text);
+        group_open = false;
+        if (at == text.size()) break;
+        if (blank == 0) {
+            out += text[at++];
+            group = 0;
+            continue;
+        }
+        // A blank follows one to three digits of the first group, or a full
+        // later group, and comes before a digit.
+        const bool follows_group = blank_seen ? group == 3 : group >= 1 && group <= 3;
+        const bool digit_next =
+            at + blank < text.size() && text[at + blank] >= '0' && text[at + blank] <= '9';
+        if (!follows_group || !digit_next) return std::string(text);
+        blank_seen = true;
+        group_open = true;
+        group = 0;
+        at += blank;
+    }
+    return out;
 }
 
 }  // namespace
@@ -87,8 +146,9 @@ double NumberReading::Value() const {
     return std::strtod(c_form.c_str(), nullptr);
 }
 
-ParsedNumber ParseNumber(std::string_view text, DecimalMark mark) {
-    text = TrimBlanks(text);
+ParsedNumber ParseNumber(std::string_view given, DecimalMark mark) {
+    const std::string ungrouped = WithoutGroupBlanks(WithoutCurrency(TrimBlanks(given)));
+    std::string_view text = ungrouped;
     if (text.empty()) return Failure("empty");
     if (text.front() == '-') return Failure("a negative value has no place in an FCI");
     if (text.front() == '+') text.remove_prefix(1);

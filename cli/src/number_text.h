@@ -36,8 +36,10 @@ struct ParsedNumber {
     std::optional<DecimalMark> evidence;
 };
 
-// Reads text (blanks around it allowed). mark Comma or Point fixes the
-// decimal separator; Auto reads it from the value where the value tells.
+// Reads text (blanks around it allowed; "R$" before it; blanks or no-break
+// spaces between groups of three digits; leading zeros dropped). mark Comma
+// or Point fixes the decimal separator; Auto reads it from the value where
+// the value tells.
 ParsedNumber ParseNumber(std::string_view text, DecimalMark mark);
 
 }  // namespace corvella::cli

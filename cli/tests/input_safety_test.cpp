@@ -199,6 +199,74 @@ INSTANTIATE_TEST_SUITE_P(
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Cells and numbers as people make them -------------------------------------
+
+struct CellCase {
+    const char* name;
+    std::string csv;  // the whole file
+    int status;
+    std::string item_line_or_error;  // the 5020 line, or a part of the error
+    std::string message;             // also expected on stderr (a warning, a note); empty for none
+};
+
+void PrintTo(const CellCase& c, std::ostream* out) { *out << c.name; }
+
+class Cells : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(Cells, BecomeTheFieldsTheyMeanOrAreRefusedWithTheirPlace) {
+    const CellCase& c = GetParam();
+    ScratchDir scratch;
+    const ProgramRun run = GenerateWith(scratch, kCompany, c.csv);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+        EXPECT_EQ(LineOf(scratch, "5020"), c.item_line_or_error);
+    } else {
+        EXPECT_NE(run.err.find(c.item_line_or_error), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), kOldFci);
+    }
+    if (!c.message.empty()) {
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cells,
+    ::testing::Values(
+        CellCase{"TrailingBlanksTrimmed", kHeader + " Motor ;84073490; A-1 ;;UN ;100,00;50,00;50,00\n", 0,
+                 "|5020|Motor|84073490|A-1||UN|100,00|50,00|50,00|", ""},
+        CellCase{"LineBreakInsideACell", kHeader + "\"Motor\nlinha 2\";84073490;A-1;;UN;100,00;50,00;50,00\n",
+                 0, "|5020|Motor linha 2|84073490|A-1||UN|100,00|50,00|50,00|",
+                 "line 2, column 1 (descricao): a line break or tab inside the cell was made one blank"},
+        CellCase{"PipeAndBangReported", kHeader + "Motor|X!;84073490;A-1;;UN;100,00;50,00;50,00\n", 0,
+                 "|5020|MotorX|84073490|A-1||UN|100,00|50,00|50,00|", "cannot stand in an FCI field"},
+        CellCase{"EmptyDescription", kHeader + " ;84073490;A-1;;UN;100,00;50,00;50,00\n", 2,
+                 "line 2, column 1 (descricao): the cell is empty; an item needs its description", ""},
+        CellCase{"EmptyUnit", kHeader + "Motor;84073490;A-1;;;100,00;50,00;50,00\n", 2,
+                 "line 2, column 5 (unidade): the cell is empty; an item needs its unit", ""},
+        CellCase{"TotalRow", kHeader + kItem + "TOTAL;;;;;100,00;50,00;\n", 2,
+                 "line 3, column 2 (ncm): the cell is empty", ""},
+        CellCase{"GtinInScientificNotation",
+                 kHeader + "Motor;84073490;A-1;7,89123E+12;UN;100,00;50,00;50,00\n", 2,
+                 "line 2, column 4 (gtin): \"7,89123E+12\" is a number in scientific notation", ""},
+        CellCase{
+            "NcmWithoutItsLeadingZero", kHeader + "Cavalo;1012100;A-1;;UN;100,00;50,00;50,00\n", 2,
+            "\"1012100\" has 7 digits: the spreadsheet may have dropped its leading zero (01012100, which "
+            "ncm.res has)",
+            ""},
+        CellCase{"CurrencyBlankGroupsAndPercent",
+                 kHeader + "Motor;84073490;A-1;;UN;R$ 1.234,56;1\xC2\xA0"
+                           "234,00;99,68 %\n",
+                 0, "|5020|Motor|84073490|A-1||UN|1234,56|1234,00|99,68|", ""},
+        CellCase{"LeadingZerosDropped", kHeader + "Motor;84073490;A-1;;UN;0100,00;050,00;50,00\n", 0,
+                 "|5020|Motor|84073490|A-1||UN|100,00|50,00|50,00|", ""},
+        CellCase{"ExcelSeparatorLine",
+                 "sep=,\ndescricao,ncm,codigo,gtin,unidade,valor_saida,valor_importado,coeficiente\nMotor,"
+                 "84073490,A-1,,UN,100,50,50\n",
+                 0, "|5020|Motor|84073490|A-1||UN|100|50|50|", ""},
+        CellCase{"EmptyCoefficientComputed", kHeader + "Motor;84073490;A-1;;UN;300,00;100,00;\n", 0,
+                 "|5020|Motor|84073490|A-1||UN|300,00|100,00|33,33|", "coefficient computed as 33,33"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Output safety ---------------------------------------------------------------
 
 TEST(OutputSafety, InputFileAtAnOutputNameIsRefused) {

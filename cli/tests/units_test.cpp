@@ -40,7 +40,17 @@ TEST(ParseNumber, ReadsEveryUsualWritingIntoTheLibraryForm) {
         {"12.34.56", DecimalMark::Auto, nullptr, false},
         {"1,2,3", DecimalMark::Auto, nullptr, false},
         {"12,", DecimalMark::Auto, nullptr, false},
-        {"R$ 12", DecimalMark::Auto, nullptr, false},
+        {"R$ 12", DecimalMark::Auto, "12", false},
+        {"R$ 1.234,56", DecimalMark::Auto, "1234,56", false},
+        {"1 234,56", DecimalMark::Auto, "1234,56", false},
+        {"1\xC2\xA0"
+         "234\xC2\xA0"
+         "567,5",
+         DecimalMark::Auto, "1234567,5", false},
+        {"0012,30", DecimalMark::Auto, "12,30", false},
+        {"1 23,5", DecimalMark::Auto, nullptr, false},
+        {"12 3456", DecimalMark::Auto, nullptr, false},
+        {"R$", DecimalMark::Auto, nullptr, false},
         {"-5", DecimalMark::Auto, nullptr, false},
         {"", DecimalMark::Auto, nullptr, false},
     };
