@@ -70,11 +70,10 @@ void CheckFilters(const std::string& value) {
 }
 
 void CheckField(const std::string& received, const std::string& field, std::int32_t width, bool numeric,
-                const std::string& label) {
-    corvella::SessionState& session = corvella::Session();
+                const std::string& label, const corvella::Record& record) {
     if (width <= 0) {
         Require(field.empty(), "width 0 gives the empty text");
-        Require(session.RecordLog.empty() && session.ObservationList.empty(), "width 0 logs nothing");
+        Require(record.RecordLog.empty() && record.ObservationList.empty(), "width 0 logs nothing");
         return;
     }
     Require(!field.empty() && field.back() == '|', "field ends with |");
@@ -87,14 +86,15 @@ void CheckField(const std::string& received, const std::string& field, std::int3
         Require(body == received, "a clean value is kept as it is");
     }
 
-    Require(session.RecordLog.size() == 1, "one log line per field");
-    Require(session.RecordLog[0] == "\t" + label + "\t" + received + " -> " + field, "log line");
-    Require(session.ObservationList.size() <= 1, "at most one observation");
+    Require(record.RecordLog.size() == 1, "one log line per field");
+    Require(corvella::LogLineText(record.RecordLog[0]) == "\t" + label + "\t" + received + " -> " + field,
+            "log line");
+    Require(record.ObservationList.size() <= 1, "at most one observation");
     const std::string permitted =
         label + "\tQuantidade de caracteres maior que o permitido - Permitido: " + std::to_string(width) +
         "; Passados: ";
-    if (session.ObservationList.empty()) return;
-    const std::string& note = session.ObservationList[0];
+    if (record.ObservationList.empty()) return;
+    const std::string& note = record.ObservationList[0];
     Require(note.compare(0, permitted.size(), permitted) == 0, "observation names the width");
     const std::string passed = note.substr(permitted.size());
     Require(!passed.empty() && passed.find_first_not_of("0123456789") == std::string::npos &&
@@ -124,21 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string label = input.Text();
 
     CheckFilters(received);
-    corvella::SessionState& state = corvella::Session();
-    state.RecordLog.clear();
-    state.ObservationList.clear();
-    std::string field = received;
+    corvella::Record record;
+    // The formatter writes the field where it is told, with room for the
+    // value and its closing "|".
+    std::string buffer(received.size() + 1, '\0');
     std::int32_t effective_width = width;
+    std::string_view formatted;
     if (numeric) {
         const auto narrow = static_cast<std::uint8_t>(width);
         effective_width = narrow;
-        corvella::FormatNumericField(field, narrow, label);
+        formatted = corvella::FormatNumericField(record, received, buffer.data(), narrow, label);
     } else {
-        corvella::FormatTextField(field, width, label);
+        formatted = corvella::FormatTextField(record, received, buffer.data(), width, label);
     }
-    CheckField(received, field, effective_width, numeric, label);
-    state.RecordLog.clear();
-    state.ObservationList.clear();
+    CheckField(received, std::string(formatted), effective_width, numeric, label, record);
     Require(session.messages.Take().empty(), "the formatter shows nothing");
     return 0;
 }
