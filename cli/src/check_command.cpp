@@ -9,6 +9,7 @@
 #include "corvella.h"
 #include "exit_status.h"
 #include "item_checks.h"
+#include "layout.h"
 #include "library_session.h"
 
 namespace corvella::cli {
@@ -25,6 +26,14 @@ enum class Argument {
     WithSeparator  // followed by "|", as in a record field: the validator drops the last character
 };
 
+// How generate makes a value of this kind ready before the library sees it;
+// check does the same, so that both judge "12233-002" alike.
+enum class Preparation {
+    AsGiven,
+    NumericField,  // digits and commas only, as the library's numeric fields keep
+    Code,          // without dots, slashes, hyphens and blanks, upper-cased (CNPJ, state)
+};
+
 struct CheckKind {
     std::string_view name;
     std::string_view meaning;
@@ -32,7 +41,19 @@ struct CheckKind {
     bool needs_reference;  // looks the value up in a table of the reference folder
     Argument argument;
     std::function<bool(const Values&)> check;  // gets arity values, already in the wanted form
+    Preparation preparation = Preparation::AsGiven;
 };
+
+std::string Prepared(const std::string& value, Preparation preparation) {
+    std::string out;
+    for (const char c : value) {
+        if (preparation == Preparation::NumericField && !corvella::IsNumericChar(c)) continue;
+        if (preparation == Preparation::Code && (c == '.' || c == '/' || c == '-' || c == ' ')) continue;
+        out +=
+            preparation == Preparation::Code && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+}
 
 template <uint8_t (*Validator)(const char*)>
 bool One(const Values& v) {
@@ -42,9 +63,10 @@ bool One(const Values& v) {
 const std::vector<CheckKind>& Kinds() {
     static const std::vector<CheckKind> kinds = {
         {"cpf", "CPF by its check digits", 1, false, Argument::Bare, One<vCPF>},
-        {"cnpj", "CNPJ by its check digits (empty is valid)", 1, false, Argument::Bare, One<vCNPJ>},
-        {"cep", "eight-digit postal code", 1, false, Argument::Bare, One<vCEP>},
-        {"uf", "state code or EX", 1, false, Argument::Bare, One<vUF>},
+        {"cnpj", "CNPJ by its check digits (empty is valid)", 1, false, Argument::Bare, One<vCNPJ>,
+         Preparation::Code},
+        {"cep", "eight-digit postal code", 1, false, Argument::Bare, One<vCEP>, Preparation::NumericField},
+        {"uf", "state code or EX", 1, false, Argument::Bare, One<vUF>, Preparation::Code},
         {"layout", "layout version (1.0)", 1, false, Argument::Bare, One<vCod_Leiaute>},
         {"ie", "state registration, then the state (accepts every value)", 2, false, Argument::Bare,
          [](const Values& v) { return vInscEst(v[0].c_str(), v[1].c_str()) != 0; }},
@@ -56,8 +78,8 @@ const std::vector<CheckKind>& Kinds() {
         {"tipo-operacao", "operation type indicator (0, 1)", 1, false, Argument::Bare,
          One<vInd_tipo_operacao>},
         {"movimento", "movement flag (0, 1)", 1, false, Argument::Bare, One<vMovimento>},
-        {"ncm", "NCM code in ncm.res (eight digits, no dots)", 1, true, Argument::WithSeparator,
-         One<vCOD_NCM>},
+        {"ncm", "NCM code in ncm.res (eight digits; dots allowed)", 1, true, Argument::WithSeparator,
+         One<vCOD_NCM>, Preparation::NumericField},
         {"cfop", "CFOP code in cfop.res (four digits)", 1, true, Argument::WithSeparator, One<vCOD_CFOP>},
         {"pais", "country code in pais.res", 1, true, Argument::WithSeparator, One<vCOD_PAIS>},
         {"municipio", "IBGE municipality code in municipio.res", 1, true, Argument::WithSeparator,
@@ -113,6 +135,7 @@ bool RunChecks(const CheckKind& kind, const Values& values) {
         const Values given(values.begin() + static_cast<std::ptrdiff_t>(at),
                            values.begin() + static_cast<std::ptrdiff_t>(at + kind.arity));
         Values passed = given;
+        passed[0] = Prepared(passed[0], kind.preparation);
         if (kind.argument == Argument::WithSeparator) passed[0] += '|';
         const bool valid = kind.check(passed);
         all_valid = all_valid && valid;

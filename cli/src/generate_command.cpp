@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "company_file.h"
@@ -108,6 +109,25 @@ std::vector<std::string> ItemWarnings(const GenerateOptions& options, const std:
     return warnings;
 }
 
+// Past this many, warnings are counted on the terminal; the file has all.
+constexpr std::size_t kWarningsShown = 20;
+
+void ShowWarnings(const std::vector<std::string>& warnings, const fs::path& file) {
+    for (std::size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i) {
+        std::fprintf(stderr, "corvella: warning: %s\n", warnings[i].c_str());
+    }
+    if (warnings.size() > kWarningsShown) {
+        std::fprintf(stderr, "corvella: ... and %zu more warnings, all of them in %s\n",
+                     warnings.size() - kWarningsShown, file.string().c_str());
+    }
+}
+
+void WriteWarningsFile(const std::vector<std::string>& warnings, const fs::path& file) {
+    if (warnings.empty()) return;
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& warning : warnings) out << warning << "\n";
+}
+
 }  // namespace
 
 int RunGenerate(const GenerateOptions& options) {
@@ -134,8 +154,7 @@ int RunGenerate(const GenerateOptions& options) {
     const std::vector<std::string> warnings =
         ItemWarnings(options, std::get<std::vector<Item>>(items), cell_warnings, fci.cut_warnings);
     if (options.strict && !warnings.empty()) return ReportInputErrors(warnings);
-    for (const std::string& warning : warnings)
-        std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
+    ShowWarnings(warnings, fs::path(options.output_folder) / kWarningsFileName);
 
     auto stage = OutputStage::Prepare(options.output_folder);
     if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
@@ -149,12 +168,21 @@ int RunGenerate(const GenerateOptions& options) {
         ProgressBar progress(stdout, fci.records.size(), options.progress);
         report = RunRecords(fci.records, options.encoding, progress);
     }  // the session ends here and log.txt is written
+    WriteWarningsFile(warnings, output.Folder() / kWarningsFileName);
     const auto committed = output.Commit();
     if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
-    std::printf("FCI file generated from %s: %zu items\n\n", items_name.c_str(),
-                std::get<std::vector<Item>>(items).size());
+    const std::size_t item_count = std::get<std::vector<Item>>(items).size();
+    std::size_t items_rejected = 0;
+    for (const Rejection& rejection : report.rejections)
+        items_rejected += rejection.record->type->code == "5020";
+    std::printf("FCI file generated from %s: %zu items written, %zu rejected, %zu warnings\n\n",
+                items_name.c_str(), item_count - items_rejected, items_rejected, warnings.size());
     PrintSummary(stdout, options.output_folder, report);
+    if (!warnings.empty()) {
+        std::printf("  warnings:   %s\n",
+                    (fs::path(options.output_folder) / kWarningsFileName).string().c_str());
+    }
     return report.rejections.empty() ? kExitAccepted : kExitRejected;
 }
 

@@ -1,8 +1,12 @@
 // corvella: the command-line generator of FCI files, a host of the library
 // like any other.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "check_command.h"
 #include "company_file.h"
@@ -117,11 +121,77 @@ void SetUpCheck(CLI::App& app, CheckOptions& options) {
     check->footer(CheckKindsHelp() + "Exit status: 0 all valid, 1 some invalid, 2 usage error.");
 }
 
+// The allowed values of each choice option, for a plain message when a
+// value is not one of them.
+struct ChoiceOption {
+    std::string_view name;
+    std::string_view allowed;  // as shown to a person
+    std::vector<std::string> values;
+};
+
+template <class T>
+std::vector<std::string> Names(const std::map<std::string, T>& choices) {
+    std::vector<std::string> names;
+    for (const auto& entry : choices) names.push_back(entry.first);
+    return names;
+}
+
+std::vector<ChoiceOption> ChoiceOptions() {
+    return {{"--encoding", "utf8 or cp1252", Names(kEncodings)},
+            {"--input-encoding", "utf8 or cp1252", Names(kEncodings)},
+            {"--decimal-separator", "auto, comma or point", Names(kDecimalMarks)},
+            {"--progress", "auto, always or never", Names(kProgressModes)}};
+}
+
+std::string Lowercase(std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+// Names what is wrong with the command line in plain words, before CLI11
+// reports something less direct (a missing argument for an unknown option,
+// "a subcommand is required" for an unknown command); nothing when all is
+// known.
+std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string command = argv[1];
+    if (command.starts_with("-")) return std::nullopt;  // --help, --version
+    CLI::App* sub = nullptr;
+    try {
+        sub = app.get_subcommand(command);
+    } catch (const CLI::OptionNotFound&) {
+        return "unknown command \"" + command + "\": the commands are generate, replay and check";
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!arg.starts_with("-") || arg == "-" || arg == "--") continue;
+        if (arg.size() > 1 && (arg[1] >= '0' && arg[1] <= '9')) continue;  // a negative number
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name == "-h" || name == "--help") return std::nullopt;
+        if (sub->get_option_no_throw(name) == nullptr) {
+            return "unknown option " + name + " for " + command + " (see corvella " + command + " --help)";
+        }
+        for (const ChoiceOption& choice : ChoiceOptions()) {
+            if (name != choice.name) continue;
+            const std::size_t equals = arg.find('=');
+            const std::string value =
+                equals != std::string::npos ? arg.substr(equals + 1) : (i + 1 < argc ? argv[i + 1] : "");
+            if (std::find(choice.values.begin(), choice.values.end(), Lowercase(value)) ==
+                choice.values.end()) {
+                return std::string(choice.name) + " must be " + std::string(choice.allowed) + ", not \"" +
+                       value + "\"";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"corvella: writes and checks FCI files (Ficha de Conteudo de Importacao)"};
-    app.set_version_flag("--version", "corvella, library version " + std::to_string(Info_Versao()));
+    app.set_version_flag("--version", "corvella " CORVELLA_CLI_VERSION " (library version " +
+                                          std::to_string(Info_Versao()) + ")");
     app.require_subcommand(1);
 
     GenerateOptions generate;
@@ -132,6 +202,10 @@ int main(int argc, char** argv) {
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
 
+    if (const auto problem = PlainUsageProblem(app, argc, argv)) {
+        std::fprintf(stderr, "corvella: %s\n", problem->c_str());
+        return kExitInputError;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

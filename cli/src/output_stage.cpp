@@ -17,7 +17,9 @@ namespace {
 // The staging folder's paths as plain bytes, for the signal handler: unlink
 // and rmdir are safe to call there, nothing else of the program is.
 constexpr std::size_t kPathRoom = 4096;
-char g_staged_files[std::size(kOutputFileNames)][kPathRoom];
+constexpr const char* kStagedNames[] = {kOutputFileNames[0], kOutputFileNames[1], kOutputFileNames[2],
+                                        kWarningsFileName};
+char g_staged_files[std::size(kStagedNames)][kPathRoom];
 char g_staging_folder[kPathRoom];
 volatile sig_atomic_t g_staging_armed = 0;
 
@@ -39,8 +41,8 @@ bool CopyPath(char* to, const fs::path& path) {
 
 void ArmSignalCleanup(const fs::path& staging) {
     bool fits = CopyPath(g_staging_folder, staging);
-    for (std::size_t i = 0; i < std::size(kOutputFileNames); ++i) {
-        fits = fits && CopyPath(g_staged_files[i], staging / kOutputFileNames[i]);
+    for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
+        fits = fits && CopyPath(g_staged_files[i], staging / kStagedNames[i]);
     }
     if (!fits) return;  // the folder then stays behind; the old files are safe all the same
     g_staging_armed = 1;
@@ -107,7 +109,7 @@ OrFailure<bool> OutputStage::Commit() {
         sigset_t* previous;
         ~Unblock() { sigprocmask(SIG_SETMASK, previous, nullptr); }
     } unblock{&previous};
-    for (const char* name : kOutputFileNames) {
+    for (const char* name : kStagedNames) {
         std::error_code error;
         const fs::path staged = staging_ / name;
         const fs::path final_path = output_ / name;

@@ -29,6 +29,10 @@ TEST(Check, ExitStatusTellsValidFromInvalid) {
         {{"cpf", "71538492628"}, 0, "valid"},
         {{"cpf", "71538492627"}, 1, "invalid"},
         {{"cep", "12233002"}, 0, "valid"},
+        // Prepared as generate prepares them: punctuation as people write it.
+        {{"cep", "12233-002"}, 0, "cep 12233-002: valid"},
+        {{"ncm", "8407.34.90", "--input", reference}, 0, "ncm 8407.34.90: valid"},
+        {{"cnpj", "12.abc.345/01de-35"}, 0, "valid"},
         {{"cep", "01000000"}, 1, "invalid"},
         {{"uf", "sp"}, 0, "valid"},
         {{"uf", "XX"}, 1, "invalid"},

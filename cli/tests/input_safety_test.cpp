@@ -349,3 +349,66 @@ TEST(OutputSafety, InterruptedRunLeavesTheOldFilesAsTheyWere) {
 
 }  // namespace
 }  // namespace corvella::cli::testing
+
+namespace corvella::cli::testing {
+namespace {
+
+// ---- Usage and the summary ---------------------------------------------------------
+
+struct UsageCase {
+    std::vector<std::string> args;
+    int status;
+    std::string expected;  // in stdout or stderr
+};
+
+TEST(Usage, MistakesAreNamedInPlainWords) {
+    const std::vector<UsageCase> cases = {
+        {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
+        {{"frobnicate"}, 2, "unknown command \"frobnicate\": the commands are generate, replay and check"},
+        {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
+        {{"generate", "x.csv", "--encoding", "latin1"},
+         2,
+         "--encoding must be utf8 or cp1252, not \"latin1\""},
+        {{"generate", "x.csv", "--progress=loud"}, 2, "--progress must be auto, always or never"},
+        {{"replay", "x.txt", "--decimal-separator", "comma"},
+         2,
+         "unknown option --decimal-separator for replay"},
+    };
+    for (const UsageCase& c : cases) {
+        const ProgramRun run = RunCorvella(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.front() << run.err;
+        EXPECT_NE((run.out + run.err).find(c.expected), std::string::npos) << run.out << run.err;
+    }
+}
+
+TEST(Summary, CountsItemsAndWarningsAsTheyAre) {
+    ScratchDir scratch;
+    const ProgramRun run = GenerateWith(scratch, kCompany,
+                                        kHeader +
+                                            "Motor |;84073490;A-1;;UN;100,00;50,00;50,00\n"
+                                            "Peca;99999999;B-2;;UN;10,00;0;0\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("1 items written, 1 rejected, 1 warnings"), std::string::npos) << run.out;
+    EXPECT_NE(ReadBytes(scratch / "out" / "warnings.txt").find("line 2, column 1 (descricao)"),
+              std::string::npos);
+    // A later clean run takes the old warnings away with the old files.
+    const ProgramRun clean = GenerateWith(scratch, kCompany, kHeader + kItem);
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_FALSE(fs::exists(scratch / "out" / "warnings.txt"));
+}
+
+TEST(Summary, ManyWarningsAreCountedOnTheTerminalAndAllWrittenToTheFile) {
+    ScratchDir scratch;
+    std::string csv = kHeader;
+    for (int i = 0; i < 50; ++i)
+        csv += "Motor|;84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    const ProgramRun run = GenerateWith(scratch, kCompany, csv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("... and 30 more warnings"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("50 items written, 0 rejected, 50 warnings"), std::string::npos) << run.out;
+    const std::string file = ReadBytes(scratch / "out" / "warnings.txt");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 50);
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing
