@@ -19,6 +19,8 @@ struct PendingRecord {
     const RecordType* type = nullptr;
     std::vector<std::string> fields;  // as many as type->fields, ready for the writer
     std::string label;                // how to name it to a person (UTF-8), e.g. an item's code
+    std::size_t line = 0;             // for replay: the line of the file it came from
+    std::string original;             // for replay: that line, as the file has it
 };
 
 struct Rejection {

@@ -1,6 +1,7 @@
 // corvella replay, end to end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "cli_runner.h"
@@ -90,6 +91,66 @@ TEST(Replay, MalformedLinesStopBeforeWriting) {
         EXPECT_FALSE(fs::exists(scratch / "out"));
     }
 }
+
+// A damaged file is never passed as correct: each case changes the example
+// file one way, and replay must exit 1 naming the damage.
+struct DamageCase {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+    std::string named;  // in stdout
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedFile : public ::testing::TestWithParam<DamageCase> {};
+
+const std::string kFirstItem =
+    "|5020|Motor de combust\xC3\xA3o interna de 4 cilindros, 1.600 "
+    "cm\xC2\xB3|84073490|MVP-0001|7891234010018|UN|"
+    "18450,00|7012,35|38,01|\r\n";
+
+std::string Remove(std::string text, const std::string& line) { return Replace(text, line, ""); }
+
+TEST_P(DamagedFile, IsReportedAndExits1) {
+    ScratchDir scratch;
+    const std::string example = ReadBytes(FixturesDir() / "example-FCI.txt");
+    const std::string damaged = GetParam().damage(example);
+    ASSERT_NE(damaged, example) << "the case changes nothing";
+    WriteBytes(scratch / "fci.txt", damaged);
+    const ProgramRun run = Replay(scratch, scratch / "fci.txt");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find(GetParam().named), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    ::testing::Values(
+        DamageCase{"WrongTotal", [](std::string f) { return Replace(f, "|0990|4|", "|0990|5|"); },
+                   "|0990|5| gives 5, but block 0's lines are 4"},
+        DamageCase{"ItemRemoved", [](std::string f) { return Remove(f, kFirstItem); },
+                   "|9900|5020|20| gives 20, but the 5020 lines are 19"},
+        DamageCase{"OpeningRemoved", [](std::string f) { return f.substr(f.find("\r\n") + 2); },
+                   "record 0000 is missing"},
+        DamageCase{"Block9Removed", [](std::string f) { return f.substr(0, f.find("|9001|")); },
+                   "record 9999 is missing"},
+        DamageCase{"ItemAfterBlockClosing",
+                   [](std::string f) {
+                       f = Remove(f, kFirstItem);
+                       return Replace(f, "|5990|22|\r\n", "|5990|22|\r\n" + kFirstItem);
+                   },
+                   "record 5020 after record 5990, out of order"},
+        DamageCase{
+            "TextTooWide",
+            [](std::string f) { return Replace(f, "|MVP-0001|", "|MVP-0001" + std::string(60, 'X') + "|"); },
+            "(a field cut or changed)"},
+        DamageCase{"SixteenDigitValue",
+                   [](std::string f) { return Replace(f, "|18450,00|", "|1234567890123456|"); },
+                   "(a field cut or changed)"},
+        DamageCase{"GtinCheckDigit",
+                   [](std::string f) { return Replace(f, "|7891234010018|", "|7891234010019|"); },
+                   "GTIN 7891234010019: wrong check digit"},
+        DamageCase{"LfLineEnds", [](std::string f) { return WithLfEndings(f); }, "its lines end with LF"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvella::cli::testing
