@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace corvella::cli {
 
@@ -29,116 +28,140 @@ bool IsBlankRow(const CsvRow& row) {
     });
 }
 
-class RowScanner {
-  public:
-    RowScanner(std::string_view text, char delimiter, std::size_t first_line)
-        : text_(text), delimiter_(delimiter), line_(first_line) {}
+}  // namespace
 
-    bool AtEnd() const { return at_ >= text_.size(); }
+CsvStream::CsvStream(TextPieces pieces) : pieces_(std::move(pieces)) {}
 
-    // Reads the row that starts at the current position.
-    std::variant<CsvRow, CsvError> NextRow() {
-        CsvRow row;
-        row.line = line_;
-        std::string field;
-        for (;;) {
-            if (AtEnd() || text_[at_] == '\n' || text_[at_] == '\r') {
-                row.fields.push_back(std::move(field));
-                SkipLineEnd();
-                return row;
-            }
-            if (field.empty() && text_[at_] == '"') {
-                if (auto error = ReadQuoted(field, row.fields.size() + 1)) return *error;
-                continue;
-            }
-            if (text_[at_] == delimiter_) {
-                row.fields.push_back(std::move(field));
-                field.clear();
+bool CsvStream::Fill() {
+    if (ended_ || failure_) return false;
+    if (at_ > 0) {
+        buffer_.erase(0, at_);
+        at_ = 0;
+    }
+    std::string piece;
+    while (buffer_.size() <= at_) {
+        auto more = pieces_(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) {
+            failure_ = *failure;
+            return false;
+        }
+        if (!std::get<bool>(more)) {
+            ended_ = true;
+            return false;
+        }
+        buffer_ += piece;
+    }
+    return true;
+}
+
+bool CsvStream::AtEnd() { return at_ >= buffer_.size() && !Fill(); }
+
+void CsvStream::SkipLineEnd() {
+    if (AtEnd()) return;
+    if (Peek() == '\r') ++at_;
+    if (!AtEnd() && Peek() == '\n') ++at_;
+    ++line_;
+}
+
+std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t column) {
+    const std::size_t opened_on = line_;
+    ++at_;
+    for (;;) {
+        if (AtEnd()) return CsvError{opened_on, column, "the quote opened here is never closed"};
+        const char c = buffer_[at_++];
+        if (c == '"') {
+            if (!AtEnd() && Peek() == '"') {
+                field += '"';
                 ++at_;
                 continue;
             }
-            field += text_[at_++];
+            break;
         }
+        if (c == '\n') ++line_;
+        field += c;
     }
-
-  private:
-    void SkipLineEnd() {
-        if (AtEnd()) return;
-        if (text_[at_] == '\r') ++at_;
-        if (!AtEnd() && text_[at_] == '\n') ++at_;
-        ++line_;
+    if (!AtEnd() && Peek() != delimiter_ && Peek() != '\n' && Peek() != '\r') {
+        return CsvError{line_, column, "text follows the closing quote of the field"};
     }
-
-    // A quoted field, up to its closing quote and the separator or line end
-    // right after it.
-    std::optional<CsvError> ReadQuoted(std::string& field, std::size_t column) {
-        const std::size_t opened_on = line_;
-        ++at_;
-        for (;;) {
-            if (AtEnd()) return CsvError{opened_on, column, "the quote opened here is never closed"};
-            const char c = text_[at_++];
-            if (c == '"') {
-                if (!AtEnd() && text_[at_] == '"') {
-                    field += '"';
-                    ++at_;
-                    continue;
-                }
-                break;
-            }
-            if (c == '\n') ++line_;
-            field += c;
-        }
-        if (!AtEnd() && text_[at_] != delimiter_ && text_[at_] != '\n' && text_[at_] != '\r') {
-            return CsvError{line_, column, "text follows the closing quote of the field"};
-        }
-        return std::nullopt;
-    }
-
-    std::string_view text_;
-    char delimiter_;
-    std::size_t at_ = 0;
-    std::size_t line_;
-};
-
-// Excel's "sep=;" first line names the separator and is no row.
-std::optional<char> SeparatorLine(std::string_view& text) {
-    if (!text.starts_with("sep=") || text.size() < 5) return std::nullopt;
-    const char separator = text[4];
-    std::string_view rest = text.substr(5);
-    if (rest.starts_with('\r')) rest.remove_prefix(1);
-    if (!rest.empty() && !rest.starts_with('\n')) return std::nullopt;
-    if (!rest.empty()) rest.remove_prefix(1);
-    text = rest;
-    return separator;
+    return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<CsvTable, CsvError> ReadCsv(std::string_view text) {
-    CsvTable table;
-    const std::optional<char> named = SeparatorLine(text);
-    table.delimiter = named ? *named : DetectDelimiter(text);
-    RowScanner scanner(text, table.delimiter, named ? 2 : 1);
-    bool have_header = false;
-    while (!scanner.AtEnd()) {
-        auto next = scanner.NextRow();
-        if (auto* error = std::get_if<CsvError>(&next)) return *error;
-        CsvRow row = std::get<CsvRow>(std::move(next));
-        if (IsBlankRow(row)) continue;
-        if (!have_header) {
-            table.header = std::move(row);
-            have_header = true;
+std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
+    if (AtEnd()) {
+        if (failure_) return *failure_;
+        return std::optional<CsvRow>();
+    }
+    CsvRow row;
+    row.line = line_;
+    std::string field;
+    for (;;) {
+        if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
+            if (failure_) return *failure_;
+            row.fields.push_back(std::move(field));
+            SkipLineEnd();
+            return std::optional<CsvRow>(std::move(row));
+        }
+        if (field.empty() && Peek() == '"') {
+            if (auto error = ReadQuoted(field, row.fields.size() + 1)) {
+                if (failure_) return *failure_;
+                return *error;
+            }
             continue;
         }
-        if (row.fields.size() != table.header.fields.size()) {
-            return CsvError{row.line, std::min(row.fields.size(), table.header.fields.size()) + 1,
-                            "the row has " + std::to_string(row.fields.size()) + " columns, the header " +
-                                std::to_string(table.header.fields.size())};
+        if (Peek() == delimiter_) {
+            row.fields.push_back(std::move(field));
+            field.clear();
+            ++at_;
+            continue;
         }
-        table.rows.push_back(std::move(row));
+        field += buffer_[at_++];
     }
-    if (!have_header) return CsvError{1, 1, "the file is empty: a header row is needed"};
-    return table;
+}
+
+std::variant<CsvRow, CsvError, Failure> CsvStream::Header() {
+    // The first line decides the separator; it is whole in the first piece
+    // or found by reading on.
+    while (!ended_ && buffer_.find_first_of("\r\n") == std::string::npos && !failure_) {
+        std::string piece;
+        auto more = pieces_(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) return *failure;
+        if (!std::get<bool>(more)) ended_ = true;
+        buffer_ += piece;
+    }
+    // Excel's "sep=;" first line names the separator and is no row.
+    if (buffer_.starts_with("sep=") && buffer_.size() >= 5 &&
+        (buffer_.size() == 5 || buffer_[5] == '\r' || buffer_[5] == '\n')) {
+        delimiter_ = buffer_[4];
+        at_ = 5;
+        SkipLineEnd();
+    } else {
+        delimiter_ = DetectDelimiter(buffer_);
+    }
+    for (;;) {
+        auto next = NextAnyRow();
+        if (auto* error = std::get_if<CsvError>(&next)) return *error;
+        if (auto* failure = std::get_if<Failure>(&next)) return *failure;
+        auto& row = std::get<std::optional<CsvRow>>(next);
+        if (!row) return CsvError{1, 1, "the file is empty: a header row is needed"};
+        if (IsBlankRow(*row)) continue;
+        header_fields_ = row->fields.size();
+        return std::move(*row);
+    }
+}
+
+std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
+    for (;;) {
+        auto next = NextAnyRow();
+        auto* row = std::get_if<std::optional<CsvRow>>(&next);
+        if (row == nullptr || !*row) return next;
+        if (IsBlankRow(**row)) continue;
+        if ((*row)->fields.size() != header_fields_) {
+            return CsvError{(*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,
+                            "the row has " + std::to_string((*row)->fields.size()) + " columns, the header " +
+                                std::to_string(header_fields_)};
+        }
+        return next;
+    }
 }
 
 }  // namespace corvella::cli

@@ -71,9 +71,7 @@ std::vector<std::string> ItemNames() {
 
 }  // namespace
 
-FciRecords ComposeFciRecords(const Company& company, const std::vector<Item>& items, Encoding encoding,
-                             const std::string& items_name) {
-    FciRecords out;
+void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) {
     RecordComposer composer(encoding, out);
     const std::string company_label = "company data, record ";
     composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names, company_label + "0000");
@@ -84,17 +82,22 @@ FciRecords ComposeFciRecords(const Company& company, const std::vector<Item>& it
                  k0010Names, company_label + "0010");
     composer.Add("0990", {}, {}, "record 0990");
     composer.Add("5001", {}, {}, "record 5001");
-    const std::vector<std::string> item_names = ItemNames();
-    for (const Item& item : items) {
-        const std::vector<std::string> values(item.fields.begin(), item.fields.end());
-        std::string label =
-            items_name + " line " + std::to_string(item.line) + ", item " + item.Field(ItemColumn::ItemCode);
-        composer.Add("5020", values, item_names, std::move(label));
-    }
+}
+
+void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out) {
+    static const std::vector<std::string> item_names = ItemNames();
+    RecordComposer composer(encoding, out);
+    const std::vector<std::string> values(item.fields.begin(), item.fields.end());
+    std::string label =
+        items_name + " line " + std::to_string(item.line) + ", item " + item.Field(ItemColumn::ItemCode);
+    composer.Add("5020", values, item_names, std::move(label));
+}
+
+void ComposeClosing(FciRecords& out) {
+    RecordComposer composer(Encoding::Utf8, out);
     for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) {
         composer.Add(code, {}, {}, std::string("record ") + code);
     }
-    return out;
 }
 
 }  // namespace corvella::cli

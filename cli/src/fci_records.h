@@ -27,8 +27,12 @@ struct FciRecords {
     std::vector<std::string> problems;
 };
 
+// The records of the file in three parts, so that items can be composed
+// one at a time as they are read: the opening records (0000 to 0990 and
+// 5001), one 5020 per item, and the closing records (5990 to 9999).
 // items_name names the items file in messages ("items.csv line 7").
-FciRecords ComposeFciRecords(const Company& company, const std::vector<Item>& items, Encoding encoding,
-                             const std::string& items_name);
+void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out);
+void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out);
+void ComposeClosing(FciRecords& out);
 
 }  // namespace corvella::cli

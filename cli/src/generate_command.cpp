@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "company_file.h"
 #include "csv_reader.h"
@@ -16,8 +18,10 @@
 #include "items_table.h"
 #include "library_session.h"
 #include "output_stage.h"
+#include "progress_bar.h"
 #include "record_runner.h"
 #include "run_summary.h"
+#include "text_stream.h"
 
 namespace corvella::cli {
 
@@ -76,56 +80,143 @@ NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
     return codes;
 }
 
-OrFailure<std::vector<Item>> LoadItems(const GenerateOptions& options, std::vector<std::string>& problems,
-                                       std::vector<std::string>& cell_warnings) {
-    auto text = ReadTextFile(options.items_file, options.input_encoding);
-    if (auto* failure = std::get_if<Failure>(&text)) return *failure;
-    const TextFile& file = std::get<TextFile>(text);
-    if (!file.warning.empty()) std::fprintf(stderr, "corvella: warning: %s\n", file.warning.c_str());
-    auto table = ReadCsv(file.text);
-    if (const auto* error = std::get_if<CsvError>(&table)) {
-        return Failure{options.items_file + ": line " + std::to_string(error->line) + ", column " +
-                       std::to_string(error->column) + ": " + error->message};
+// Past this many problems the check stops: the file needs a look anyway.
+constexpr std::size_t kProblemsCollected = 1000;
+// Past this many, warnings and notes are counted on the terminal; the
+// warnings file has every warning.
+constexpr std::size_t kShownOnTerminal = 20;
+
+// The run's warnings: the first shown on the terminal, all of them kept in
+// a temporary file until they are written to the output folder's
+// warnings.txt (the output folder is touched only after the check).
+class WarningLog {
+  public:
+    WarningLog() : file_(std::tmpfile()) {}
+    ~WarningLog() {
+        if (file_ != nullptr) std::fclose(file_);
     }
-    ItemsResult items =
-        ReadItems(std::get<CsvTable>(table), options.decimal_mark, ReadNcmCodes(options.input_folder));
-    for (const std::string& note : items.notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
-    for (const InputProblem& problem : items.problems) problems.push_back(Where(options.items_file, problem));
-    for (const InputProblem& warning : items.warnings)
-        cell_warnings.push_back(Where(options.items_file, warning));
-    return std::move(items.items);
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    void Add(const std::string& warning) {
+        if (count_ < kShownOnTerminal) first_.push_back(warning);
+        ++count_;
+        if (file_ != nullptr) std::fprintf(file_, "%s\n", warning.c_str());
+    }
+    std::size_t count() const { return count_; }
+    const std::vector<std::string>& first() const { return first_; }
+
+    void Show(const fs::path& file_name) const {
+        for (const std::string& warning : first_)
+            std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
+        if (count_ > first_.size()) {
+            std::fprintf(stderr, "corvella: ... and %zu more warnings, all of them in %s\n",
+                         count_ - first_.size(), file_name.string().c_str());
+        }
+    }
+    // Copies every warning to file (nothing when there is none).
+    void WriteTo(const fs::path& file) const {
+        if (count_ == 0 || file_ == nullptr) return;
+        std::fflush(file_);
+        std::rewind(file_);
+        std::ofstream out(file, std::ios::binary);
+        char buffer[1 << 16];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
+            out.write(buffer, static_cast<std::streamsize>(got));
+        }
+    }
+
+  private:
+    std::FILE* file_;
+    std::size_t count_ = 0;
+    std::vector<std::string> first_;
+};
+
+// What the check pass over the items found.
+struct ItemsCheck {
+    std::vector<std::string> problems;
+    std::size_t items = 0;
+    std::optional<DecimalMark> mark;  // to read the second pass with
+};
+
+void ShowNotes(const std::vector<std::string>& notes, std::size_t& shown) {
+    for (const std::string& note : notes) {
+        if (shown++ < kShownOnTerminal) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+    }
 }
 
-// Warnings that --strict turns into errors.
-std::vector<std::string> ItemWarnings(const GenerateOptions& options, const std::vector<Item>& items,
-                                      const std::vector<std::string>& cell_warnings,
-                                      const std::vector<std::string>& cut_warnings) {
-    std::vector<std::string> warnings = cell_warnings;
-    for (const ItemWarning& warning : CheckItems(items)) {
-        warnings.push_back(options.items_file + ": line " + std::to_string(warning.line) + ": " +
-                           warning.message);
+// Reads every row of the items file through reader, calling each item in
+// turn; stops at the first failure to read.
+template <typename EachItem>
+std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, const std::string& items_file,
+                                      ItemsResult& result, ProgressBar& progress, EachItem each) {
+    CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
+    auto header = csv.Header();
+    if (auto* failure = std::get_if<Failure>(&header)) return failure->message;
+    if (auto* error = std::get_if<CsvError>(&header)) {
+        return items_file + ": line " + std::to_string(error->line) + ", column " +
+               std::to_string(error->column) + ": " + error->message;
     }
-    warnings.insert(warnings.end(), cut_warnings.begin(), cut_warnings.end());
-    return warnings;
+    CsvRow& header_row = std::get<CsvRow>(header);
+    for (std::string& field : header_row.fields) field = NormaliseNfc(field);
+    if (!reader.ReadHeader(header_row, result)) return std::nullopt;
+    for (;;) {
+        auto next = csv.Next();
+        if (auto* failure = std::get_if<Failure>(&next)) return failure->message;
+        if (auto* error = std::get_if<CsvError>(&next)) {
+            return items_file + ": line " + std::to_string(error->line) + ", column " +
+                   std::to_string(error->column) + ": " + error->message;
+        }
+        auto& row = std::get<std::optional<CsvRow>>(next);
+        if (!row) return std::nullopt;
+        // macOS writes accents decomposed: every cell in NFC.
+        for (std::string& field : row->fields) field = NormaliseNfc(field);
+        if (auto item = reader.ReadRow(*row, result)) each(*item);
+        progress.Update(static_cast<std::size_t>(stream.consumed()));
+        if (result.problems.size() >= kProblemsCollected) return std::nullopt;
+    }
 }
 
-// Past this many, warnings are counted on the terminal; the file has all.
-constexpr std::size_t kWarningsShown = 20;
-
-void ShowWarnings(const std::vector<std::string>& warnings, const fs::path& file) {
-    for (std::size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i) {
-        std::fprintf(stderr, "corvella: warning: %s\n", warnings[i].c_str());
+// The first pass: every row read and every item composed as it will be
+// written, so that each problem and warning is known before anything is.
+ItemsCheck CheckItemsFile(const GenerateOptions& options, TextStream& stream, const NcmCodes& ncm_codes,
+                          WarningLog& warnings) {
+    ItemsCheck check;
+    ItemReader reader(options.decimal_mark, ncm_codes);
+    ItemsResult result;
+    const std::string items_name = fs::path(options.items_file).filename().string();
+    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "checking");
+    const auto failure =
+        ForEachRow(stream, reader, options.items_file, result, progress, [&](const Item& item) {
+            ++check.items;
+            FciRecords composed;
+            ComposeItem(item, options.encoding, items_name, composed);
+            for (std::string& problem : composed.problems) check.problems.push_back(std::move(problem));
+            for (const ItemWarning& warning : CheckItem(item)) {
+                warnings.Add(options.items_file + ": line " + std::to_string(warning.line) + ": " +
+                             warning.message);
+            }
+            for (const std::string& warning : composed.cut_warnings) warnings.Add(warning);
+            for (const InputProblem& warning : result.warnings)
+                warnings.Add(Where(options.items_file, warning));
+            result.warnings.clear();
+            result.notes.clear();  // shown by the writing pass
+        });
+    progress.Finish();
+    if (failure) {
+        check.problems.insert(check.problems.begin(), *failure);
+        return check;
     }
-    if (warnings.size() > kWarningsShown) {
-        std::fprintf(stderr, "corvella: ... and %zu more warnings, all of them in %s\n",
-                     warnings.size() - kWarningsShown, file.string().c_str());
+    for (const InputProblem& warning : result.warnings) warnings.Add(Where(options.items_file, warning));
+    reader.ReportUnresolved(result);
+    for (const InputProblem& problem : result.problems)
+        check.problems.push_back(Where(options.items_file, problem));
+    if (check.problems.empty() && reader.rows() == 0) {
+        check.problems.push_back(options.items_file + ": the file has a header but no item rows");
     }
-}
-
-void WriteWarningsFile(const std::vector<std::string>& warnings, const fs::path& file) {
-    if (warnings.empty()) return;
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& warning : warnings) out << warning << "\n";
+    for (const std::string& note : result.notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+    check.mark = reader.FileMark();
+    return check;
 }
 
 }  // namespace
@@ -140,50 +231,82 @@ int RunGenerate(const GenerateOptions& options) {
 
     auto company = LoadCompany(options);
     if (const auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
+    FciRecords opening;
+    ComposeOpening(std::get<Company>(company), options.encoding, opening);
+    if (!opening.problems.empty()) return ReportInputErrors(opening.problems);
 
-    std::vector<std::string> problems, cell_warnings;
-    auto items = LoadItems(options, problems, cell_warnings);
-    if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors({failure->message});
-    if (!problems.empty()) return ReportInputErrors(problems);
+    auto opened = TextStream::Open(options.items_file, options.input_encoding);
+    if (const auto* failure = std::get_if<Failure>(&opened)) return ReportInputErrors({failure->message});
+    TextStream& stream = *std::get<std::unique_ptr<TextStream>>(opened);
+    if (!stream.warning().empty()) std::fprintf(stderr, "corvella: warning: %s\n", stream.warning().c_str());
 
-    const std::string items_name = fs::path(options.items_file).filename().string();
-    FciRecords fci = ComposeFciRecords(std::get<Company>(company), std::get<std::vector<Item>>(items),
-                                       options.encoding, items_name);
-    if (!fci.problems.empty()) return ReportInputErrors(fci.problems);
-
-    const std::vector<std::string> warnings =
-        ItemWarnings(options, std::get<std::vector<Item>>(items), cell_warnings, fci.cut_warnings);
-    if (options.strict && !warnings.empty()) return ReportInputErrors(warnings);
-    ShowWarnings(warnings, fs::path(options.output_folder) / kWarningsFileName);
+    const NcmCodes ncm_codes = ReadNcmCodes(options.input_folder);
+    WarningLog warnings;
+    for (const std::string& warning : opening.cut_warnings) warnings.Add(warning);
+    const ItemsCheck check = CheckItemsFile(options, stream, ncm_codes, warnings);
+    if (!check.problems.empty()) return ReportInputErrors(check.problems);
+    if (options.strict && warnings.count() > 0) {
+        std::vector<std::string> errors = warnings.first();
+        if (warnings.count() > errors.size()) {
+            errors.push_back("... and " + std::to_string(warnings.count() - errors.size()) +
+                             " more warnings");
+        }
+        return ReportInputErrors(errors);
+    }
+    warnings.Show(fs::path(options.output_folder) / kWarningsFileName);
 
     auto stage = OutputStage::Prepare(options.output_folder);
     if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
 
+    // The second pass: the same rows, read with the file's decimal mark,
+    // each item written as soon as it is composed.
+    const std::string items_name = fs::path(options.items_file).filename().string();
     MessageRoute route(options.encoding, /*echo=*/true);
     RunReport report;
+    std::size_t items_written = 0;
     {
         auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
-        ProgressBar progress(stdout, fci.records.size(), options.progress);
-        report = RunRecords(fci.records, options.encoding, progress);
+        RecordWriter writer(options.encoding);
+        for (const PendingRecord& record : opening.records) writer.Write(record);
+        if (!stream.Rewind()) return ReportInputError(options.items_file + ": cannot be read again");
+        ItemReader reader(check.mark.value_or(options.decimal_mark), ncm_codes);
+        ItemsResult result;
+        std::size_t notes_shown = 0;
+        ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "writing");
+        const auto failure =
+            ForEachRow(stream, reader, options.items_file, result, progress, [&](const Item& item) {
+                FciRecords composed;
+                ComposeItem(item, options.encoding, items_name, composed);
+                for (const PendingRecord& record : composed.records) items_written += writer.Write(record);
+                ShowNotes(result.notes, notes_shown);
+                result.notes.clear();
+                result.warnings.clear();
+            });
+        progress.Finish();
+        if (failure) return ReportInputError(*failure + " (the file changed while it was read)");
+        if (notes_shown > kShownOnTerminal) {
+            std::fprintf(stderr, "corvella: ... and %zu more notes\n", notes_shown - kShownOnTerminal);
+        }
+        FciRecords closing;
+        ComposeClosing(closing);
+        for (const PendingRecord& record : closing.records) writer.Write(record);
+        report = writer.report();
     }  // the session ends here and log.txt is written
-    WriteWarningsFile(warnings, output.Folder() / kWarningsFileName);
+    warnings.WriteTo(output.Folder() / kWarningsFileName);
     const auto committed = output.Commit();
     if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
-    const std::size_t item_count = std::get<std::vector<Item>>(items).size();
-    std::size_t items_rejected = 0;
-    for (const Rejection& rejection : report.rejections)
-        items_rejected += rejection.record->type->code == "5020";
+    const std::size_t items_rejected = report.rejected.contains("5020") ? report.rejected.at("5020") : 0;
     std::printf("FCI file generated from %s: %zu items written, %zu rejected, %zu warnings\n\n",
-                items_name.c_str(), item_count - items_rejected, items_rejected, warnings.size());
+                items_name.c_str(), items_written, items_rejected, warnings.count());
     PrintSummary(stdout, options.output_folder, report);
-    if (!warnings.empty()) {
+    if (warnings.count() > 0) {
         std::printf("  warnings:   %s\n",
                     (fs::path(options.output_folder) / kWarningsFileName).string().c_str());
     }
-    return report.rejections.empty() ? kExitAccepted : kExitRejected;
+    return report.rejected.empty() ? kExitAccepted : kExitRejected;
 }
 
 }  // namespace corvella::cli

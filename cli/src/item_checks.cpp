@@ -89,6 +89,14 @@ std::optional<double> ExpectedCoefficient(double output_value, double imported_v
     return std::round(imported_value / output_value * 100.0 * 100.0) / 100.0;
 }
 
+std::vector<ItemWarning> CheckItem(const Item& item) {
+    std::vector<ItemWarning> warnings;
+    CheckGtin(item, warnings);
+    CheckNumbersPresent(item, warnings);
+    CheckCoefficient(item, warnings);
+    return warnings;
+}
+
 std::vector<ItemWarning> CheckItems(const std::vector<Item>& items) {
     std::vector<ItemWarning> warnings;
     for (const Item& item : items) {

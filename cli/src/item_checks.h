@@ -29,6 +29,7 @@ std::optional<std::string> GtinProblem(std::string_view gtin);
 // nothing when the output value is not above zero.
 std::optional<double> ExpectedCoefficient(double output_value, double imported_value);
 
+std::vector<ItemWarning> CheckItem(const Item& item);
 std::vector<ItemWarning> CheckItems(const std::vector<Item>& items);
 
 }  // namespace corvella::cli

@@ -232,15 +232,6 @@ ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
     return positions;
 }
 
-// A number cell whose reading waits for the file's decimal mark.
-struct PendingNumber {
-    std::size_t item;
-    ItemColumn column;
-    std::size_t csv_column;
-    std::string header;
-    std::string text;
-};
-
 std::optional<double>& NumberSlot(Item& item, ItemColumn column) {
     if (column == ItemColumn::OutputValue) return item.output_value;
     if (column == ItemColumn::ImportedValue) return item.imported_value;
@@ -275,83 +266,88 @@ std::optional<ItemColumn> ColumnForHeader(std::string_view header) {
     return std::nullopt;
 }
 
-ItemsResult ReadItems(const CsvTable& table, DecimalMark mark, const NcmCodes& ncm_codes) {
-    ItemsResult result;
-    const ColumnPositions positions = MapHeader(table.header, result);
-    if (!result.problems.empty()) return result;
-    if (table.rows.empty()) {
-        result.problems.push_back({table.header.line, 0, "", "the file has a header but no item rows"});
-        return result;
-    }
+ItemReader::ItemReader(DecimalMark mark, const NcmCodes& ncm_codes) : mark_(mark), ncm_codes_(ncm_codes) {}
 
-    std::vector<PendingNumber> pending;
-    bool seen_comma = false;
-    bool seen_point = false;
-    for (const CsvRow& row : table.rows) {
-        Item item;
-        item.line = row.line;
-        for (std::size_t c = 0; c < kItemColumnCount; ++c) {
-            if (!positions[c]) continue;
-            const auto column = static_cast<ItemColumn>(c);
-            const std::size_t csv_column = *positions[c] + 1;
-            const std::string& cell = row.fields[*positions[c]];
-            const std::string& header = table.header.fields[*positions[c]];
-            const CellPlace place{row.line, csv_column, header};
-            if (Required(column) && Trimmed(cell).empty()) {
-                result.problems.push_back(
-                    {row.line, csv_column, header,
-                     "the cell is empty; an item needs its " + std::string(ColumnName(column))});
-                continue;
-            }
-            if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
-                item.fields[c] = CodeCell(column, cell, place, ncm_codes, result);
-                continue;
-            }
-            if (IsTextColumn(column)) {
-                item.fields[c] = TextCell(cell, place, result);
-                continue;
-            }
-            if (Trimmed(cell).empty()) continue;  // an empty number stays empty
-            std::string number = Trimmed(cell);
-            // "38,01 %": a percent sign after the coefficient.
-            if (column == ItemColumn::Coefficient && number.ends_with('%'))
-                number = Trimmed(number.substr(0, number.size() - 1));
-            const ParsedNumber parsed = ParseNumber(number, mark);
-            if (parsed.error) {
-                result.problems.push_back(
-                    {row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
-                continue;
-            }
-            if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma : seen_point) = true;
-            if (parsed.ambiguous) {
-                pending.push_back({result.items.size(), column, csv_column, header, number});
-            } else {
-                Store(item, column, parsed.reading);
-            }
-        }
-        result.items.push_back(std::move(item));
-    }
+bool ItemReader::ReadHeader(const CsvRow& header, ItemsResult& out) {
+    header_ = header;
+    const std::size_t before = out.problems.size();
+    positions_ = MapHeader(header, out);
+    return out.problems.size() == before;
+}
 
-    const auto file_mark = FileDecimalMark(seen_comma, seen_point);
-    for (const PendingNumber& number : pending) {
-        Item& item = result.items[number.item];
-        if (!file_mark) {
-            result.problems.push_back(
-                {item.line, number.csv_column, number.header,
-                 "\"" + number.text +
-                     "\" may have a thousands separator or three decimals, and the other values do not "
-                     "tell which: give --decimal-separator comma or point"});
+std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
+    ++rows_;
+    const std::size_t problems_before = out.problems.size();
+    Item item;
+    item.line = row.line;
+    bool pending = false;
+    for (std::size_t c = 0; c < kItemColumnCount; ++c) {
+        if (!positions_[c]) continue;
+        const auto column = static_cast<ItemColumn>(c);
+        const std::size_t csv_column = *positions_[c] + 1;
+        const std::string& cell = row.fields[*positions_[c]];
+        const std::string& header = header_.fields[*positions_[c]];
+        const CellPlace place{row.line, csv_column, header};
+        if (Required(column) && Trimmed(cell).empty()) {
+            out.problems.push_back(
+                {row.line, csv_column, header,
+                 "the cell is empty; an item needs its " + std::string(ColumnName(column))});
             continue;
         }
-        Store(item, number.column, ParseNumber(number.text, *file_mark).reading);
+        if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
+            item.fields[c] = CodeCell(column, cell, place, ncm_codes_, out);
+            continue;
+        }
+        if (IsTextColumn(column)) {
+            item.fields[c] = TextCell(cell, place, out);
+            continue;
+        }
+        if (Trimmed(cell).empty()) continue;  // an empty number stays empty
+        std::string number = Trimmed(cell);
+        // "38,01 %": a percent sign after the coefficient.
+        if (column == ItemColumn::Coefficient && number.ends_with('%')) {
+            number = Trimmed(number.substr(0, number.size() - 1));
+        }
+        const ParsedNumber parsed = ParseNumber(number, mark_);
+        if (parsed.error) {
+            out.problems.push_back({row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
+            continue;
+        }
+        if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma_ : seen_point_) = true;
+        if (parsed.ambiguous) {
+            // Read once the rest of the file has told its decimal mark.
+            pending = true;
+            ++ambiguous_count_;
+            if (ambiguous_.size() < kAmbiguousKept)
+                ambiguous_.push_back({row.line, csv_column, header, number});
+            continue;
+        }
+        Store(item, column, parsed.reading);
     }
-    for (Item& item : result.items) ComputeMissingCoefficient(item, result);
-    for (auto* list : {&result.problems, &result.warnings}) {
-        std::sort(list->begin(), list->end(), [](const InputProblem& a, const InputProblem& b) {
-            return std::pair(a.line, a.column) < std::pair(b.line, b.column);
-        });
+    if (out.problems.size() != problems_before || pending) return std::nullopt;
+    ComputeMissingCoefficient(item, out);
+    return item;
+}
+
+std::optional<DecimalMark> ItemReader::FileMark() const {
+    if (mark_ != DecimalMark::Auto) return mark_;
+    return FileDecimalMark(seen_comma_, seen_point_);
+}
+
+void ItemReader::ReportUnresolved(ItemsResult& out) const {
+    if (ambiguous_count_ == 0 || FileMark()) return;
+    for (const InputProblem& number : ambiguous_) {
+        out.problems.push_back(
+            {number.line, number.column, number.column_name,
+             "\"" + number.message +
+                 "\" may have a thousands separator or three decimals, and the other values do "
+                 "not tell which: give --decimal-separator comma or point"});
     }
-    return result;
+    if (ambiguous_count_ > ambiguous_.size()) {
+        out.problems.push_back(
+            {0, 0, "",
+             std::to_string(ambiguous_count_ - ambiguous_.size()) + " more values of the same kind"});
+    }
 }
 
 }  // namespace corvella::cli

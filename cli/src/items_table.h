@@ -68,8 +68,43 @@ struct ItemsResult {
 // lost its leading zero from; may be empty.
 using NcmCodes = std::vector<std::string>;  // sorted
 
-// Maps the header, checks that every needed column is there, and reads every
-// row. All problems of the table are collected, not only the first.
-ItemsResult ReadItems(const CsvTable& table, DecimalMark mark, const NcmCodes& ncm_codes = {});
+// Reads the items of a CSV file row by row, so that a file of any length
+// can be checked and then written without holding its items.
+//
+// With DecimalMark::Auto, a value that may have a thousands separator or
+// three decimals ("1.234") is read once the file's other values have shown
+// its decimal mark: the first pass over the rows collects that evidence
+// (FileMark), and the second pass reads with the mark it gives.
+class ItemReader {
+  public:
+    ItemReader(DecimalMark mark, const NcmCodes& ncm_codes);
+
+    // Maps the header and checks that every needed column is there; false
+    // (with problems in out) when not.
+    bool ReadHeader(const CsvRow& header, ItemsResult& out);
+    // One row's item, or nothing when the row has a problem (added to out)
+    // or a value still waiting for the file's decimal mark. Warnings and
+    // notes (a computed coefficient) go to out too.
+    std::optional<Item> ReadRow(const CsvRow& row, ItemsResult& out);
+
+    // The decimal mark the values read so far show (or the one given).
+    std::optional<DecimalMark> FileMark() const;
+    // Problems for the values that waited for a mark the file never showed.
+    void ReportUnresolved(ItemsResult& out) const;
+    std::size_t rows() const { return rows_; }
+
+  private:
+    static constexpr std::size_t kAmbiguousKept = 50;
+
+    DecimalMark mark_;
+    const NcmCodes& ncm_codes_;
+    CsvRow header_;
+    std::array<std::optional<std::size_t>, kItemColumnCount> positions_;
+    bool seen_comma_ = false;
+    bool seen_point_ = false;
+    std::size_t rows_ = 0;
+    std::size_t ambiguous_count_ = 0;
+    std::vector<InputProblem> ambiguous_;  // the first ones; message holds the value
+};
 
 }  // namespace corvella::cli

@@ -1,42 +1,53 @@
 #include "progress_bar.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace corvella::cli {
 
 namespace {
 
-// Below this many records a run is over before a bar could help.
+// Below this much work (records or bytes) a run is over before a bar helps.
 constexpr std::size_t kLongRun = 200;
-constexpr int kBarWidth = 40;
+
+int TerminalWidth(std::FILE* out) {
+    winsize size{};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode)
+ProgressBar::ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode, std::string label)
     : out_(out),
       total_(total),
       enabled_(mode == ProgressMode::Always ||
-               (mode == ProgressMode::Auto && total >= kLongRun && isatty(fileno(out)) != 0)) {}
+               (mode == ProgressMode::Auto && total >= kLongRun && isatty(fileno(out)) != 0)),
+      label_(std::move(label)),
+      width_(TerminalWidth(out)) {}
 
 ProgressBar::~ProgressBar() { Finish(); }
 
 void ProgressBar::Update(std::size_t done) {
     if (!enabled_ || total_ == 0) return;
-    const int percent = static_cast<int>(done * 100 / total_);
+    const int percent = static_cast<int>(std::min(done, total_) * 100 / total_);
     if (percent == last_percent_) return;
     last_percent_ = percent;
-    const int filled = percent * kBarWidth / 100;
+    // "label [####----] 42%": the bar takes what the terminal's width leaves.
+    const int bar_width = std::max(10, width_ - static_cast<int>(label_.size()) - 9);
+    const int filled = percent * bar_width / 100;
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
-                            std::string(static_cast<std::size_t>(kBarWidth - filled), '-');
-    std::fprintf(out_, "\r[%s] %3d%% %zu/%zu records", bar.c_str(), percent, done, total_);
+                            std::string(static_cast<std::size_t>(bar_width - filled), '-');
+    std::fprintf(out_, "\r%s [%s] %3d%%", label_.c_str(), bar.c_str(), percent);
     std::fflush(out_);
 }
 
 void ProgressBar::Finish() {
     if (!enabled_ || last_percent_ < 0) return;
-    std::fprintf(out_, "\r%*s\r", kBarWidth + 40, "");
+    std::fprintf(out_, "\r%*s\r", std::max(1, width_ - 1), "");
     std::fflush(out_);
     last_percent_ = -1;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace corvella::cli {
 
@@ -11,8 +12,9 @@ enum class ProgressMode { Auto, Always, Never };
 class ProgressBar {
   public:
     // Auto draws when out is a terminal and total is large enough for the
-    // wait to be noticed.
-    ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode);
+    // wait to be noticed; the bar fits the terminal's width. label says
+    // what is being done ("checking", "writing").
+    ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode, std::string label = "writing");
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
@@ -25,6 +27,8 @@ class ProgressBar {
     std::FILE* out_;
     std::size_t total_;
     bool enabled_;
+    std::string label_;
+    int width_ = 80;
     int last_percent_ = -1;
 };
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "corvella.h"
-
 namespace corvella::cli {
 
 namespace {
@@ -11,28 +9,16 @@ namespace {
 constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
 constexpr std::string_view kItemPrefix = "\t  ";
 
-// While alive, collects the entries the library hands over for the record
-// being written.
-class EntryCollector {
-  public:
-    EntryCollector() { Define_Diagnosticos_FCI(&EntryCollector::Receive, this); }
-    ~EntryCollector() { Define_Diagnosticos_FCI(nullptr, nullptr); }
-    EntryCollector(const EntryCollector&) = delete;
-    EntryCollector& operator=(const EntryCollector&) = delete;
-
-    // The entries since the last call, joined; forgets them.
-    std::string Take() { return std::exchange(entries_, std::string()); }
-
-  private:
-    static void CORVELLA_CALL Receive(const char*, int32_t, const char* entry, void* context) {
-        auto& entries = static_cast<EntryCollector*>(context)->entries_;
-        entries += entry != nullptr ? entry : "";
-        entries += "\r\n";
-    }
-    std::string entries_;
-};
+// Rejections kept with their reasons; past them, rejections are counted.
+constexpr std::size_t kRejectionsKept = 200;
 
 }  // namespace
+
+std::size_t RunReport::Rejected() const {
+    std::size_t total = 0;
+    for (const auto& [code, count] : rejected) total += count;
+    return total;
+}
 
 std::vector<std::string> ErrorLinesOf(std::string_view piece) {
     std::vector<std::string> lines;
@@ -53,23 +39,42 @@ std::vector<std::string> ErrorLinesOf(std::string_view piece) {
     return lines;
 }
 
+RecordWriter::RecordWriter(Encoding host_fields) : host_fields_(host_fields) {
+    Define_Diagnosticos_FCI(&RecordWriter::Receive, this);
+}
+
+RecordWriter::~RecordWriter() { Define_Diagnosticos_FCI(nullptr, nullptr); }
+
+void CORVELLA_CALL RecordWriter::Receive(const char*, int32_t, const char* entry, void* context) {
+    auto& entries = static_cast<RecordWriter*>(context)->entries_;
+    entries += entry != nullptr ? entry : "";
+    entries += "\r\n";
+}
+
+bool RecordWriter::Write(const PendingRecord& record) {
+    entries_.clear();
+    if (record.type->write(record.fields) == 0) return true;
+    const std::string code(record.type->code);
+    ++report_.rejected[code];
+    if (report_.rejections.size() < kRejectionsKept) {
+        Rejection rejection{code, record.label, {}};
+        for (const std::string& line : ErrorLinesOf(entries_)) {
+            rejection.reasons.push_back(LibraryTextForTerminal(line, host_fields_));
+        }
+        report_.rejections.push_back(std::move(rejection));
+    }
+    return false;
+}
+
 RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress) {
-    RunReport report;
-    EntryCollector entries;
+    RecordWriter writer(host_fields);
     std::size_t done = 0;
     for (const PendingRecord& record : records) {
-        entries.Take();
-        if (record.type->write(record.fields) != 0) {
-            Rejection rejection{&record, {}};
-            for (const std::string& line : ErrorLinesOf(entries.Take())) {
-                rejection.reasons.push_back(LibraryTextForTerminal(line, host_fields));
-            }
-            report.rejections.push_back(std::move(rejection));
-        }
+        writer.Write(record);
         progress.Update(++done);
     }
     progress.Finish();
-    return report;
+    return writer.report();
 }
 
 }  // namespace corvella::cli

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "corvella.h"
 #include "progress_bar.h"
 #include "record_table.h"
 #include "text_encoding.h"
@@ -24,12 +27,36 @@ struct PendingRecord {
 };
 
 struct Rejection {
-    const PendingRecord* record = nullptr;
+    std::string code;                  // the record type
+    std::string label;                 // the record's label
     std::vector<std::string> reasons;  // the library's error lines, as UTF-8
 };
 
 struct RunReport {
-    std::vector<Rejection> rejections;
+    std::vector<Rejection> rejections;            // the first ones, with their reasons
+    std::map<std::string, std::size_t> rejected;  // every rejection, per record type
+    std::size_t Rejected() const;
+};
+
+// Writes records one at a time, keeping the first rejections with their
+// reasons and counting all of them: a run of any length fits in memory.
+class RecordWriter {
+  public:
+    explicit RecordWriter(Encoding host_fields);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // True when the record was written.
+    bool Write(const PendingRecord& record);
+    const RunReport& report() const { return report_; }
+
+  private:
+    static void CORVELLA_CALL Receive(const char* code, int32_t result, const char* entry, void* context);
+
+    Encoding host_fields_;
+    RunReport report_;
+    std::string entries_;  // what the library handed over for the record being written
 };
 
 RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress);

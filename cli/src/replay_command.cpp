@@ -259,7 +259,7 @@ int RunReplay(const ReplayOptions& options) {
     {
         auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
-        ProgressBar progress(stdout, plan.records.size(), options.progress);
+        ProgressBar progress(stderr, plan.records.size(), options.progress, "writing");
         report = RunRecords(plan.records, options.encoding, progress);
     }
     const auto committed = output.Commit();
@@ -282,7 +282,7 @@ int RunReplay(const ReplayOptions& options) {
     } else if (!identical) {
         std::printf("\nThe file the library writes differs from the file replayed.\n");
     }
-    return report.rejections.empty() && plan.unknown.empty() && differences.empty() && identical
+    return report.rejected.empty() && plan.unknown.empty() && differences.empty() && identical
                ? kExitAccepted
                : kExitRejected;
 }

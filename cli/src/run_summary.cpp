@@ -31,9 +31,7 @@ std::map<std::string, std::size_t> CountLinesPerCode(const fs::path& fci_file) {
 void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport& report) {
     const fs::path fci = output_folder / "FCI.txt";
     const auto written = CountLinesPerCode(fci);
-    std::map<std::string, std::size_t> rejected;
-    for (const Rejection& rejection : report.rejections)
-        ++rejected[std::string(rejection.record->type->code)];
+    const std::map<std::string, std::size_t>& rejected = report.rejected;
 
     std::fprintf(out, "record  written  rejected\n");
     std::size_t total_written = 0;
@@ -51,8 +49,12 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
     if (!report.rejections.empty()) {
         std::fprintf(out, "\nRejected records:\n");
         for (const Rejection& rejection : report.rejections) {
-            std::fprintf(out, "  %s:\n", rejection.record->label.c_str());
+            std::fprintf(out, "  %s:\n", rejection.label.c_str());
             for (const std::string& reason : rejection.reasons) std::fprintf(out, "    %s\n", reason.c_str());
+        }
+        if (report.Rejected() > report.rejections.size()) {
+            std::fprintf(out, "  ... and %zu more, all of them in erro.txt\n",
+                         report.Rejected() - report.rejections.size());
         }
     }
 

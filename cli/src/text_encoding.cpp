@@ -138,7 +138,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 }
 
 std::string NormaliseNfc(std::string_view utf8) {
-    if (utf8.empty() || FirstNonUtf8(utf8)) return std::string(utf8);
+    // ASCII text is in NFC already: the common case costs one scan.
+    if (!HasNonAscii(utf8) || FirstNonUtf8(utf8)) return std::string(utf8);
     std::size_t length = 0;
     std::unique_ptr<uint8_t, decltype(&std::free)> normal(
         u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
@@ -188,6 +189,13 @@ std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::o
     file.text = NormaliseNfc(std::get<std::string>(converted));
     return file;
 }
+
+std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes) {
+    Converter converter("UTF-8", "WINDOWS-1252");
+    return converter.Convert(bytes);
+}
+
+std::string ByteName(unsigned char byte) { return Hex(byte); }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
     // Byte by byte, so that the five unassigned bytes become U+FFFD alone.

@@ -46,6 +46,13 @@ std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::o
 // UTF-8 text in NFC; text that is not UTF-8 is returned as it is.
 std::string NormaliseNfc(std::string_view utf8);
 
+// Windows-1252 bytes as UTF-8, or the offset of the first byte that is no
+// Windows-1252 character.
+std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes);
+
+// "0xE1": a byte as messages name it.
+std::string ByteName(unsigned char byte);
+
 // Windows-1252 bytes as UTF-8; the five unassigned bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view bytes);
 

@@ -353,12 +353,15 @@ TEST(Generate, CompanyFromOptionsAndMissingCompanyValues) {
 TEST(Generate, ProgressBarOnlyWhenAskedOrOnATerminal) {
     const std::string csv = kHeader + "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n";
     ScratchDir quiet;
-    EXPECT_EQ(Generate(quiet, csv).out.find('\r'), std::string::npos) << "bar drawn into a pipe";
+    const ProgramRun piped = Generate(quiet, csv);
+    EXPECT_EQ((piped.out + piped.err).find('\r'), std::string::npos) << "bar drawn into a pipe";
     ScratchDir shown;
     const ProgramRun run = Generate(shown, csv, {"--progress", "always"});
-    EXPECT_NE(run.out.find("\r[########################################] 100% 11/11 records"),
-              std::string::npos)
-        << run.out;
+    // On stderr, for the check pass and the writing pass, never on stdout.
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("\rchecking ["), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] 100%"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\rwriting ["), std::string::npos) << run.err;
 }
 
 }  // namespace
