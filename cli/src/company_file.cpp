@@ -1,9 +1,15 @@
 #include "company_file.h"
 
+#include <uninorm.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "corvella.h"
 #include "layout.h"
+#include "text_encoding.h"
 
 namespace corvella::cli {
 
@@ -128,6 +134,118 @@ void CheckCompanyValues(CompanyResult& result) {
         result.problems.push_back("layout \"" + company.layout +
                                   "\" is not a layout version the FCI knows (1.0)");
     }
+}
+
+namespace {
+
+// A name folded for comparison: lower case, without accents, single blanks.
+std::string Folded(std::string_view utf8) {
+    std::size_t length = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> decomposed(
+        u8_normalize(UNINORM_NFD, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
+                     &length),
+        &std::free);
+    std::string text =
+        decomposed ? std::string(reinterpret_cast<const char*>(decomposed.get()), length) : std::string(utf8);
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        // Combining diacritical marks, U+0300 to U+036F: 0xCC 0x80 to 0xCD 0xAF.
+        if ((byte == 0xCC || byte == 0xCD) && at + 1 < text.size()) {
+            ++at;
+            continue;
+        }
+        char c = text[at];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<Municipality> ReadMunicipalities(std::string_view bytes) {
+    const std::string text =
+        DetectEncoding(bytes) == Encoding::Utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    std::vector<Municipality> table;
+    std::string_view rest = text;
+    bool header = true;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (std::exchange(header, false) || line.empty()) continue;
+        const auto first = line.find(';');
+        const auto second = line.find(';', first == std::string_view::npos ? first : first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        table.push_back({std::string(line.substr(0, first)),
+                         std::string(line.substr(first + 1, second - first - 1)),
+                         std::string(Trim(line.substr(second + 1)))});
+    }
+    return table;
+}
+
+void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& table,
+                       std::vector<std::string>& notes) {
+    Company& company = result.company;
+    if (company.municipality.empty() || company.uf.empty() || table.empty()) return;
+    const std::string given = std::string(Trim(company.municipality));
+    if (AllDigits(given)) {
+        for (const Municipality& entry : table) {
+            if (entry.code != given) continue;
+            if (entry.uf != company.uf) {
+                result.problems.push_back("municipality " + given + " is " + entry.name + " (" + entry.uf +
+                                          "), not in " + company.uf);
+                return;
+            }
+            notes.push_back("municipality " + given + " written as its name, " + entry.name);
+            company.municipality = entry.name;
+            return;
+        }
+        result.problems.push_back("municipality " + given + " is no IBGE code of municipio.res");
+        return;
+    }
+    const std::string folded = Folded(given);
+    std::vector<std::pair<std::size_t, const Municipality*>> nearest;
+    for (const Municipality& entry : table) {
+        if (entry.uf != company.uf) continue;
+        const std::string name = Folded(entry.name);
+        if (name == folded) {
+            company.municipality = entry.name;
+            return;
+        }
+        nearest.emplace_back(EditDistance(folded, name), &entry);
+    }
+    std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string suggestions;
+    for (std::size_t i = 0; i < nearest.size() && i < 3; ++i) {
+        suggestions += (i == 0 ? "" : ", ") + nearest[i].second->name;
+    }
+    result.problems.push_back("municipality \"" + given + "\" is not a municipality of " + company.uf +
+                              " in municipio.res" +
+                              (suggestions.empty() ? "" : "; the nearest: " + suggestions));
 }
 
 }  // namespace corvella::cli

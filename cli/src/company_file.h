@@ -47,6 +47,23 @@ void RequireCompanyFields(CompanyResult& result);
 // holds in upper case (the CNPJ's letters, the state, ISENTO) upper-cased.
 void NormaliseCompanyCodes(Company& company);
 
+// A municipality of the reference table municipio.res.
+struct Municipality {
+    std::string code;  // IBGE, seven digits
+    std::string name;  // UTF-8
+    std::string uf;
+};
+
+// The municipalities of a municipio.res file (Windows-1252 or UTF-8).
+std::vector<Municipality> ReadMunicipalities(std::string_view bytes);
+
+// The municipality checked against the table, for its state: a name is
+// matched ignoring case and accents and written as the table has it; an
+// IBGE code is written as its name (with a note). A name the table lacks is
+// a problem that suggests the nearest names of the state.
+void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& table,
+                       std::vector<std::string>& notes);
+
 // Problems of the values the library would reject, judged by the library's
 // own validators (CNPJ check digits, numeric or alphanumeric; CEP; state;
 // layout version), so that a bad company file stops before anything is

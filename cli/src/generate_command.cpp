@@ -46,6 +46,12 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     NormaliseCompanyCodes(result.company);
     RequireCompanyFields(result);
     CheckCompanyValues(result);
+    std::vector<std::string> notes;
+    if (const auto table = ReadFileBytes(fs::path(options.input_folder) / "municipio.res");
+        std::holds_alternative<std::string>(table)) {
+        CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
+    }
+    for (const std::string& note : notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
     if (!result.problems.empty()) {
         std::string joined;
         for (const std::string& problem : result.problems) joined += (joined.empty() ? "" : "\n  ") + problem;

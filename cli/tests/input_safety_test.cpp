@@ -114,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Replace(Replace(kCompany, "uf = SP", "uf = sp"), "ISENTO", "isento"), 0,
                     "|0010|47318562000141|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
                     "Jos\xC3\xA9 dos Campos|SP|"},
+        CompanyCase{"MunicipalityWithoutAccentsMatched",
+                    Replace(kCompany, "S\xC3\xA3o Jos\xC3\xA9 dos Campos", "SAO JOSE DOS CAMPOS"), 0,
+                    "|0010|47318562000141|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
+                    "Jos\xC3\xA9 dos Campos|SP|"},
+        CompanyCase{"MunicipalityAsIbgeCode",
+                    Replace(kCompany, "S\xC3\xA3o Jos\xC3\xA9 dos Campos", "3549904"), 0,
+                    "|0010|47318562000141|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
+                    "Jos\xC3\xA9 dos Campos|SP|"},
+        CompanyCase{
+            "MunicipalityMisspelt",
+            Replace(kCompany, "S\xC3\xA3o Jos\xC3\xA9 dos Campos", "Sao Jose dos Campo"), 2,
+            "is not a municipality of SP in municipio.res; the nearest: S\xC3\xA3o Jos\xC3\xA9 dos Campos"},
         CompanyCase{"AlphanumericCnpj", Replace(kCompany, "47.318.562/0001-41", "12.abc.345/01de-35"), 0,
                     "|0010|12ABC34501DE35|Metal\xC3\xBArgica Vale|ISENTO|Rua A, 10|12233002|S\xC3\xA3o "
                     "Jos\xC3\xA9 dos Campos|SP|"}),
@@ -160,13 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Encodings,
     ::testing::Values(
         EncodingCase{"Cp1252CsvWithUtf8Company", kCompany, kHeader + kCp1252Item, {}, 0, kValveLine, ""},
-        EncodingCase{"Cp1252CompanyWithUtf8Csv",
-                     Replace(kCompany, "Metal\xC3\xBArgica", "Metal\xFArgica"),
-                     kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
-                     {},
-                     0,
-                     kValveLine,
-                     ""},
+        EncodingCase{
+            "Cp1252CompanyWithUtf8Csv",
+            Replace(Replace(Replace(kCompany, "\xC3\xBA", "\xFA"), "\xC3\xA3", "\xE3"), "\xC3\xA9", "\xE9"),
+            kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
+            {},
+            0,
+            kValveLine,
+            ""},
         EncodingCase{"Utf8WithBomForcedToCp1252",
                      kCompany,
                      "\xEF\xBB\xBF" + kHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n",
