@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales clang libclang-rt-14-dev llvm valgrind
   qt6-base-dev xvfb xauth
-  libcli11-dev libunistring-dev python3 python3-stdnum
+  libcli11-dev libunistring-dev python3 python3-stdnum time
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler
 )

@@ -137,9 +137,21 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+// True when text is certainly in NFC: every character below U+0300. No
+// character from U+0000 to U+02FF changes under NFC (the first that can,
+// the combining marks, start at U+0300), so Portuguese text written with
+// precomposed letters needs no normalising.
+bool BelowCombiningMarks(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0xCC) return false;  // a lead byte of U+0300 or above
+    }
+    return true;
+}
+
 std::string NormaliseNfc(std::string_view utf8) {
-    // ASCII text is in NFC already: the common case costs one scan.
-    if (!HasNonAscii(utf8) || FirstNonUtf8(utf8)) return std::string(utf8);
+    // The common cases cost one scan.
+    if (BelowCombiningMarks(utf8) || FirstNonUtf8(utf8)) return std::string(utf8);
     std::size_t length = 0;
     std::unique_ptr<uint8_t, decltype(&std::free)> normal(
         u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
