@@ -425,3 +425,56 @@ TEST(Summary, ManyWarningsAreCountedOnTheTerminalAndAllWrittenToTheFile) {
 
 }  // namespace
 }  // namespace corvella::cli::testing
+
+namespace corvella::cli::testing {
+namespace {
+
+// ---- Scale ---------------------------------------------------------------------------
+
+// A file of several megabytes is read in pieces: rows, quoted cells and
+// accented letters that fall across the pieces' edges must come out whole,
+// in both encodings.
+TEST(Scale, LargeFilesAreReadAcrossPiecesIntact) {
+    for (const bool cp1252 : {false, true}) {
+        ScratchDir scratch;
+        const std::string accent = cp1252 ? "\xE7\xE3" : "\xC3\xA7\xC3\xA3";  // "çã"
+        std::string csv = kHeader;
+        constexpr int kRows = 40000;
+        for (int i = 0; i < kRows; ++i) {
+            csv += "\"Pe" + accent + "a; n. " + std::to_string(i) + "\";84073490;A-" + std::to_string(i) +
+                   ";;UN;100,00;50,00;50,00\n";
+        }
+        ASSERT_GT(csv.size(), 2u << 20) << "the file must span several pieces";
+        std::string padding;
+        if (!cp1252) {
+            // A character split by the first piece's edge (1 MiB): a longer
+            // first description shifts the rows until one "ç" straddles it.
+            constexpr std::size_t kEdge = 1u << 20;
+            const std::size_t accent_at = csv.find("\xC3\xA7", kEdge - 80);
+            padding.assign(kEdge - 1 - accent_at, 'x');
+            csv.insert(kHeader.size() + 1, padding);
+            ASSERT_EQ(csv.substr(kEdge - 1, 2), "\xC3\xA7");
+        }
+        const ProgramRun run = GenerateWith(scratch, kCompany, csv);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::to_string(kRows) + " items written, 0 rejected, 0 warnings"),
+                  std::string::npos)
+            << run.out;
+        const std::vector<std::string> lines = Lines(ReadBytes(scratch / "out" / "FCI.txt"));
+        std::size_t items = 0;
+        for (const std::string& line : lines) {
+            if (!line.starts_with("|5020|")) continue;
+            const std::string expected = "|5020|" + (items == 0 ? padding : std::string()) +
+                                         "Pe\xC3\xA7\xC3\xA3"
+                                         "a; n. " +
+                                         std::to_string(items) + "|84073490|A-" + std::to_string(items) +
+                                         "||UN|100,00|50,00|50,00|";
+            ASSERT_EQ(line, expected) << (cp1252 ? "cp1252" : "utf8");
+            ++items;
+        }
+        EXPECT_EQ(items, static_cast<std::size_t>(kRows));
+    }
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing
