@@ -1,6 +1,7 @@
 #include "generate_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,11 +139,66 @@ class WarningLog {
     std::vector<std::string> first_;
 };
 
+// The item records the check pass composed, kept in a temporary file so
+// that the writing pass need not read and prepare the CSV again: each
+// record's fields and label, length-prefixed.
+class RecordSpool {
+  public:
+    RecordSpool() : file_(std::tmpfile()) {}
+    ~RecordSpool() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    RecordSpool(const RecordSpool&) = delete;
+    RecordSpool& operator=(const RecordSpool&) = delete;
+
+    bool usable() const { return file_ != nullptr && !failed_; }
+
+    void Put(const PendingRecord& record) {
+        if (!usable()) return;
+        PutText(record.label);
+        for (const std::string& field : record.fields) PutText(field);
+    }
+    void Rewind() {
+        if (file_ == nullptr) return;
+        if (std::fflush(file_) != 0) failed_ = true;
+        std::rewind(file_);
+    }
+    // The next record (of type), or false at the end.
+    bool Get(const RecordType* type, PendingRecord& record) {
+        record.type = type;
+        if (!GetText(record.label)) return false;
+        record.fields.resize(type->fields.size());
+        for (std::string& field : record.fields) {
+            if (!GetText(field)) return false;
+        }
+        return true;
+    }
+
+  private:
+    void PutText(const std::string& text) {
+        const std::uint64_t size = text.size();
+        if (std::fwrite(&size, sizeof size, 1, file_) != 1 ||
+            std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+            failed_ = true;
+        }
+    }
+    bool GetText(std::string& text) {
+        std::uint64_t size = 0;
+        if (std::fread(&size, sizeof size, 1, file_) != 1) return false;
+        text.resize(size);
+        return std::fread(text.data(), 1, text.size(), file_) == text.size();
+    }
+
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
 // What the check pass over the items found.
 struct ItemsCheck {
     std::vector<std::string> problems;
     std::size_t items = 0;
     std::optional<DecimalMark> mark;  // to read the second pass with
+    bool spooled = false;             // every item is in the spool, ready to write
 };
 
 void ShowNotes(const std::vector<std::string>& notes, std::size_t& shown) {
@@ -186,8 +242,9 @@ std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, co
 // The first pass: every row read and every item composed as it will be
 // written, so that each problem and warning is known before anything is.
 ItemsCheck CheckItemsFile(const GenerateOptions& options, TextStream& stream, const NcmCodes& ncm_codes,
-                          WarningLog& warnings) {
+                          WarningLog& warnings, RecordSpool& spool) {
     ItemsCheck check;
+    std::size_t notes_shown = 0;
     ItemReader reader(options.decimal_mark, ncm_codes);
     ItemsResult result;
     const std::string items_name = fs::path(options.items_file).filename().string();
@@ -198,6 +255,7 @@ ItemsCheck CheckItemsFile(const GenerateOptions& options, TextStream& stream, co
             FciRecords composed;
             ComposeItem(item, options.encoding, items_name, composed);
             for (std::string& problem : composed.problems) check.problems.push_back(std::move(problem));
+            for (const PendingRecord& record : composed.records) spool.Put(record);
             for (const ItemWarning& warning : CheckItem(item)) {
                 warnings.Add(options.items_file + ": line " + std::to_string(warning.line) + ": " +
                              warning.message);
@@ -206,7 +264,8 @@ ItemsCheck CheckItemsFile(const GenerateOptions& options, TextStream& stream, co
             for (const InputProblem& warning : result.warnings)
                 warnings.Add(Where(options.items_file, warning));
             result.warnings.clear();
-            result.notes.clear();  // shown by the writing pass
+            ShowNotes(result.notes, notes_shown);
+            result.notes.clear();
         });
     progress.Finish();
     if (failure) {
@@ -220,8 +279,14 @@ ItemsCheck CheckItemsFile(const GenerateOptions& options, TextStream& stream, co
     if (check.problems.empty() && reader.rows() == 0) {
         check.problems.push_back(options.items_file + ": the file has a header but no item rows");
     }
-    for (const std::string& note : result.notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+    ShowNotes(result.notes, notes_shown);
+    if (notes_shown > kShownOnTerminal) {
+        std::fprintf(stderr, "corvella: ... and %zu more notes\n", notes_shown - kShownOnTerminal);
+    }
     check.mark = reader.FileMark();
+    // Values that waited for the file's decimal mark are read in the
+    // writing pass: the spool lacks their items then.
+    check.spooled = spool.usable() && reader.ambiguous() == 0;
     return check;
 }
 
@@ -249,7 +314,8 @@ int RunGenerate(const GenerateOptions& options) {
     const NcmCodes ncm_codes = ReadNcmCodes(options.input_folder);
     WarningLog warnings;
     for (const std::string& warning : opening.cut_warnings) warnings.Add(warning);
-    const ItemsCheck check = CheckItemsFile(options, stream, ncm_codes, warnings);
+    RecordSpool spool;
+    const ItemsCheck check = CheckItemsFile(options, stream, ncm_codes, warnings, spool);
     if (!check.problems.empty()) return ReportInputErrors(check.problems);
     if (options.strict && warnings.count() > 0) {
         std::vector<std::string> errors = warnings.first();
@@ -276,24 +342,30 @@ int RunGenerate(const GenerateOptions& options) {
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
         RecordWriter writer(options.encoding);
         for (const PendingRecord& record : opening.records) writer.Write(record);
-        if (!stream.Rewind()) return ReportInputError(options.items_file + ": cannot be read again");
-        ItemReader reader(check.mark.value_or(options.decimal_mark), ncm_codes);
-        ItemsResult result;
-        std::size_t notes_shown = 0;
-        ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "writing");
-        const auto failure =
-            ForEachRow(stream, reader, options.items_file, result, progress, [&](const Item& item) {
-                FciRecords composed;
-                ComposeItem(item, options.encoding, items_name, composed);
-                for (const PendingRecord& record : composed.records) items_written += writer.Write(record);
-                ShowNotes(result.notes, notes_shown);
-                result.notes.clear();
-                result.warnings.clear();
-            });
-        progress.Finish();
-        if (failure) return ReportInputError(*failure + " (the file changed while it was read)");
-        if (notes_shown > kShownOnTerminal) {
-            std::fprintf(stderr, "corvella: ... and %zu more notes\n", notes_shown - kShownOnTerminal);
+        if (check.spooled) {
+            // The items as the check pass composed them.
+            spool.Rewind();
+            PendingRecord record;
+            ProgressBar progress(stderr, check.items, options.progress, "writing");
+            for (std::size_t done = 0; spool.Get(FindRecordType("5020"), record); progress.Update(++done)) {
+                items_written += writer.Write(record);
+            }
+        } else {
+            if (!stream.Rewind()) return ReportInputError(options.items_file + ": cannot be read again");
+            ItemReader reader(check.mark.value_or(options.decimal_mark), ncm_codes);
+            ItemsResult result;
+            ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress,
+                                 "writing");
+            const auto failure =
+                ForEachRow(stream, reader, options.items_file, result, progress, [&](const Item& item) {
+                    FciRecords composed;
+                    ComposeItem(item, options.encoding, items_name, composed);
+                    for (const PendingRecord& record : composed.records)
+                        items_written += writer.Write(record);
+                    result.notes.clear();
+                    result.warnings.clear();
+                });
+            if (failure) return ReportInputError(*failure + " (the file changed while it was read)");
         }
         FciRecords closing;
         ComposeClosing(closing);

@@ -92,6 +92,8 @@ class ItemReader {
     // Problems for the values that waited for a mark the file never showed.
     void ReportUnresolved(ItemsResult& out) const;
     std::size_t rows() const { return rows_; }
+    // Values that waited for the file's decimal mark.
+    std::size_t ambiguous() const { return ambiguous_count_; }
 
   private:
     static constexpr std::size_t kAmbiguousKept = 50;
