@@ -119,7 +119,12 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     return identity;
 }
 
-void ShowDefaultMessage(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Corvella", MB_OK); }
+// Task-modal, as the message boxes of the library always were meant to be:
+// the host's windows stay disabled until the user answers, so no click can
+// call the library again meanwhile.
+void ShowDefaultMessage(const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), "Corvella", MB_OK | MB_TASKMODAL);
+}
 
 #else
 

@@ -73,8 +73,8 @@ struct FileIdentity {
 // Empty when the path names no regular file.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
-// A modal box with the text and an OK button on Windows; a line on stderr
-// elsewhere.
+// A task-modal box with the text and an OK button on Windows; a line on
+// stderr elsewhere.
 void ShowDefaultMessage(const std::string& text);
 
 // The decimal separator of the user's regional settings, read once when the

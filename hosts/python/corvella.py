@@ -6,11 +6,14 @@
     ...
 
 Text arguments are NUL-terminated 8-bit strings: pass bytes, or str, which
-is encoded as Windows-1252; None is the empty text. Writers and Inicia_FCI
+is encoded as Windows-1252; None is the empty text. The two folders of
+Inicia_FCI are paths: str, bytes or os.PathLike, encoded as the file system
+does (os.fsencode), so that an accented folder is found. Writers and Inicia_FCI
 return 0 or -1; validators return True or False (the C result is one byte).
 """
 
 import ctypes
+import os
 import sys
 
 _IS_WINDOWS_X86 = sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4
@@ -32,6 +35,17 @@ class Text(ctypes.c_char_p):
     def from_param(cls, value):
         if isinstance(value, str):
             value = value.encode("cp1252")
+        return ctypes.c_char_p.from_param(value)
+
+
+class Path(ctypes.c_char_p):
+    """A folder parameter: str, bytes or os.PathLike in the file system's
+    encoding (os.fsencode), None as NULL."""
+
+    @classmethod
+    def from_param(cls, value):
+        if value is not None:
+            value = os.fsencode(value)
         return ctypes.c_char_p.from_param(value)
 
 
@@ -60,7 +74,7 @@ def _declare(library, name, restype, argtypes):
 def load(path):
     """Loads the library at path and declares every export's prototype."""
     library = _Library(path)
-    _declare(library, "Inicia_FCI", _I32, [Text, Text])
+    _declare(library, "Inicia_FCI", _I32, [Path, Path])
     _declare(library, "Finaliza_FCI", None, [])
     _declare(library, "Trata_FCI", None, [Text])
     _declare(library, "Info_Versao", _I32, [])

@@ -101,7 +101,10 @@ class CorvellaHostTest(unittest.TestCase):
             b"Total\t\t20\t0\t0\t0%s00%%\t20" % DECIMAL,
         ]))
 
-    def test_validators_answer_true_or_false(self):
+    def test_every_validator_answers_true_or_false(self):
+        # One valid and one invalid value per validator: a validator missing
+        # from the binding's table, or declared with the wrong result type,
+        # gives a wrong answer here.
         cases = [
             ("vCNPJ", (CNPJ,), True),
             ("vCNPJ", ("58297038000238",), False),
@@ -111,12 +114,51 @@ class CorvellaHostTest(unittest.TestCase):
             ("vUF", ("ba",), True),
             ("vUF", (b"ZZ",), False),
             ("vCEP", ("41720050",), True),
+            ("vCEP", ("4172005",), False),
+            ("vCod_Leiaute", ("1.0",), True),
+            ("vCod_Leiaute", ("2.0",), False),
+            ("vInd_tipo_transporte", ("9|",), True),
+            ("vInd_tipo_transporte", ("7|",), False),
+            ("vInd_origem_processo", ("9",), True),
+            ("vInd_origem_processo", ("3",), False),
+            ("vInd_origem", ("3|",), True),
+            ("vInd_origem", ("4|",), False),
+            ("vInd_tipo_operacao", ("1",), True),
+            ("vInd_tipo_operacao", ("2",), False),
+            ("vMovimento", ("0",), True),
+            ("vMovimento", ("5",), False),
             ("vInscEst", ("ISENTO", "BA"), True),
         ]
         for name, arguments, expected in cases:
             with self.subTest(name=name, arguments=arguments):
                 self.assertIs(getattr(LIBRARY, name)(*arguments), expected)
         self.assertEqual(LIBRARY.Info_Versao(), 307)
+
+    def test_table_validators_look_codes_up_in_a_session(self):
+        self.assertEqual(LIBRARY.Inicia_FCI(self.output, self.input), 0)
+        try:
+            for name, known, unknown in [("vCOD_CFOP", "5101|", "9999|"), ("vCOD_NCM", "84073490|", "84073499|"),
+                                         ("vCOD_PAIS", "1058|", "9999|"),
+                                         ("vCod_Municipio", "2927408|", "2927409|")]:
+                with self.subTest(name=name):
+                    self.assertIs(getattr(LIBRARY, name)(known), True)
+                    self.assertIs(getattr(LIBRARY, name)(unknown), False)
+        finally:
+            LIBRARY.Finaliza_FCI()
+
+    def test_folders_are_paths_in_the_file_systems_encoding(self):
+        # An accented folder exists on the file system under its UTF-8 name
+        # (on Windows, under its ANSI code page name): str, bytes and
+        # pathlib paths all reach it.
+        accented = pathlib.Path(self.work.name, "sa\u00edda")
+        accented.mkdir()
+        for given in (str(accented), os.fsencode(accented), accented):
+            with self.subTest(given=type(given).__name__):
+                self.assertEqual(LIBRARY.Inicia_FCI(given, self.input), 0)
+                self.assertEqual(LIBRARY.Registro0001("texto"), 0)
+                LIBRARY.Finaliza_FCI()
+                self.assertEqual(self.collector.messages, [])
+                self.assertEqual((accented / "FCI.txt").read_bytes(), b"|0001|texto|\r\n")
 
     def test_diagnostics_receive_each_entry_as_written_to_erro_txt(self):
         diagnostics = corvella.DiagnosticsCollector(LIBRARY)
