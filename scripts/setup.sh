@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev xvfb xauth
   libcli11-dev libunistring-dev python3 python3-stdnum time
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
-  fp-compiler
+  fp-compiler mono-mcs mono-runtime
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev)

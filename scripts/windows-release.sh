@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the 64-bit and 32-bit corvella.dll with mingw-w64 and puts together
-# the folder (and a zip of it) that Windows users get: both DLLs with their
-# import libraries, the header, the Pascal and Python bindings, README.txt.
+# the folder (and a zip of it) that Windows users get: both DLLs (stripped)
+# with their import libraries, the header, the Pascal, Python, C# and VB
+# declarations, the reference tables, the docs, the licence and README.txt.
 #
 # Usage: scripts/windows-release.sh [OUTPUT_DIR]   (default build/windows-release)
 set -euo pipefail
@@ -21,13 +22,16 @@ targets=(
 )
 
 rm -rf "$release"
-mkdir -p "$release/include" "$release/pascal" "$release/python"
+mkdir -p "$release/include" "$release/pascal" "$release/python" "$release/csharp" "$release/vb" \
+  "$release/reference" "$release/docs"
 for target in "${targets[@]}"; do
   read -r preset arch dlltool def <<<"$target"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target corvella -j "$(nproc)"
   mkdir -p "$release/$arch"
   cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" "$release/$arch/"
+  # Debug sections are for the build machine, not for users' programs.
+  "${dlltool%-dlltool}-strip" --strip-debug "$release/$arch/corvella.dll"
   # corvella.lib for Microsoft's linker; -k keeps the @N symbols but imports
   # the plain names that the DLL exports.
   "$dlltool" --kill-at --input-def "$def" --dllname corvella.dll --output-lib "$release/$arch/corvella.lib"
@@ -35,6 +39,12 @@ done
 cp include/corvella.h "$release/include/"
 cp hosts/pascal/corvella.pas "$release/pascal/"
 cp hosts/python/corvella.py "$release/python/"
+cp hosts/csharp/Corvella.cs "$release/csharp/"
+cp hosts/vb/Corvella.bas "$release/vb/"
+cp examples/reference/*.res examples/reference/SOURCES.md "$release/reference/"
+cp docs/*.md "$release/docs/"
+cp README.md "$release/docs/"
+sed 's/$/\r/' LICENSE >"$release/LICENSE.txt"
 
 sed 's/$/\r/' >"$release/README.txt" <<EOF
 Corvella $version for Windows
@@ -55,6 +65,12 @@ Contents
   include\\corvella.h      the C header (declares every export)
   pascal\\corvella.pas     unit for Delphi and Free Pascal
   python\\corvella.py      ctypes binding
+  csharp\\Corvella.cs      C# (.NET) declarations of every export
+  vb\\Corvella.bas         VB6 / VBA module (Declare ... Lib "corvella.dll")
+  reference\\            the four reference tables Inicia_FCI needs, with
+                          their SOURCES.md
+  docs\\                 the documentation
+  LICENSE.txt             MIT licence
 
 The DLLs need nothing but Windows' own system DLLs. Put the one that
 matches your program's bitness next to the program's .exe.

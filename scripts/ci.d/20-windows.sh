@@ -163,11 +163,23 @@ echo "--- release folder"
 release_root=$(mktemp -d /tmp/corvella-release.XXXXXX)
 bash scripts/windows-release.sh "$release_root" >/dev/null
 release=$(echo "$release_root"/corvella-*-windows)
-for file in include/corvella.h pascal/corvella.pas python/corvella.py README.txt \
+for file in include/corvella.h pascal/corvella.pas python/corvella.py csharp/Corvella.cs vb/Corvella.bas \
+  reference/ncm.res reference/cfop.res reference/municipio.res reference/pais.res reference/SOURCES.md \
+  docs/cli.md LICENSE.txt README.txt \
   x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x86/corvella.dll x86/corvella.dll.a x86/corvella.lib; do
   [ -s "$release/$file" ] || fail "release lacks $file"
 done
 [ -s "$release.zip" ] || fail "release zip missing"
+for arch in x64 x86; do
+  dll="$release/$arch/corvella.dll"
+  version=$(sed -n 's/^project(Corvella VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  if strings -el "$dll" | grep -qx "$version" && strings -el "$dll" | grep -qx "The Corvella authors" &&
+    ! objdump -h "$dll" | grep -q '\.debug_'; then
+    pass "$arch/corvella.dll carries its version resource and no debug sections"
+  else
+    fail "$arch/corvella.dll lacks its version resource or still has debug sections"
+  fi
+done
 if i686-w64-mingw32-nm "$release/x86/corvella.lib" | grep ' T _Inicia_FCI@8$' >/dev/null &&
   x86_64-w64-mingw32-nm "$release/x64/corvella.lib" | grep ' T Inicia_FCI$' >/dev/null; then
   pass "release import libraries carry the symbols callers use"

@@ -57,5 +57,21 @@ class ExportList(unittest.TestCase):
         self.assertEqual(set(re.findall(r"external CorvellaLibrary name '(\w+)'", unit)), set(EXPORTS))
 
 
+    def test_csharp_declarations_name_every_export(self):
+        source = (SOURCE / "hosts/csharp/Corvella.cs").read_text()
+        self.assertEqual(sorted(re.findall(r"static extern [\w]+ (\w+)\(", source)), sorted(EXPORTS))
+
+    def test_vb_module_declares_every_export_in_both_branches(self):
+        module = (SOURCE / "hosts/vb/Corvella.bas").read_text(encoding="latin-1")
+        vba7, classic = module.split("#Else")
+        for branch in (vba7, classic):
+            declared = re.findall(r"Declare (?:PtrSafe )?(?:Function|Sub) (\w+) Lib", branch)
+            self.assertEqual(sorted(declared), sorted(EXPORTS))
+        # The validators answer one byte; VB's Boolean is two.
+        for line in module.splitlines():
+            if re.search(r"Function v\w+ Lib", line):
+                self.assertTrue(line.endswith("As Byte"), line)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
