@@ -6,10 +6,18 @@
   32-bit Windows, where the DLL uses stdcall.
 
   Text parameters are NUL-terminated 8-bit strings (Windows-1252 for the
-  library's own texts); nil stands for the empty text. Pass AnsiStrings as
-  PAnsiChar(S). The library never keeps or changes them.
+  library's own texts); nil stands for the empty text. Pass strings as
+  PAnsiChar(AnsiString(S)): on Delphi 2009 and later a plain string is
+  UTF-16, and PAnsiChar(S) of it would hand over the wrong bytes. The
+  library never keeps or changes them.
 
-  Record writers and Inicia_FCI answer 0 or -1 (LongInt); validators answer
+  Handlers: pass them typed, so that the compiler checks their calling
+  convention: Define_Mensagens_FCI(Show, nil) in Delphi mode (where @Show
+  would be an untyped pointer), Define_Mensagens_FCI(@Show, nil) in ObjFPC
+  mode. A handler without the convention of TCorvellaMensagem then does not
+  compile, instead of corrupting the stack on 32-bit Windows.
+
+  Record writers and Inicia_FCI answer 0 or -1 (Int32); validators answer
   True or False: the C result is one byte holding 1 or 0, which is exactly
   Pascal's one-byte Boolean. }
 unit corvella;
@@ -39,17 +47,17 @@ type
   { Receives every entry the library writes to erro.txt: the record's code
     ('' for the notices of replaced files), what its writer returns and the
     entry's text (Windows-1252, lines joined by CR LF). }
-  TCorvellaDiagnostico = procedure(Code: PAnsiChar; Result: LongInt; Entry: PAnsiChar; Context: Pointer);
+  TCorvellaDiagnostico = procedure(Code: PAnsiChar; Result: Int32; Entry: PAnsiChar; Context: Pointer);
     {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
 
 { ---- Session ---- }
-function Inicia_FCI(OutputDir, InputDir: PAnsiChar): LongInt;
+function Inicia_FCI(OutputDir, InputDir: PAnsiChar): Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Inicia_FCI';
 procedure Finaliza_FCI;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Finaliza_FCI';
 procedure Trata_FCI(Line: PAnsiChar);
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Trata_FCI';
-function Info_Versao: LongInt;
+function Info_Versao: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Info_Versao';
 { nil restores the default (a message box on Windows, a line on stderr elsewhere). }
 procedure Define_Mensagens_FCI(Handler: TCorvellaMensagem; Context: Pointer);
@@ -59,28 +67,28 @@ procedure Define_Diagnosticos_FCI(Handler: TCorvellaDiagnostico; Context: Pointe
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Define_Diagnosticos_FCI';
 
 { ---- Record writers: 0 written, -1 rejected or no session ---- }
-function Registro0000(Cnpj, Name, LayoutVersion: PAnsiChar): LongInt;
+function Registro0000(Cnpj, Name, LayoutVersion: PAnsiChar): Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0000';
-function Registro0001(Text: PAnsiChar): LongInt;
+function Registro0001(Text: PAnsiChar): Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0001';
-function Registro0010(Cnpj, Name, StateRegistration, Address, Cep, Municipality, Uf: PAnsiChar): LongInt;
+function Registro0010(Cnpj, Name, StateRegistration, Address, Cep, Municipality, Uf: PAnsiChar): Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0010';
-function Registro0990: LongInt;
+function Registro0990: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro0990';
-function Registro5001: LongInt;
+function Registro5001: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5001';
 function Registro5020(Description, Ncm, ItemCode, Gtin, UnitName, OutputValue, ImportedValue,
-  Coefficient: PAnsiChar): LongInt;
+  Coefficient: PAnsiChar): Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5020';
-function Registro5990: LongInt;
+function Registro5990: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro5990';
-function Registro9001: LongInt;
+function Registro9001: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9001';
-function Registro9900: LongInt;
+function Registro9900: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9900';
-function Registro9990: LongInt;
+function Registro9990: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9990';
-function Registro9999: LongInt;
+function Registro9999: Int32;
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Registro9999';
 
 { ---- Validators: True valid, False invalid ---- }

@@ -117,7 +117,7 @@ begin
 end;
 
 { Keeps "code result" of every entry the library hands over. }
-procedure CollectDiagnostic(Code: PAnsiChar; Result: LongInt; Entry: PAnsiChar; Context: Pointer);
+procedure CollectDiagnostic(Code: PAnsiChar; Result: Int32; Entry: PAnsiChar; Context: Pointer);
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
 begin
   TStringList(Context).Add(AnsiString(Code) + ' ' + IntToStr(Result));
