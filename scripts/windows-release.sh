@@ -13,28 +13,32 @@ output_root=${1:-build/windows-release}
 name="corvella-$version-windows"
 release="$output_root/$name"
 
-# preset, folder in the release, dlltool, the .def that names the exports with
-# the decoration the import library's symbols need (plain on 64-bit; with @N
-# on 32-bit, written by the build from the linker's list).
+# preset, folder in the release, mingw tool prefix, llvm-dlltool machine and
+# the .def that names the exports with the decoration the import library's
+# symbols need (plain on 64-bit; with @N on 32-bit, written by the build
+# from the linker's list).
 targets=(
-  "mingw64 x64 x86_64-w64-mingw32-dlltool library/corvella.def"
-  "mingw32 x86 i686-w64-mingw32-dlltool build/mingw32/library/corvella-stdcall.def"
+  "mingw64 x64 x86_64-w64-mingw32 i386:x86-64 library/corvella.def"
+  "mingw32 x86 i686-w64-mingw32 i386 build/mingw32/library/corvella-stdcall.def"
 )
 
 rm -rf "$release"
 mkdir -p "$release/include" "$release/pascal" "$release/python" "$release/csharp" "$release/vb" \
   "$release/reference" "$release/docs"
 for target in "${targets[@]}"; do
-  read -r preset arch dlltool def <<<"$target"
+  read -r preset arch prefix machine def <<<"$target"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target corvella -j "$(nproc)"
   mkdir -p "$release/$arch"
   cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" "$release/$arch/"
   # Debug sections are for the build machine, not for users' programs.
-  "${dlltool%-dlltool}-strip" --strip-debug "$release/$arch/corvella.dll"
-  # corvella.lib for Microsoft's linker; -k keeps the @N symbols but imports
-  # the plain names that the DLL exports.
-  "$dlltool" --kill-at --input-def "$def" --dllname corvella.dll --output-lib "$release/$arch/corvella.lib"
+  "$prefix-strip" --strip-debug "$release/$arch/corvella.dll"
+  # corvella.lib for Microsoft's linker, in the short import format that it
+  # takes under /safeseh (the default of Visual Studio's 32-bit projects);
+  # -k keeps the @N symbols but imports the plain names the DLL exports.
+  kill=
+  [ "$arch" = x86 ] && kill=-k
+  llvm-dlltool -m "$machine" $kill -d "$def" -D corvella.dll -l "$release/$arch/corvella.lib"
 done
 cp include/corvella.h "$release/include/"
 cp hosts/pascal/corvella.pas "$release/pascal/"

@@ -140,6 +140,23 @@ run_host() {
   fi
 }
 
+echo "--- MSVC-ABI hosts: import libraries made by llvm-dlltool, linked by lld-link without a C runtime"
+msvc_work=$(mktemp -d /tmp/corvella-msvc.XXXXXX)
+if bash hosts/msvc/build_and_run.sh x64 build/mingw64/library/corvella.dll library/corvella.def \
+  "$msvc_work/x64" /usr/lib/wine/wine64; then
+  pass "x64 MSVC-ABI host links against corvella.lib and runs under wine64"
+else
+  fail "x64 MSVC-ABI host"
+fi
+# 32-bit: linked with /safeseh, as Visual Studio's Win32 projects are; run
+# below with the 32-bit host when a 32-bit wine is here.
+if bash hosts/msvc/build_and_run.sh x86 build/mingw32/library/corvella.dll \
+  build/mingw32/library/corvella-stdcall.def "$msvc_work/x86"; then
+  pass "x86 MSVC-ABI host links against corvella.lib with /safeseh"
+else
+  fail "x86 MSVC-ABI host does not link with /safeseh"
+fi
+
 echo "--- 64-bit host under wine (the first start creates the prefix)"
 run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows pt_BR.UTF-8 ,
 run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows C.UTF-8 .
