@@ -102,6 +102,8 @@ struct WorkDirectories {
     std::string root, input, output;
 };
 
+void RemoveWorkDirectories(const WorkDirectories& dirs);
+
 WorkDirectories CreateWorkDirectories() {
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(sizeof temp, temp);
@@ -109,6 +111,8 @@ WorkDirectories CreateWorkDirectories() {
     dirs.root = std::string(temp) + "corvella-host-" + std::to_string(GetCurrentProcessId());
     dirs.input = dirs.root + "\\in";
     dirs.output = dirs.root + "\\out";
+    // What a run that died with the same process id left behind.
+    RemoveWorkDirectories(dirs);
     for (const std::string* dir : {&dirs.root, &dirs.input, &dirs.output}) {
         CreateDirectoryA(dir->c_str(), nullptr);
     }
