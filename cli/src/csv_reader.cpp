@@ -114,7 +114,14 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
             ++at_;
             continue;
         }
-        field += buffer_[at_++];
+        // A run of plain characters, copied at once.
+        std::size_t end = at_ + 1;
+        while (end < buffer_.size() && buffer_[end] != delimiter_ && buffer_[end] != '\n' &&
+               buffer_[end] != '\r') {
+            ++end;
+        }
+        field.append(buffer_, at_, end - at_);
+        at_ = end;
     }
 }
 

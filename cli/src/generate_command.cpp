@@ -220,7 +220,7 @@ std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, co
                std::to_string(error->column) + ": " + error->message;
     }
     CsvRow& header_row = std::get<CsvRow>(header);
-    for (std::string& field : header_row.fields) field = NormaliseNfc(field);
+    for (std::string& field : header_row.fields) NormaliseNfcInPlace(field);
     if (!reader.ReadHeader(header_row, result)) return std::nullopt;
     for (;;) {
         auto next = csv.Next();
@@ -232,7 +232,7 @@ std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, co
         auto& row = std::get<std::optional<CsvRow>>(next);
         if (!row) return std::nullopt;
         // macOS writes accents decomposed: every cell in NFC.
-        for (std::string& field : row->fields) field = NormaliseNfc(field);
+        for (std::string& field : row->fields) NormaliseNfcInPlace(field);
         if (auto item = reader.ReadRow(*row, result)) each(*item);
         progress.Update(static_cast<std::size_t>(stream.consumed()));
         if (result.problems.size() >= kProblemsCollected) return std::nullopt;

@@ -161,6 +161,11 @@ std::string NormaliseNfc(std::string_view utf8) {
     return std::string(reinterpret_cast<const char*>(normal.get()), length);
 }
 
+void NormaliseNfcInPlace(std::string& utf8) {
+    if (BelowCombiningMarks(utf8)) return;
+    utf8 = NormaliseNfc(utf8);
+}
+
 Encoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
     if (!HasNonAscii(bytes) || !FirstNonUtf8(bytes)) return Encoding::Utf8;

@@ -45,6 +45,8 @@ std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::o
 
 // UTF-8 text in NFC; text that is not UTF-8 is returned as it is.
 std::string NormaliseNfc(std::string_view utf8);
+// The same in place, touching the text only when NFC can change it.
+void NormaliseNfcInPlace(std::string& utf8);
 
 // Windows-1252 bytes as UTF-8, or the offset of the first byte that is no
 // Windows-1252 character.
