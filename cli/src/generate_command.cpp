@@ -155,8 +155,10 @@ class RecordSpool {
 
     void Put(const PendingRecord& record) {
         if (!usable()) return;
-        PutText(record.label);
-        for (const std::string& field : record.fields) PutText(field);
+        buffer_.clear();
+        AddText(record.label);
+        for (const std::string& field : record.fields) AddText(field);
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
     }
     void Rewind() {
         if (file_ == nullptr) return;
@@ -175,12 +177,10 @@ class RecordSpool {
     }
 
   private:
-    void PutText(const std::string& text) {
+    void AddText(const std::string& text) {
         const std::uint64_t size = text.size();
-        if (std::fwrite(&size, sizeof size, 1, file_) != 1 ||
-            std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-            failed_ = true;
-        }
+        buffer_.append(reinterpret_cast<const char*>(&size), sizeof size);
+        buffer_ += text;
     }
     bool GetText(std::string& text) {
         std::uint64_t size = 0;
@@ -191,6 +191,7 @@ class RecordSpool {
 
     std::FILE* file_;
     bool failed_ = false;
+    std::string buffer_;  // one record, written with one call
 };
 
 // What the check pass over the items found.
