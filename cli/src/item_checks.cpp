@@ -12,14 +12,6 @@ constexpr double kCoefficientTolerance = 0.01;
 // Room for binary fractions: 0.01 itself is not exact in a double.
 constexpr double kRoundingSlack = 1e-9;
 
-std::string TwoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '.', ',');
-    return out;
-}
-
 void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
     if (const auto problem = GtinProblem(item.Field(ItemColumn::Gtin))) {
         warnings.push_back({item.line, "GTIN " + item.Field(ItemColumn::Gtin) + ": " + *problem});
@@ -51,7 +43,7 @@ void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
     if (std::fabs(coefficient - *expected) > kCoefficientTolerance + kRoundingSlack) {
         warnings.push_back({item.line, "coefficient " + item.Field(ItemColumn::Coefficient) +
                                            " disagrees with imported value / output value x 100 = " +
-                                           TwoDecimals(*expected)});
+                                           TwoDecimalsWithComma(*expected)});
     }
 }
 

@@ -185,14 +185,6 @@ bool Required(ItemColumn column) {
            column == ItemColumn::Unit;
 }
 
-std::string TwoDecimalsWithComma(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '.', ',');
-    return out;
-}
-
 // An empty coefficient with both values present is computed: imported /
 // output x 100, two decimals.
 void ComputeMissingCoefficient(Item& item, ItemsResult& result) {

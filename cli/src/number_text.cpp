@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -135,6 +136,14 @@ std::string WithoutGroupBlanks(std::string_view text) {
 }
 
 }  // namespace
+
+std::string TwoDecimalsWithComma(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
 
 std::string NumberReading::LibraryForm() const {
     return decimal_digits.empty() ? integer_digits : integer_digits + "," + decimal_digits;

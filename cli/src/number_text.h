@@ -36,6 +36,10 @@ struct ParsedNumber {
     std::optional<DecimalMark> evidence;
 };
 
+// value with two decimals and a decimal comma ("33,33"), as the FCI writes
+// its numbers.
+std::string TwoDecimalsWithComma(double value);
+
 // Reads text (blanks around it allowed; "R$" before it; blanks or no-break
 // spaces between groups of three digits; leading zeros dropped). mark Comma
 // or Point fixes the decimal separator; Auto reads it from the value where
