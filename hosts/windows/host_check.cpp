@@ -15,6 +15,7 @@
 //   corvella_host_check --probe DLL OUTPUT INPUT starts one session there
 //   and exits 10 when it was refused as in use, 0 when it opened.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -528,9 +529,13 @@ int main(int argc, char** argv) {
     RunRejectedRecord(api, dirs, separator);
     CheckSessionGuard(api, messages);
     messages.clear();
-    CheckFolderLock(api, dll, dirs, messages);
+    // CORVELLA_HOST_SKIP="lock,threads" leaves those checks out, to tell a
+    // fault of the library from one of an emulated Windows.
+    const char* skip_env = std::getenv("CORVELLA_HOST_SKIP");
+    const std::string skip = skip_env != nullptr ? skip_env : "";
+    if (skip.find("lock") == std::string::npos) CheckFolderLock(api, dll, dirs, messages);
     CheckRelativeFolders(api, dirs, messages);
-    CheckThreads(api, dirs);
+    if (skip.find("threads") == std::string::npos) CheckThreads(api, dirs);
     if (!small_disk.empty()) CheckFullDisk(api, dirs, small_disk, messages);
     RemoveWorkDirectories(dirs);
     FreeLibrary(library.module);
