@@ -59,7 +59,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 void VerifyOutput(const ItemSource& items, std::size_t count, const std::filesystem::path& output_dir,
                   std::size_t messages) {
     Require(messages == 0, "the library showed " + std::to_string(messages) + " message(s)");
-    Require(!std::filesystem::exists(output_dir / "erro.txt"), "the session wrote an error file");
+    // The 5990 count has six digits in the layout: from 999,998 items on it
+    // is cut, with its observation in erro.txt (the line is written all the
+    // same). Below that, every record is accepted cleanly.
+    const bool count_cut = count + 2 > 999999;
+    Require(std::filesystem::exists(output_dir / "erro.txt") == count_cut,
+            count_cut ? "the cut 5990 count left no observation" : "the session wrote an error file");
 
     ItemFields first;
     items.Fill(0, first);

@@ -167,24 +167,8 @@ else
   fail "the import-library consumer fails under wine64"
 fi
 
-# 32-bit PE needs the 32-bit wine loader (wine32:i386), which needs a kernel
-# that runs 32-bit Linux programs or qemu-i386 user-mode emulation. Under
-# qemu, wine32 has so far crashed in the host's process and thread checks
-# (a wine server assertion): until that is understood, the run is opt-in
-# (CORVELLA_WINE32=1, with LC_ALL=C and the decimal comma from the prefix's
-# registry, as on Windows); the 32-bit DLL is checked statically above.
-echo "--- 32-bit host under wine"
-if [ "${CORVELLA_WINE32:-0}" = 1 ] && [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  LC_ALL=C /usr/lib/wine/wine reg add 'HKCU\Control Panel\International' /v sDecimal /d , /f >/dev/null 2>&1 || true
-  run_host /usr/lib/wine/wine build/mingw32/hosts/windows C ,
-  if (cd "$msvc_work/x86" && LC_ALL=C timeout 600 /usr/lib/wine/wine msvc_host.exe); then
-    pass "x86 MSVC-ABI host runs under 32-bit wine"
-  else
-    fail "x86 MSVC-ABI host under 32-bit wine"
-  fi
-else
-  echo "not run: the 32-bit host under 32-bit wine is opt-in (CORVELLA_WINE32=1); see the note above"
-fi
+# The 32-bit DLL is executed by scripts/ci.d/25-windows32.sh, under 32-bit
+# wine (through qemu where the kernel runs no 32-bit code).
 
 echo "--- release folder"
 release_root=$(mktemp -d /tmp/corvella-release.XXXXXX)
