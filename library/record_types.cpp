@@ -1,6 +1,4 @@
 // The table of record types with their per-session counters.
-#include <cstring>
-
 #include "Unit_Validacao_FCI.h"
 
 namespace corvella {
@@ -27,11 +25,7 @@ bool IsMandatory(std::string_view code) {
 std::int32_t FindRecordType(std::string_view code) {
     const RecordTypeTable& table = Session().RecordTypes;
     for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
-        const std::string& slot_code = table[slot].Code;
-        if (slot_code.size() == code.size() &&
-            (code.empty() || std::memcmp(slot_code.data(), code.data(), code.size()) == 0)) {
-            return slot;
-        }
+        if (table[slot].Code == code) return slot;
     }
     return 0;
 }

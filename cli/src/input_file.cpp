@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "text_stream.h"
+
 namespace corvella::cli {
 
 OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file) {
@@ -15,31 +17,21 @@ OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file) {
     return bytes;
 }
 
-namespace {
-
-// Zip (.xlsx, .ods) and OLE (.xls) files start with these bytes.
-bool IsWorkbook(std::string_view bytes) {
-    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-}
-
-}  // namespace
-
 OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced) {
-    auto bytes = ReadFileBytes(file);
-    if (auto* failure = std::get_if<Failure>(&bytes)) return *failure;
-    if (IsWorkbook(std::get<std::string>(bytes))) {
-        return Failure{
-            file.string() +
-            ": is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save "
-            "it as CSV (separated by semicolons or commas)"};
+    // The same reading as the items file's, whole: one set of rules for
+    // encodings, workbooks and their messages.
+    auto opened = TextStream::Open(file, forced);
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    TextStream& stream = *std::get<std::unique_ptr<TextStream>>(opened);
+    TextFile text{std::string(), stream.warning()};
+    for (std::string piece;;) {
+        auto more = stream.Next(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) return *failure;
+        if (!std::get<bool>(more)) break;
+        text.text += piece;
     }
-    auto decoded = DecodeFile(std::get<std::string>(bytes), forced);
-    if (const auto* error = std::get_if<DecodeError>(&decoded)) {
-        return Failure{file.string() + ": line " + std::to_string(error->line) + ", character " +
-                       std::to_string(error->column) + ": " + error->message};
-    }
-    DecodedFile& text = std::get<DecodedFile>(decoded);
-    return TextFile{std::move(text.text), text.warning.empty() ? "" : file.string() + ": " + text.warning};
+    text.text = NormaliseNfc(text.text);
+    return text;
 }
 
 }  // namespace corvella::cli

@@ -16,7 +16,7 @@ OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
 
 struct TextFile {
     std::string text;     // UTF-8, NFC
-    std::string warning;  // "FILE: ..." when a forced encoding was overruled
+    std::string warning;  // "FILE: ..." when a forced encoding was overruled (as TextStream)
 };
 
 // The file as UTF-8 text, its encoding detected unless forced, or

@@ -89,14 +89,4 @@ std::vector<ItemWarning> CheckItem(const Item& item) {
     return warnings;
 }
 
-std::vector<ItemWarning> CheckItems(const std::vector<Item>& items) {
-    std::vector<ItemWarning> warnings;
-    for (const Item& item : items) {
-        CheckGtin(item, warnings);
-        CheckNumbersPresent(item, warnings);
-        CheckCoefficient(item, warnings);
-    }
-    return warnings;
-}
-
 }  // namespace corvella::cli

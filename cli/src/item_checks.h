@@ -30,6 +30,5 @@ std::optional<std::string> GtinProblem(std::string_view gtin);
 std::optional<double> ExpectedCoefficient(double output_value, double imported_value);
 
 std::vector<ItemWarning> CheckItem(const Item& item);
-std::vector<ItemWarning> CheckItems(const std::vector<Item>& items);
 
 }  // namespace corvella::cli

@@ -20,20 +20,6 @@ std::string Hex(unsigned char byte) {
     return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
 }
 
-// Advances a 1-based line and character position over one character.
-struct Position {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    void Advance(bool newline) {
-        if (newline) {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-};
-
 char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     if (length == 1) return byte(0);
@@ -94,17 +80,6 @@ std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
         at += length;
     }
     return std::nullopt;
-}
-
-Position PositionOf(std::string_view bytes, std::size_t offset) {
-    Position position;
-    for (std::size_t at = 0; at < offset && at < bytes.size();) {
-        std::size_t length = Utf8SequenceLength(bytes, at);
-        if (length == 0) length = 1;
-        position.Advance(bytes[at] == '\n');
-        at += length;
-    }
-    return position;
 }
 
 }  // namespace
@@ -170,41 +145,6 @@ Encoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
     if (!HasNonAscii(bytes) || !FirstNonUtf8(bytes)) return Encoding::Utf8;
     return Encoding::Cp1252;
-}
-
-std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::optional<Encoding> forced) {
-    const Encoding detected = DetectEncoding(bytes);
-    DecodedFile file;
-    file.encoding = forced.value_or(detected);
-    if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && HasNonAscii(bytes)) {
-        // Read as Windows-1252, UTF-8 turns "é" into "Ã©": never done silently.
-        file.encoding = Encoding::Utf8;
-        file.warning = bytes.starts_with(kUtf8Bom)
-                           ? "it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252"
-                           : "its accented letters are UTF-8: read as UTF-8, not as Windows-1252";
-    }
-    if (file.encoding == Encoding::Utf8) {
-        if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-        if (const auto bad = FirstNonUtf8(bytes)) {
-            const Position position = PositionOf(bytes, *bad);
-            return DecodeError{position.line, position.column,
-                               "byte " + Hex(static_cast<unsigned char>(bytes[*bad])) +
-                                   " is not UTF-8 (the file looks like Windows-1252: leave out "
-                                   "--input-encoding and corvella reads it as such)"};
-        }
-        file.text = NormaliseNfc(bytes);
-        return file;
-    }
-    Converter converter("UTF-8", "WINDOWS-1252");
-    auto converted = converter.Convert(bytes);
-    if (const auto* offset = std::get_if<std::size_t>(&converted)) {
-        const Position position = PositionOf(bytes, *offset);
-        return DecodeError{
-            position.line, position.column,
-            "byte " + Hex(static_cast<unsigned char>(bytes[*offset])) + " is not a Windows-1252 character"};
-    }
-    file.text = NormaliseNfc(std::get<std::string>(converted));
-    return file;
 }
 
 std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes) {

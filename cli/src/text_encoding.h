@@ -15,33 +15,10 @@ namespace corvella::cli {
 
 enum class Encoding { Utf8, Cp1252 };
 
-// Where a file stops being readable in its encoding (1-based line and
-// character position within the line).
-struct DecodeError {
-    std::size_t line = 0;
-    std::size_t column = 0;
-    std::string message;
-};
-
-// How an input file was read.
-struct DecodedFile {
-    std::string text;     // UTF-8, normalised to NFC
-    Encoding encoding;    // what the bytes were read as
-    std::string warning;  // set when a forced encoding was overruled
-};
-
 // What a file's bytes are: a byte-order mark or well-formed UTF-8 with
 // non-ASCII characters is UTF-8, anything else Windows-1252 (plain ASCII is
-// both).
+// both). TextStream applies the same rule to a file read in pieces.
 Encoding DetectEncoding(std::string_view bytes);
-
-// A file's bytes as UTF-8 text in NFC (macOS writes accents decomposed): a
-// UTF-8 byte-order mark is dropped, UTF-8 is checked, Windows-1252 is
-// converted. Without forced, the encoding is detected. A forced encoding
-// that the bytes contradict never mangles them: UTF-8 forced to be read as
-// Windows-1252 is read as UTF-8 with a warning; bytes that are not UTF-8
-// forced to be read as UTF-8 are an error naming where.
-std::variant<DecodedFile, DecodeError> DecodeFile(std::string_view bytes, std::optional<Encoding> forced);
 
 // UTF-8 text in NFC; text that is not UTF-8 is returned as it is.
 std::string NormaliseNfc(std::string_view utf8);
