@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the 64-bit and 32-bit corvella.dll with mingw-w64 and puts together
 # the folder (and a zip of it) that Windows users get: both DLLs (stripped)
-# with their import libraries, the header, the Pascal, Python, C# and VB
+# with their import libraries and corvella.exe, the header, the Pascal, Python, C# and VB
 # declarations, the reference tables, the docs, the licence and README.txt.
 #
 # Usage: scripts/windows-release.sh [OUTPUT_DIR]   (default build/windows-release)
@@ -28,11 +28,12 @@ mkdir -p "$release/include" "$release/pascal" "$release/python" "$release/csharp
 for target in "${targets[@]}"; do
   read -r preset arch prefix machine def <<<"$target"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target corvella -j "$(nproc)"
+  cmake --build --preset "$preset" --target corvella corvella_cli -j "$(nproc)"
   mkdir -p "$release/$arch"
-  cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" "$release/$arch/"
+  cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" \
+    "build/$preset/cli/corvella.exe" "$release/$arch/"
   # Debug sections are for the build machine, not for users' programs.
-  "$prefix-strip" --strip-debug "$release/$arch/corvella.dll"
+  "$prefix-strip" --strip-debug "$release/$arch/corvella.dll" "$release/$arch/corvella.exe"
   # corvella.lib for Microsoft's linker, in the short import format that it
   # takes under /safeseh (the default of Visual Studio's 32-bit projects);
   # -k keeps the @N symbols but imports the plain names the DLL exports.
@@ -66,6 +67,8 @@ Contents
   x86\\corvella.dll        32-bit DLL (__stdcall, plain export names)
   x64\\, x86\\ corvella.dll.a  import libraries for MinGW / GCC
   x64\\, x86\\ corvella.lib    import libraries for Microsoft Visual C++
+  x64\\, x86\\ corvella.exe    the command line: an FCI file from a spreadsheet
+                          (CSV) and the company's data, see docs\\cli.md
   include\\corvella.h      the C header (declares every export)
   pascal\\corvella.pas     unit for Delphi and Free Pascal
   python\\corvella.py      ctypes binding
@@ -84,6 +87,10 @@ pointer is read as an empty text. Writers return 0 (written) or -1
 (rejected, or no session open); validators return one byte, 1 or 0.
 Messages are shown in a message box unless the program routes them
 elsewhere with Define_Mensagens_FCI.
+
+Making an FCI file from a spreadsheet (no programming)
+  x64\\corvella.exe generate items.csv --company company.ini --input reference --output out
+  (docs\\cli.md describes the columns, the company file and every option)
 
 Building a C or C++ program
   MinGW:  gcc app.c -Iinclude x64\\corvella.dll.a

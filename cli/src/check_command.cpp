@@ -55,7 +55,7 @@ std::string Prepared(const std::string& value, Preparation preparation) {
     return out;
 }
 
-template <uint8_t (*Validator)(const char*)>
+template <uint8_t(CORVELLA_CALL* Validator)(const char*)>
 bool One(const Values& v) {
     return Validator(v[0].c_str()) != 0;
 }

@@ -1,12 +1,11 @@
 #include "company_file.h"
 
-#include <uninorm.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
+#include "cli_platform.h"
 #include "corvella.h"
 #include "layout.h"
 #include "text_encoding.h"
@@ -102,9 +101,11 @@ void NormaliseCompanyCodes(Company& company) {
 void RequireCompanyFields(CompanyResult& result) {
     for (const CompanyKey& entry : CompanyKeys()) {
         if (!entry.required || !Trim(result.company.*(entry.field)).empty()) continue;
-        std::string keys = "\"" + std::string(entry.names.front()) + "\"";
-        for (std::size_t i = 1; i < entry.names.size(); ++i)
-            keys += " or \"" + std::string(entry.names[i]) + "\"";
+        std::string keys;
+        for (const std::string_view name : entry.names) {
+            if (!keys.empty()) keys += " or ";
+            keys.append("\"").append(name).append("\"");
+        }
         result.problems.push_back("no value for " + std::string(entry.names.front()) + ": give the key " +
                                   keys + " a value");
     }
@@ -140,13 +141,8 @@ namespace {
 
 // A name folded for comparison: lower case, without accents, single blanks.
 std::string Folded(std::string_view utf8) {
-    std::size_t length = 0;
-    std::unique_ptr<uint8_t, decltype(&std::free)> decomposed(
-        u8_normalize(UNINORM_NFD, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
-                     &length),
-        &std::free);
-    std::string text =
-        decomposed ? std::string(reinterpret_cast<const char*>(decomposed.get()), length) : std::string(utf8);
+    const std::string text =
+        platform::Normalise(utf8, platform::NormalForm::Decomposed).value_or(std::string(utf8));
     std::string out;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);

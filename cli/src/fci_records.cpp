@@ -1,6 +1,7 @@
 #include "fci_records.h"
 
 #include <algorithm>
+#include <span>
 
 #include "field_preparation.h"
 #include "record_table.h"
@@ -28,9 +29,14 @@ class RecordComposer {
     // values (UTF-8) in the writer's argument order.
     void Add(std::string_view code, const std::vector<std::string>& values,
              const std::vector<std::string>& names, std::string label) {
+        AddFrom(code, values, names, std::move(label));
+    }
+    void AddFrom(std::string_view code, std::span<const std::string> values,
+                 const std::vector<std::string>& names, std::string label) {
         PendingRecord record;
         record.type = FindRecordType(code);
         record.label = std::move(label);
+        record.fields.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
             record.fields.push_back(Prepare(values[i], record.type->fields[i], record.label, names[i]));
         }
@@ -87,10 +93,9 @@ void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) 
 void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out) {
     static const std::vector<std::string> item_names = ItemNames();
     RecordComposer composer(encoding, out);
-    const std::vector<std::string> values(item.fields.begin(), item.fields.end());
     std::string label =
         items_name + " line " + std::to_string(item.line) + ", item " + item.Field(ItemColumn::ItemCode);
-    composer.Add("5020", values, item_names, std::move(label));
+    composer.AddFrom("5020", item.fields, item_names, std::move(label));
 }
 
 void ComposeClosing(FciRecords& out) {

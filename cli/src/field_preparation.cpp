@@ -10,8 +10,10 @@ namespace {
 std::string LibraryCleanText(std::string_view value) {
     std::size_t first = 0;
     while (first < value.size() && corvella::IsBlankOrControl(value[first])) ++first;
+    value.remove_prefix(first);
     std::string out;
-    for (const char c : value.substr(first)) {
+    out.reserve(value.size());
+    for (const char c : value) {
         if (corvella::IsAllowedChar(c)) out += c;
     }
     return out;
@@ -34,6 +36,7 @@ PreparedField FitField(std::string_view value, const FieldLayout& layout, Encodi
 
 OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
                                       Encoding encoding) {
+    if (encoding == Encoding::Utf8) return FitField(utf8_value, layout, encoding);
     auto encoded = EncodeText(utf8_value, encoding);
     if (auto* failure = std::get_if<Failure>(&encoded)) return *failure;
     return FitField(std::get<std::string>(encoded), layout, encoding);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -140,8 +141,9 @@ class WarningLog {
 };
 
 // The item records the check pass composed, kept in a temporary file so
-// that the writing pass need not read and prepare the CSV again: each
-// record's fields and label, length-prefixed.
+// that the writing pass need not read and prepare the CSV again. Each record
+// is its size, then its label and fields, each length-prefixed; it is
+// written and read back with one call.
 class RecordSpool {
   public:
     RecordSpool() : file_(std::tmpfile()) {}
@@ -155,9 +157,11 @@ class RecordSpool {
 
     void Put(const PendingRecord& record) {
         if (!usable()) return;
-        buffer_.clear();
+        buffer_.assign(sizeof(Size), '\0');
         AddText(record.label);
         for (const std::string& field : record.fields) AddText(field);
+        const Size size = buffer_.size() - sizeof(Size);
+        std::memcpy(buffer_.data(), &size, sizeof size);
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
     }
     void Rewind() {
@@ -168,30 +172,41 @@ class RecordSpool {
     // The next record (of type), or false at the end.
     bool Get(const RecordType* type, PendingRecord& record) {
         record.type = type;
-        if (!GetText(record.label)) return false;
+        Size size = 0;
+        if (std::fread(&size, sizeof size, 1, file_) != 1) return false;
+        buffer_.resize(size);
+        if (std::fread(buffer_.data(), 1, size, file_) != size) return false;
+        std::string_view rest = buffer_;
+        if (!TakeText(rest, record.label)) return false;
         record.fields.resize(type->fields.size());
         for (std::string& field : record.fields) {
-            if (!GetText(field)) return false;
+            if (!TakeText(rest, field)) return false;
         }
-        return true;
+        return rest.empty();
     }
 
   private:
+    using Size = std::uint64_t;
+
     void AddText(const std::string& text) {
-        const std::uint64_t size = text.size();
+        const Size size = text.size();
         buffer_.append(reinterpret_cast<const char*>(&size), sizeof size);
         buffer_ += text;
     }
-    bool GetText(std::string& text) {
-        std::uint64_t size = 0;
-        if (std::fread(&size, sizeof size, 1, file_) != 1) return false;
-        text.resize(size);
-        return std::fread(text.data(), 1, text.size(), file_) == text.size();
+    static bool TakeText(std::string_view& rest, std::string& text) {
+        Size size = 0;
+        if (rest.size() < sizeof size) return false;
+        std::memcpy(&size, rest.data(), sizeof size);
+        rest.remove_prefix(sizeof size);
+        if (rest.size() < size) return false;
+        text.assign(rest.substr(0, size));
+        rest.remove_prefix(size);
+        return true;
     }
 
     std::FILE* file_;
     bool failed_ = false;
-    std::string buffer_;  // one record, written with one call
+    std::string buffer_;  // one record
 };
 
 // What the check pass over the items found.

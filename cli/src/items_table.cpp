@@ -97,11 +97,11 @@ std::string WithoutGroupMarks(std::string_view code) {
     return out;
 }
 
-std::string Trimmed(std::string_view s) {
+std::string_view Trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
+    return s.substr(first, last - first + 1);
 }
 
 bool IsTextColumn(ItemColumn column) {
@@ -119,7 +119,9 @@ struct CellPlace {
 // (Alt+Enter in a spreadsheet) made one blank, and "|" and "!" (which no
 // field may hold) left out, each with a warning.
 std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResult& result) {
-    std::string text = Trimmed(cell);
+    const std::string_view text = Trimmed(cell);
+    // Most cells hold none of the characters below: taken as they are.
+    if (text.find_first_of("\r\n\t|!") == std::string_view::npos) return std::string(text);
     std::string out;
     bool joined = false, dropped = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -295,7 +297,7 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
             continue;
         }
         if (Trimmed(cell).empty()) continue;  // an empty number stays empty
-        std::string number = Trimmed(cell);
+        std::string_view number = Trimmed(cell);
         // "38,01 %": a percent sign after the coefficient.
         if (column == ItemColumn::Coefficient && number.ends_with('%')) {
             number = Trimmed(number.substr(0, number.size() - 1));
@@ -311,7 +313,7 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
             pending = true;
             ++ambiguous_count_;
             if (ambiguous_.size() < kAmbiguousKept)
-                ambiguous_.push_back({row.line, csv_column, header, number});
+                ambiguous_.push_back({row.line, csv_column, header, std::string(number)});
             continue;
         }
         Store(item, column, parsed.reading);

@@ -20,7 +20,7 @@ MessageRoute::MessageRoute(Encoding host_fields, bool echo) : host_fields_(host_
 
 MessageRoute::~MessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
 
-void MessageRoute::Receive(const char* text, void* context) {
+void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
     auto* route = static_cast<MessageRoute*>(context);
     std::string message = LibraryTextForTerminal(text == nullptr ? "" : text, route->host_fields_);
     if (route->echo_) std::fprintf(stderr, "corvella: library: %s\n", message.c_str());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corvella.h"
 #include "or_failure.h"
 #include "text_encoding.h"
 
@@ -26,7 +27,7 @@ class MessageRoute {
     const std::vector<std::string>& Messages() const { return messages_; }
 
   private:
-    static void Receive(const char* text, void* context);
+    static void CORVELLA_CALL Receive(const char* text, void* context);
 
     Encoding host_fields_;
     bool echo_;

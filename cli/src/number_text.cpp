@@ -26,6 +26,10 @@ char OtherSeparator(char separator) { return separator == ',' ? '.' : ','; }
 // "1.234.567" with '.' as grouping: groups of three after a first group of
 // one to three digits. Gives the digits without the separators.
 std::optional<std::string> Ungroup(std::string_view text, char grouping) {
+    if (text.find(grouping) == std::string_view::npos) {
+        if (!AllDigits(text)) return std::nullopt;
+        return std::string(text);
+    }
     std::vector<std::string_view> groups;
     std::size_t start = 0;
     for (std::size_t at = 0; at <= text.size(); ++at) {
@@ -156,8 +160,12 @@ double NumberReading::Value() const {
 }
 
 ParsedNumber ParseNumber(std::string_view given, DecimalMark mark) {
-    const std::string ungrouped = WithoutGroupBlanks(WithoutCurrency(TrimBlanks(given)));
-    std::string_view text = ungrouped;
+    // Most values are digits and separators only: no blanks or currency to
+    // take away first.
+    const bool plain = !given.empty() && given.find_first_not_of("0123456789.,") == std::string_view::npos;
+    const std::string ungrouped =
+        plain ? std::string() : WithoutGroupBlanks(WithoutCurrency(TrimBlanks(given)));
+    std::string_view text = plain ? given : std::string_view(ungrouped);
     if (text.empty()) return Failure("empty");
     if (text.front() == '-') return Failure("a negative value has no place in an FCI");
     if (text.front() == '+') text.remove_prefix(1);

@@ -1,12 +1,9 @@
 #include "output_stage.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <optional>
+
+#include "cli_platform.h"
 
 namespace corvella::cli {
 
@@ -14,44 +11,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The staging folder's paths as plain bytes, for the signal handler: unlink
-// and rmdir are safe to call there, nothing else of the program is.
-constexpr std::size_t kPathRoom = 4096;
 constexpr const char* kStagedNames[] = {kOutputFileNames[0], kOutputFileNames[1], kOutputFileNames[2],
                                         kWarningsFileName};
-char g_staged_files[std::size(kStagedNames)][kPathRoom];
-char g_staging_folder[kPathRoom];
-volatile sig_atomic_t g_staging_armed = 0;
 
-void RemoveStagingOnSignal(int signal_number) {
-    if (g_staging_armed) {
-        for (const char* file : g_staged_files) unlink(file);
-        rmdir(g_staging_folder);
-    }
-    ::signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
-bool CopyPath(char* to, const fs::path& path) {
-    const std::string text = path.string();
-    if (text.size() + 1 > kPathRoom) return false;
-    memcpy(to, text.c_str(), text.size() + 1);
-    return true;
-}
-
-void ArmSignalCleanup(const fs::path& staging) {
-    bool fits = CopyPath(g_staging_folder, staging);
-    for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
-        fits = fits && CopyPath(g_staged_files[i], staging / kStagedNames[i]);
-    }
-    if (!fits) return;  // the folder then stays behind; the old files are safe all the same
-    g_staging_armed = 1;
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal_number, RemoveStagingOnSignal);
-}
-
-void DisarmSignalCleanup() {
-    g_staging_armed = 0;
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal_number, SIG_DFL);
+// Ctrl-C or a termination request before the commit takes the staging
+// folder away with the program.
+void ArmInterruptCleanup(const fs::path& staging) {
+    std::vector<fs::path> files;
+    for (const char* name : kStagedNames) files.push_back(staging / name);
+    platform::ArmInterruptCleanup(files,
+                                  staging);  // else the folder stays; the old files are safe all the same
 }
 
 bool EntryExists(const fs::path& path) {
@@ -84,31 +53,24 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
     if (!fs::is_directory(output_folder, error)) {
         return Failure{"the output folder " + output_folder.string() + " is not a folder"};
     }
-    std::string pattern = (output_folder / ".corvella-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    auto staging = platform::MakeUniqueFolder(output_folder, ".corvella-");
+    if (const auto* failure = std::get_if<Failure>(&staging)) {
         return Failure{"cannot write in the output folder " + output_folder.string() + ": " +
-                       strerror(errno)};
+                       failure->message};
     }
-    std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, pattern));
+    std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
     for (const char* name : kOutputFileNames) {
         if (!EntryExists(output_folder / name)) continue;
         std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
         if (!stand_in) return Failure{"cannot write in the output folder " + output_folder.string()};
     }
-    ArmSignalCleanup(stage->staging_);
+    ArmInterruptCleanup(stage->staging_);
     return stage;
 }
 
 OrFailure<bool> OutputStage::Commit() {
-    // The three renames are not interrupted by Ctrl-C half way.
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, signal_number);
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
-    struct Unblock {
-        sigset_t* previous;
-        ~Unblock() { sigprocmask(SIG_SETMASK, previous, nullptr); }
-    } unblock{&previous};
+    // The renames are not interrupted by Ctrl-C half way.
+    const platform::InterruptsHeld held;
     for (const char* name : kStagedNames) {
         std::error_code error;
         const fs::path staged = staging_ / name;
@@ -128,7 +90,7 @@ OrFailure<bool> OutputStage::Commit() {
 }
 
 void OutputStage::RemoveStaging() noexcept {
-    DisarmSignalCleanup();
+    platform::DisarmInterruptCleanup();
     std::error_code error;
     fs::remove_all(staging_, error);
 }

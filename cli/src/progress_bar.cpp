@@ -1,10 +1,9 @@
 #include "progress_bar.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
+
+#include "cli_platform.h"
 
 namespace corvella::cli {
 
@@ -13,21 +12,15 @@ namespace {
 // Below this much work (records or bytes) a run is over before a bar helps.
 constexpr std::size_t kLongRun = 200;
 
-int TerminalWidth(std::FILE* out) {
-    winsize size{};
-    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 }  // namespace
 
 ProgressBar::ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode, std::string label)
     : out_(out),
       total_(total),
       enabled_(mode == ProgressMode::Always ||
-               (mode == ProgressMode::Auto && total >= kLongRun && isatty(fileno(out)) != 0)),
+               (mode == ProgressMode::Auto && total >= kLongRun && platform::IsTerminal(out))),
       label_(std::move(label)),
-      width_(TerminalWidth(out)) {}
+      width_(platform::TerminalColumns(out)) {}
 
 ProgressBar::~ProgressBar() { Finish(); }
 

@@ -1,13 +1,12 @@
 #include "text_encoding.h"
 
-#include <iconv.h>
-#include <uninorm.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+#include "cli_platform.h"
 
 namespace corvella::cli {
 
@@ -27,45 +26,6 @@ char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t l
     for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
     return cp;
 }
-
-// One conversion of the system's iconv, closed when it goes.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts text; on a character that has no form in the target (or an
-    // invalid input byte), answers its offset in text.
-    std::variant<std::string, std::size_t> Convert(std::string_view text) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) return std::size_t{0};
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        std::string out(text.size() * 3 + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t in_left = text.size();
-        char* to = out.data();
-        std::size_t out_left = out.size();
-        while (in_left > 0) {
-            if (iconv(handle_, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1)) continue;
-            if (errno == E2BIG) {
-                const std::size_t used = static_cast<std::size_t>(to - out.data());
-                out.resize(out.size() * 2);
-                to = out.data() + used;
-                out_left = out.size() - used;
-                continue;
-            }
-            return static_cast<std::size_t>(in - text.data());
-        }
-        out.resize(static_cast<std::size_t>(to - out.data()));
-        return out;
-    }
-
-  private:
-    iconv_t handle_;
-};
 
 bool HasNonAscii(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
@@ -127,13 +87,7 @@ bool BelowCombiningMarks(std::string_view text) {
 std::string NormaliseNfc(std::string_view utf8) {
     // The common cases cost one scan.
     if (BelowCombiningMarks(utf8) || FirstNonUtf8(utf8)) return std::string(utf8);
-    std::size_t length = 0;
-    std::unique_ptr<uint8_t, decltype(&std::free)> normal(
-        u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), nullptr,
-                     &length),
-        &std::free);
-    if (!normal) return std::string(utf8);
-    return std::string(reinterpret_cast<const char*>(normal.get()), length);
+    return platform::Normalise(utf8, platform::NormalForm::Composed).value_or(std::string(utf8));
 }
 
 void NormaliseNfcInPlace(std::string& utf8) {
@@ -148,25 +102,26 @@ Encoding DetectEncoding(std::string_view bytes) {
 }
 
 std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes) {
-    Converter converter("UTF-8", "WINDOWS-1252");
-    return converter.Convert(bytes);
+    return platform::Convert(bytes, platform::Charset::Windows1252, platform::Charset::Utf8);
 }
 
 std::string ByteName(unsigned char byte) { return Hex(byte); }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
     // Byte by byte, so that the five unassigned bytes become U+FFFD alone.
-    Converter converter("UTF-8", "WINDOWS-1252");
+    const auto convert = [](std::string_view piece) {
+        return platform::Convert(piece, platform::Charset::Windows1252, platform::Charset::Utf8);
+    };
     std::string utf8;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        auto converted = converter.Convert(bytes.substr(at));
+        auto converted = convert(bytes.substr(at));
         if (const auto* text = std::get_if<std::string>(&converted)) {
             utf8 += *text;
             break;
         }
         const std::size_t bad = std::get<std::size_t>(converted);
-        auto good = converter.Convert(bytes.substr(at, bad));
+        auto good = convert(bytes.substr(at, bad));
         if (const auto* text = std::get_if<std::string>(&good)) utf8 += *text;
         utf8 += "\xEF\xBF\xBD";
         at += bad + 1;
@@ -175,8 +130,7 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 }
 
 OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
-    Converter converter("WINDOWS-1252", "UTF-8");
-    auto converted = converter.Convert(utf8);
+    auto converted = platform::Convert(utf8, platform::Charset::Utf8, platform::Charset::Windows1252);
     if (const auto* offset = std::get_if<std::size_t>(&converted)) {
         std::size_t length = Utf8SequenceLength(utf8, *offset);
         if (length == 0) length = 1;

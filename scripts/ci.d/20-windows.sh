@@ -14,6 +14,8 @@ fail() {
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+# shellcheck source=windows-cli.inc
+source "$(dirname "$0")/windows-cli.inc"
 
 for preset in mingw64 mingw32; do
   echo "--- build $preset"
@@ -47,7 +49,7 @@ check_exports() {
 check_imports() {
   local file=$1 foreign
   foreign=$(objdump -p "$file" | awk '/DLL Name:/ { print $3 }' |
-    grep -viE '^(kernel32|user32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+    grep -viE '^(kernel32|user32|msvcrt|normaliz|corvella|api-ms-win-[a-z0-9-]+)\.dll$' || true)
   if [ -z "$foreign" ]; then
     pass "$file imports only Windows' own DLLs"
   else
@@ -167,6 +169,11 @@ else
   fail "the import-library consumer fails under wine64"
 fi
 
+echo "--- corvella.exe (64-bit) under wine64"
+check_windows_cli /usr/lib/wine/wine64 build/mingw64 x64 LC_ALL=C.UTF-8
+check_imports build/mingw64/cli/corvella.exe
+check_imports build/mingw32/cli/corvella.exe
+
 # The 32-bit DLL is executed by scripts/ci.d/25-windows32.sh, under 32-bit
 # wine (through qemu where the kernel runs no 32-bit code).
 
@@ -177,7 +184,8 @@ release=$(echo "$release_root"/corvella-*-windows)
 for file in include/corvella.h pascal/corvella.pas python/corvella.py csharp/Corvella.cs vb/Corvella.bas \
   reference/ncm.res reference/cfop.res reference/municipio.res reference/pais.res reference/SOURCES.md \
   docs/cli.md LICENSE.txt README.txt \
-  x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x86/corvella.dll x86/corvella.dll.a x86/corvella.lib; do
+  x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x64/corvella.exe \
+  x86/corvella.dll x86/corvella.dll.a x86/corvella.lib x86/corvella.exe; do
   [ -s "$release/$file" ] || fail "release lacks $file"
 done
 [ -s "$release.zip" ] || fail "release zip missing"

@@ -20,6 +20,8 @@ fail() {
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+# shellcheck source=windows-cli.inc
+source "$(dirname "$0")/windows-cli.inc"
 
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -80,6 +82,9 @@ if bash hosts/msvc/build_and_run.sh x86 build/mingw32/library/corvella.dll \
 else
   fail "x86 MSVC-ABI host under 32-bit wine"
 fi
+
+echo "--- corvella.exe (32-bit) under 32-bit wine"
+check_windows_cli "$wine32" build/mingw32 x86
 
 if [ "$failures" -ne 0 ]; then
   echo "windows32: $failures check(s) failed"
