@@ -1,17 +1,19 @@
-// The handlers of the demo window. Every text handed to the library is
-// converted to Windows-1252 at the call; every text the library hands back
-// is decoded from it (library_messages.cpp).
+// The handlers of the demo window. Every field value handed to the library
+// is converted to Windows-1252 at the call, the two folders to the file
+// system's encoding; every text the library hands back is decoded from
+// Windows-1252 (library_messages.cpp).
 #include "Unit1.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <string>
 
-#include "corvella.h"
+#include "library_functions.h"
 #include "program_paths.h"
 #include "windows1252.h"
 
@@ -28,6 +30,10 @@ constexpr const char* SampleCfop = "5301";
 // the call that receives its c_str().
 std::string Ansi(const QString& text) { return demo::ToWindows1252(text); }
 std::string Ansi(const char* utf8) { return Ansi(QString::fromUtf8(utf8)); }
+
+// A folder as the system names it in file calls: the library opens what it
+// is given, byte for byte (UTF-8 on Linux, the ANSI code page on Windows).
+std::string FolderBytes(const QString& folder) { return QFile::encodeName(folder).toStdString(); }
 
 // What a validator button shows: its box caption and the text for each
 // answer (the leading blanks of some texts are theirs).
@@ -117,103 +123,121 @@ void TForm1::Trata_FCI_Int(QAbstractButton* sender, std::int32_t result) {
 }
 
 void TForm1::Button21Click() {
-    if (Inicia_FCI(Ansi(Edit1->text()).c_str(), Ansi(Edit2->text()).c_str()) == -1) {
+    if (demo::Library().Inicia_FCI(FolderBytes(Edit1->text()).c_str(), FolderBytes(Edit2->text()).c_str()) ==
+        -1) {
         display_.ShowCaptionedBox(QStringLiteral("Atenção"),
                                   QStringLiteral("Erro durante chamada da função Inicia_FCI."),
                                   demo::BoxIcon::Error);
     }
-    Trata_FCI_Int(Button21, Registro0000(Ansi(SampleCnpj).c_str(), Ansi("Nome do contribuinte").c_str(),
-                                         Ansi("1.0").c_str()));
+    Trata_FCI_Int(Button21,
+                  demo::Library().Registro0000(Ansi(SampleCnpj).c_str(), Ansi("Nome do contribuinte").c_str(),
+                                               Ansi("1.0").c_str()));
 }
 
 void TForm1::Button1Click() {
-    Trata_FCI_Int(Button1, Registro0001(Ansi("Texto em caracteres UTF-8: (dígrafo BR)'ção',(dígrafo "
-                                             "espanhol-enhe)'ñ',(trema)'Ü',(ordinais)'ªº',(ligamento "
-                                             "s+z alemão)'ß'.")
-                                            .c_str()));
+    Trata_FCI_Int(Button1,
+                  demo::Library().Registro0001(Ansi("Texto em caracteres UTF-8: (dígrafo BR)'ção',(dígrafo "
+                                                    "espanhol-enhe)'ñ',(trema)'Ü',(ordinais)'ªº',(ligamento "
+                                                    "s+z alemão)'ß'.")
+                                                   .c_str()));
 }
 
 void TForm1::Button15Click() {
-    Trata_FCI_Int(Button15,
-                  Registro0010(Ansi(SampleCnpj).c_str(), Ansi("NOME RAZAO SOCIAL").c_str(),
-                               Ansi(SampleIe).c_str(), Ansi("Endereço").c_str(), Ansi(SampleCep).c_str(),
-                               Ansi("São João").c_str(), Ansi(SampleUf).c_str()));
+    Trata_FCI_Int(Button15, demo::Library().Registro0010(
+                                Ansi(SampleCnpj).c_str(), Ansi("NOME RAZAO SOCIAL").c_str(),
+                                Ansi(SampleIe).c_str(), Ansi("Endereço").c_str(), Ansi(SampleCep).c_str(),
+                                Ansi("São João").c_str(), Ansi(SampleUf).c_str()));
 }
 
-void TForm1::Button23Click() { Trata_FCI_Int(Button23, Registro0990()); }
+void TForm1::Button23Click() { Trata_FCI_Int(Button23, demo::Library().Registro0990()); }
 
-void TForm1::Button59Click() { Trata_FCI_Int(Button59, Registro5001()); }
+void TForm1::Button59Click() { Trata_FCI_Int(Button59, demo::Library().Registro5001()); }
 
 void TForm1::Button185Click() {
-    Trata_FCI_Int(Button185, Registro5020(Ansi("Nome da mercadoria").c_str(), Ansi("84073490").c_str(),
-                                          Ansi("12j8ai.5d0-ao4p").c_str(), Ansi("07123456789012").c_str(),
-                                          Ansi("unid").c_str(), Ansi("9123,45").c_str(),
-                                          Ansi("4567,89").c_str(), Ansi("50,07").c_str()));
+    Trata_FCI_Int(Button185,
+                  demo::Library().Registro5020(
+                      Ansi("Nome da mercadoria").c_str(), Ansi("84073490").c_str(),
+                      Ansi("12j8ai.5d0-ao4p").c_str(), Ansi("07123456789012").c_str(), Ansi("unid").c_str(),
+                      Ansi("9123,45").c_str(), Ansi("4567,89").c_str(), Ansi("50,07").c_str()));
 }
 
-void TForm1::Button65Click() { Trata_FCI_Int(Button65, Registro5990()); }
+void TForm1::Button65Click() { Trata_FCI_Int(Button65, demo::Library().Registro5990()); }
 
-void TForm1::Button179Click() { Trata_FCI_Int(Button179, Registro9001()); }
+void TForm1::Button179Click() { Trata_FCI_Int(Button179, demo::Library().Registro9001()); }
 
-void TForm1::Button180Click() { Trata_FCI_Int(Button180, Registro9900()); }
+void TForm1::Button180Click() { Trata_FCI_Int(Button180, demo::Library().Registro9900()); }
 
-void TForm1::Button181Click() { Trata_FCI_Int(Button181, Registro9990()); }
+void TForm1::Button181Click() { Trata_FCI_Int(Button181, demo::Library().Registro9990()); }
 
 void TForm1::Button182Click() {
-    Trata_FCI_Int(Button182, Registro9999());
-    Finaliza_FCI();
+    Trata_FCI_Int(Button182, demo::Library().Registro9999());
+    demo::Library().Finaliza_FCI();
     ShowPlain(QStringLiteral("Verifique os arquivo de saída em ") + Edit1->text());
 }
 
-void TForm1::Button44Click() { ShowValidatorOutcome(display_, kCepBox, vCEP(Ansi("41720020").c_str())); }
+void TForm1::Button44Click() {
+    ShowValidatorOutcome(display_, kCepBox, demo::Library().vCEP(Ansi("41720020").c_str()));
+}
 
-void TForm1::Button37Click() { ShowValidatorOutcome(display_, kUfBox, vUF(Ansi(SampleUf).c_str())); }
+void TForm1::Button37Click() {
+    ShowValidatorOutcome(display_, kUfBox, demo::Library().vUF(Ansi(SampleUf).c_str()));
+}
 
-void TForm1::Button39Click() { ShowValidatorOutcome(display_, kCpfBox, vCPF(Ansi("71538492628").c_str())); }
+void TForm1::Button39Click() {
+    ShowValidatorOutcome(display_, kCpfBox, demo::Library().vCPF(Ansi("71538492628").c_str()));
+}
 
-void TForm1::Button38Click() { ShowValidatorOutcome(display_, kCnpjBox, vCNPJ(Ansi(SampleCnpj).c_str())); }
+void TForm1::Button38Click() {
+    ShowValidatorOutcome(display_, kCnpjBox, demo::Library().vCNPJ(Ansi(SampleCnpj).c_str()));
+}
 
 void TForm1::Button36Click() {
-    ShowValidatorOutcome(display_, kInscEstBox, vInscEst(Ansi("").c_str(), Ansi("").c_str()));
+    ShowValidatorOutcome(display_, kInscEstBox, demo::Library().vInscEst(Ansi("").c_str(), Ansi("").c_str()));
 }
 
 void TForm1::Button51Click() {
-    ShowValidatorOutcome(display_, kTipoOperacaoBox, vInd_tipo_operacao(Ansi("01").c_str()));
+    ShowValidatorOutcome(display_, kTipoOperacaoBox, demo::Library().vInd_tipo_operacao(Ansi("01").c_str()));
 }
 
 void TForm1::Button86Click() {
-    ShowValidatorOutcome(display_, kMovimentoBox, vMovimento(Ansi("01").c_str()));
+    ShowValidatorOutcome(display_, kMovimentoBox, demo::Library().vMovimento(Ansi("01").c_str()));
 }
 
 void TForm1::Button53Click() {
-    ShowValidatorOutcome(display_, kMunicipioBox, vCod_Municipio(Ansi("11002050").c_str()));
+    ShowValidatorOutcome(display_, kMunicipioBox, demo::Library().vCod_Municipio(Ansi("11002050").c_str()));
 }
 
-void TForm1::Button89Click() { ShowValidatorOutcome(display_, kOrigemBox, vInd_origem(Ansi("02").c_str())); }
+void TForm1::Button89Click() {
+    ShowValidatorOutcome(display_, kOrigemBox, demo::Library().vInd_origem(Ansi("02").c_str()));
+}
 
 void TForm1::Button102Click() {
-    ShowValidatorOutcome(display_, kCfopBox, vCOD_CFOP(Ansi(SampleCfop).c_str()));
+    ShowValidatorOutcome(display_, kCfopBox, demo::Library().vCOD_CFOP(Ansi(SampleCfop).c_str()));
 }
 
 void TForm1::Button29Click() {
-    ShowValidatorOutcome(display_, kLeiauteBox, vCod_Leiaute(Ansi("001").c_str()));
+    ShowValidatorOutcome(display_, kLeiauteBox, demo::Library().vCod_Leiaute(Ansi("001").c_str()));
 }
 
 void TForm1::Button43Click() {
-    ShowValidatorOutcome(display_, kTipoTransporteBox, vInd_tipo_transporte(Ansi("05").c_str()));
+    ShowValidatorOutcome(display_, kTipoTransporteBox,
+                         demo::Library().vInd_tipo_transporte(Ansi("05").c_str()));
 }
 
 void TForm1::Button45Click() {
-    ShowValidatorOutcome(display_, kOrigemProcessoBox, vInd_origem_processo(Ansi("06").c_str()));
+    ShowValidatorOutcome(display_, kOrigemProcessoBox,
+                         demo::Library().vInd_origem_processo(Ansi("06").c_str()));
 }
 
 void TForm1::Button207Click() {
-    ShowValidatorOutcome(display_, kNcmBox, vCOD_NCM(Ansi("010111000").c_str()));
+    ShowValidatorOutcome(display_, kNcmBox, demo::Library().vCOD_NCM(Ansi("010111000").c_str()));
 }
 
-void TForm1::Button208Click() { ShowValidatorOutcome(display_, kPaisBox, vCOD_PAIS(Ansi("1058").c_str())); }
+void TForm1::Button208Click() {
+    ShowValidatorOutcome(display_, kPaisBox, demo::Library().vCOD_PAIS(Ansi("1058").c_str()));
+}
 
-void TForm1::Button54Click() { ShowPlain(QString::number(Info_Versao())); }
+void TForm1::Button54Click() { ShowPlain(QString::number(demo::Library().Info_Versao())); }
 
 void TForm1::Sequencia0000000504500460046509901Click() {
     // Clicked as the user would click them, so each handler runs with its

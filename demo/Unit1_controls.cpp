@@ -142,10 +142,10 @@ QFrame* NewPanel(QWidget* parent, const char* name, QRect geometry) {
 // two buttons share as ambiguous and only moves the focus; here the key
 // closes the window, as either button would.
 class ExitButton : public QPushButton {
-public:
+  public:
     using QPushButton::QPushButton;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
             click();

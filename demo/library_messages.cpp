@@ -1,6 +1,6 @@
 #include "library_messages.h"
 
-#include "corvella.h"
+#include "library_functions.h"
 #include "windows1252.h"
 
 namespace demo {
@@ -15,9 +15,9 @@ void CORVELLA_CALL ShowLibraryMessage(const char* text, void* context) {
 }  // namespace
 
 LibraryMessageRoute::LibraryMessageRoute(MessageDisplay& display) {
-    Define_Mensagens_FCI(&ShowLibraryMessage, &display);
+    Library().Define_Mensagens_FCI(&ShowLibraryMessage, &display);
 }
 
-LibraryMessageRoute::~LibraryMessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
+LibraryMessageRoute::~LibraryMessageRoute() { Library().Define_Mensagens_FCI(nullptr, nullptr); }
 
 }  // namespace demo

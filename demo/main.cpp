@@ -1,11 +1,27 @@
 // demo: one window that calls every export of the Corvella library.
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <variant>
 
 #include "Unit1.h"
+#include "library_functions.h"
 #include "message_display.h"
+#include "qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    demo::InstallQtTranslations(application, QLocale::system());
+
+    // Every library function the window calls, before the window opens.
+    auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(QCoreApplication::applicationDirPath()));
+    if (const auto* problem = std::get_if<QString>(&loaded)) {
+        std::fprintf(stderr, "demo: %s\n", problem->toLocal8Bit().constData());
+        QMessageBox::critical(nullptr, demo::kProgramTitle, *problem);
+        return 1;
+    }
+    demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));
+
     demo::ModalMessageDisplay display;
     TForm1 Form1(display);
     display.SetParent(&Form1);

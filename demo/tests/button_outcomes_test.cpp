@@ -1,4 +1,5 @@
 // What each button shows, the library's own messages included, in order.
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -217,3 +218,26 @@ TEST_F(DemoWindowTest, CancelledBrowseLeavesTheFieldAlone) {
 }
 
 }  // namespace
+
+// Folders are handed to the library as the file system names them: an
+// existing folder with an accent (the Brazilian desktop) is found, for
+// output and for input alike.
+TEST_F(DemoWindowTest, AccentedFoldersAreFoundForOutputAndInput) {
+    ProvideReferenceFiles();
+    const QString desktop = QStringLiteral("Área de Trabalho");
+    ASSERT_TRUE(QDir(outputDir_.path()).mkdir(desktop));
+    const QString accentedInput = inputDir_.filePath(QStringLiteral("Referências"));
+    ASSERT_TRUE(QDir().mkdir(accentedInput));
+    for (const char* name : {"cfop.res", "municipio.res", "ncm.res", "pais.res"}) {
+        ASSERT_TRUE(QFile::copy(inputDir_.filePath(QString::fromLatin1(name)),
+                                QDir(accentedInput).filePath(QString::fromLatin1(name))));
+    }
+    form_.Edit1->setText(QDir::toNativeSeparators(QDir(outputDir_.path()).filePath(desktop)));
+    form_.Edit2->setText(QDir::toNativeSeparators(accentedInput));
+
+    form_.Button21->click();
+
+    EXPECT_TRUE(display_.shown.empty()) << ::testing::PrintToString(display_.shown);
+    EXPECT_EQ(ReadCrLfLines(QDir(outputDir_.path()).filePath(desktop + QStringLiteral("/FCI.txt"))),
+              std::vector<std::string>{"|0000|58297038000239|Nome do contribuinte|1.0|"});
+}

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "corvella.h"
+#include "library_functions.h"
 
 DemoWindowTest::DemoWindowTest() {
     form_.Edit1->setText(QDir::toNativeSeparators(outputDir_.path()));
@@ -11,7 +11,7 @@ DemoWindowTest::DemoWindowTest() {
 }
 
 // The library's session is process-wide; leave none open behind a test.
-DemoWindowTest::~DemoWindowTest() { Finaliza_FCI(); }
+DemoWindowTest::~DemoWindowTest() { demo::Library().Finaliza_FCI(); }
 
 void DemoWindowTest::ProvideReferenceFiles() const {
     for (const char* name : {"cfop.res", "municipio.res", "ncm.res", "pais.res"}) {

@@ -10,9 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "demo_fixture.h"
 
