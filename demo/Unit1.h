@@ -140,6 +140,7 @@ class TForm1 : public QWidget {
     void CreateButtonPages();
     void CreateButtons();
     void CreatePopupMenu();
+    void SetTabOrder();
     void SetUpFrame();
 
     void BrowseInto(QLineEdit* target);

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,7 +17,10 @@
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QTabWidget>
+#include <algorithm>
 #include <array>
+#include <tuple>
+#include <vector>
 
 #include "Unit1.h"
 #include "dialog_font.h"
@@ -164,11 +168,31 @@ QPushButton* NewExitButton(QWidget* parent, const char* name, QRect geometry) {
     return button;
 }
 
-QPushButton* NewBrowseButton(QWidget* parent, const char* name, QRect geometry) {
+// A glyph button has no caption: its tooltip and accessible name say
+// what it does, for the mouse and for screen readers.
+QPushButton* NewBrowseButton(QWidget* parent, const char* name, const char* purpose, QRect geometry) {
     auto* button = Named(new QPushButton(parent), name);
     button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setToolTip(QString::fromUtf8(purpose));
+    button->setAccessibleName(QString::fromUtf8(purpose));
     button->setGeometry(geometry);
     return button;
+}
+
+// The widest of label's lines fits in width: its font is made a pixel
+// smaller at a time (down to 8 pixels) until it does.
+void FitLinesToWidth(QLabel* label, int width) {
+    label->setWordWrap(false);
+    const QStringList lines = label->text().split(QStringLiteral("\r\n"));
+    QFont font = label->font();
+    const auto widest = [&lines](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        int most = 0;
+        for (const QString& line : lines) most = std::max(most, metrics.horizontalAdvance(line));
+        return most;
+    };
+    while (widest(font) > width && font.pixelSize() > 8) font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
 }
 
 void ApplyStyle(QPushButton* button, ButtonStyle style) {
@@ -187,7 +211,24 @@ void TForm1::CreateControls() {
     CreateButtonPages();
     CreateButtons();
     CreatePopupMenu();
+    SetTabOrder();
     OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
+}
+
+void TForm1::SetTabOrder() {
+    // Top to bottom, left to right: the folder fields and their buttons,
+    // the "Sair" beside them, the inner tabs and the buttons of the page
+    // showing (row by row), and last the "Sair" at the bottom.
+    std::vector<QWidget*> order{Edit1, BitBtn1, Button95, Edit2, BitBtn2, PageControl2};
+    std::vector<const ButtonDefinition*> buttons;
+    for (const ButtonDefinition& definition : kButtons) buttons.push_back(&definition);
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const ButtonDefinition* a, const ButtonDefinition* b) {
+                         return std::tie(a->page, a->row, a->column) < std::tie(b->page, b->row, b->column);
+                     });
+    for (const ButtonDefinition* definition : buttons) order.push_back(this->*definition->button);
+    order.push_back(Button7);
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::SetUpFrame() {
@@ -236,16 +277,17 @@ void TForm1::CreateDirectoryPanel() {
     Label2 = NewLabel(Panel2, "Label2", "Diretorio de Saída", 8, 8);
     Edit1 = Named(new QLineEdit(Panel2), "Edit1");
     Edit1->setGeometry(8, 24, 380, 21);
-    BitBtn1 = NewBrowseButton(Panel2, "BitBtn1", QRect(392, 22, 25, 25));
+    BitBtn1 = NewBrowseButton(Panel2, "BitBtn1", "Escolher o diretório de saída", QRect(392, 22, 25, 25));
     Label3 = NewLabel(Panel2, "Label3", "Diretório de Entrada:", 8, 54);
     Edit2 = Named(new QLineEdit(Panel2), "Edit2");
     Edit2->setGeometry(8, 70, 380, 21);
-    BitBtn2 = NewBrowseButton(Panel2, "BitBtn2", QRect(392, 68, 25, 25));
+    BitBtn2 = NewBrowseButton(Panel2, "BitBtn2", "Escolher o diretório de entrada", QRect(392, 68, 25, 25));
     Label4 = NewLabel(Panel2, "Label4", kDirectoryNote, 8, 100);
-    // Its second line is wider than the panel in the wider substitute fonts:
-    // wrapped rather than cut off.
-    Label4->setWordWrap(true);
-    Label4->setGeometry(8, 100, Panel2->width() - 16, Panel2->height() - 102);
+    // Three lines, as written: where a substitute font makes one wider than
+    // the panel, the label's font is made smaller rather than a line
+    // wrapped or cut off.
+    FitLinesToWidth(Label4, Panel2->width() - 16);
+    Label4->setGeometry(8, 100, Panel2->width() - 16, Label4->sizeHint().height());
     Button95 = NewExitButton(Panel2, "Button95", QRect(Panel2->width() - 88, 22, 80, 25));
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(QCoreApplication::applicationDirPath()));
     if (const auto* problem = std::get_if<QString>(&loaded)) {
         std::fprintf(stderr, "demo: %s\n", problem->toLocal8Bit().constData());
-        QMessageBox::critical(nullptr, demo::kProgramTitle, *problem);
+        demo::NewMessageBox(demo::kProgramTitle, *problem, demo::BoxIcon::Error, nullptr)->exec();
         return 1;
     }
     demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace demo {
@@ -22,6 +24,12 @@ class MessageDisplay {
 
 // The program's title, which the plain messages carry as caption.
 inline const QString kProgramTitle = QStringLiteral("Corvella demo");
+
+// The box the window shows: plain text, OK, the icon; at least as wide as
+// its caption, and lines that fit on the screen kept whole (a path is not
+// broken at a slash).
+std::unique_ptr<QMessageBox> NewMessageBox(const QString& caption, const QString& text, BoxIcon icon,
+                                           QWidget* parent);
 
 // Real modal message boxes, centred on the parent window.
 class ModalMessageDisplay final : public MessageDisplay {

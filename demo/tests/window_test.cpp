@@ -10,7 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -183,6 +185,87 @@ TEST_F(DemoWindowTest, RightClickOpensTheSequenceMenu) {
 
     EXPECT_TRUE(form_.PopupMenu1->isVisible());
     form_.PopupMenu1->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The named widgets in the order Tab visits them, from Edit1 round to it.
+QStringList TabOrderFrom(QWidget* first, const QStringList& names) {
+    QStringList order;
+    QWidget* widget = first;
+    do {
+        if (names.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return order;
+}
+
+TEST_F(DemoWindowTest, TabGoesTopToBottomEndingWithTheBottomExitButton) {
+    const QStringList onBloco9{"Edit1",     "BitBtn1",   "Button95",  "Edit2",     "BitBtn2", "PageControl2",
+                               "Button179", "Button180", "Button181", "Button182", "Button7"};
+    EXPECT_EQ(TabOrderFrom(form_.Edit1, onBloco9), onBloco9);
+    // A page with columns: row by row.
+    const QStringList firstRows{"Button44", "Button51", "Button54", "Button207", "Button37", "Button86"};
+    EXPECT_EQ(TabOrderFrom(form_.Edit1, firstRows), firstRows);
+}
+
+TEST_F(DemoWindowTest, FolderButtonsSayWhatTheyDo) {
+    EXPECT_EQ(form_.BitBtn1->toolTip(), QStringLiteral("Escolher o diretório de saída"));
+    EXPECT_EQ(form_.BitBtn1->accessibleName(), form_.BitBtn1->toolTip());
+    EXPECT_EQ(form_.BitBtn2->toolTip(), QStringLiteral("Escolher o diretório de entrada"));
+    EXPECT_EQ(form_.BitBtn2->accessibleName(), form_.BitBtn2->toolTip());
+}
+
+TEST_F(DemoWindowTest, DirectoryNoteKeepsItsThreeLinesInsideThePanel) {
+    EXPECT_FALSE(form_.Label4->wordWrap());
+    const QFontMetrics metrics(form_.Label4->font());
+    const QStringList lines = form_.Label4->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), form_.Label4->width()) << line.toStdString();
+    EXPECT_TRUE(form_.Panel2->rect().contains(form_.Label4->geometry()));
+    EXPECT_GE(form_.Label4->font().pixelSize(), 8);
+}
+
+struct BoxCase {
+    const char* caption;
+    const char* text;
+};
+
+// The longest captions the window uses, a short text, and a long path.
+TEST(MessageBoxes, AreAsWideAsTheirCaptionAndKeepPathsOnOneLine) {
+    // Wider than Qt's own limit for an unwrapped line (half the screen),
+    // narrower than the screen.
+    const QString longPath = QStringLiteral("/home/usuario/Área de Trabalho/Empresa Exemplo/FCI/2026/saida");
+    const BoxCase cases[] = {
+        {"Verifica_Codigo_Municipio", " Código do Município Válido"},
+        {"vInd_tipo_transporte", "Indicador do tipo de transporte inválido"},
+        {"Corvella demo", "2"},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto box = demo::NewMessageBox(QString::fromUtf8(c.caption), QString::fromUtf8(c.text),
+                                       demo::BoxIcon::None, nullptr);
+        box->show();
+        QApplication::processEvents();
+        // The title bar holds the caption, the window icon and the close
+        // box: at least 100 pixels beside the caption.
+        EXPECT_GE(box->width(),
+                  QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8(c.caption)) + 100);
+    }
+    auto box = demo::NewMessageBox(demo::kProgramTitle,
+                                   QStringLiteral("Verifique os arquivo de saída em ") + longPath,
+                                   demo::BoxIcon::None, nullptr);
+    box->show();
+    QApplication::processEvents();
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()),
+              box->screen()->availableGeometry().width() / 2);
+    EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
 }
 
 }  // namespace
