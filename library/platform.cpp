@@ -284,6 +284,14 @@ bool AppendBytes(const std::string& path, std::string_view bytes) {
         close(file);
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly's in-memory file system opens at the start whatever the
+    // flags: the end is sought explicitly.
+    if (lseek(file, 0, SEEK_END) < 0) {
+        close(file);
+        return false;
+    }
+#endif
     bool ok = WriteAll(file, bytes);
     if (!ok) CutBack(file, info.st_size);
     if (close(file) != 0 && ok) {

@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -154,6 +155,19 @@ std::string NumberReading::LibraryForm() const {
 }
 
 double NumberReading::Value() const {
+    // The digits as one integer over a power of ten: when both are exact in
+    // a double, the one division is rounded correctly, as strtod rounds
+    // (which, with a long double reader, is slow in WebAssembly).
+    constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::size_t kExactDigits = 15;  // below 2^53
+    if (integer_digits.size() + decimal_digits.size() <= kExactDigits &&
+        decimal_digits.size() < std::size(kExactPowers)) {
+        std::uint64_t digits = 0;
+        for (const char c : integer_digits) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        for (const char c : decimal_digits) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        return static_cast<double>(digits) / kExactPowers[decimal_digits.size()];
+    }
     const std::string c_form =
         decimal_digits.empty() ? integer_digits : integer_digits + "." + decimal_digits;
     return std::strtod(c_form.c_str(), nullptr);

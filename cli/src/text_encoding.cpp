@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "cli_platform.h"
@@ -32,17 +33,29 @@ bool HasNonAscii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
-// The first byte that is not part of well-formed UTF-8, if any.
+}  // namespace
+
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
 std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
+        at += AsciiPrefix(bytes.substr(at));
+        if (at >= bytes.size()) break;
         const std::size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) return at;
         at += length;
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };

@@ -53,6 +53,12 @@ std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields)
 // long and does not end inside a character of the encoding.
 std::size_t WholeCharacterPrefix(std::string_view text, std::size_t max_bytes, Encoding encoding);
 
+// How many bytes at the start of text are ASCII (read eight at a time).
+std::size_t AsciiPrefix(std::string_view text);
+
+// The offset of the first byte that is not part of well-formed UTF-8.
+std::optional<std::size_t> FirstNonUtf8(std::string_view bytes);
+
 // Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 

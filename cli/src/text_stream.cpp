@@ -73,15 +73,8 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
         const std::size_t tail = at_end ? 0 : SplitTail(bytes);
         const std::string_view whole(bytes.data(), bytes.size() - tail);
         carry.assign(bytes, bytes.size() - tail, tail);
-        if (!non_ascii) {
-            non_ascii = std::any_of(whole.begin(), whole.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) > 127; });
-        }
-        for (std::size_t at = 0; utf8 && at < whole.size();) {
-            const std::size_t length = Utf8SequenceLength(whole, at);
-            if (length == 0) utf8 = false;
-            at += length;
-        }
+        non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
+        utf8 = utf8 && !FirstNonUtf8(whole);
         if (std::ferror(stream->file_)) return Failure{path.string() + ": cannot be read"};
     }
     const Encoding detected = bom || !non_ascii || utf8 ? Encoding::Utf8 : Encoding::Cp1252;
@@ -142,15 +135,11 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
                        std::to_string(column) + ": " + what};
     };
     if (encoding_ == Encoding::Utf8) {
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t length = Utf8SequenceLength(text, at);
-            if (length == 0) {
-                return fail(at,
-                            "byte " + ByteName(static_cast<unsigned char>(text[at])) +
-                                " is not UTF-8 (the file looks like Windows-1252: leave out --input-encoding "
-                                "and corvella reads it as such)");
-            }
-            at += length;
+        if (const auto at = FirstNonUtf8(text)) {
+            return fail(*at,
+                        "byte " + ByteName(static_cast<unsigned char>(text[*at])) +
+                            " is not UTF-8 (the file looks like Windows-1252: leave out --input-encoding "
+                            "and corvella reads it as such)");
         }
         piece.assign(text);
     } else {

@@ -2,6 +2,8 @@
 // numbers as people write them, and cuts of UTF-8 text to a width in bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "number_text.h"
@@ -66,6 +68,27 @@ TEST(ParseNumber, ReadsEveryUsualWritingIntoTheLibraryForm) {
         EXPECT_EQ(parsed.ambiguous, c.ambiguous) << c.text;
     }
     EXPECT_DOUBLE_EQ(ParseNumber("1.234,56", DecimalMark::Auto).reading.Value(), 1234.56);
+}
+
+// Values are read without strtod where the digits allow; the reading must
+// be the very double strtod gives, or computed coefficients would differ
+// in their last decimal between builds.
+TEST(NumberReading, ValueIsTheDoubleStrtodReads) {
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> digit(0, 9), integer_length(1, 12), decimals_length(0, 8);
+    for (int i = 0; i < 20000; ++i) {
+        corvella::cli::NumberReading reading;
+        for (int n = integer_length(random); n > 0; --n)
+            reading.integer_digits += static_cast<char>('0' + digit(random));
+        for (int n = decimals_length(random); n > 0; --n)
+            reading.decimal_digits += static_cast<char>('0' + digit(random));
+        const std::string c_form = reading.integer_digits + "." + reading.decimal_digits + "0";
+        ASSERT_EQ(reading.Value(), std::strtod(c_form.c_str(), nullptr)) << c_form;
+    }
+    for (const char* digits : {"0", "1", "99999999999999999999", "123456789012345678"}) {
+        const corvella::cli::NumberReading reading{digits, "5"};
+        EXPECT_EQ(reading.Value(), std::strtod((std::string(digits) + ".5").c_str(), nullptr)) << digits;
+    }
 }
 
 TEST(WholeCharacterPrefix, NeverEndsInsideAUtf8Character) {
