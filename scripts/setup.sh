@@ -11,9 +11,15 @@ packages=(
   libcli11-dev libunistring-dev python3 python3-stdnum time
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
+  emscripten node-acorn chromium chromium-driver python3-selenium
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev)
+fi
+# The browser page: Emscripten (its optimizer needs node's acorn) and the
+# command line's headers.
+if [ "${1:-}" = "--web" ]; then
+  packages=(cmake make python3 libcli11-dev emscripten node-acorn)
 fi
 
 missing=()

@@ -1,7 +1,9 @@
-// The page hands the engine its input files through this function: the
-// worker copies the bytes into the engine's memory and the engine writes
-// them to its in-memory file system, as the command line's files.
+// How the page hands files to the engine and takes its output back: the
+// worker copies bytes into and out of the engine's memory, and these
+// functions move them to and from its in-memory file system with the C
+// library, as the command line reads and writes its files.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -14,5 +16,21 @@ EMSCRIPTEN_KEEPALIVE int corvella_web_put_file(const char* path, const unsigned 
     if (file == nullptr) return -1;
     const bool whole = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && whole ? 0 : -1;
+}
+
+// The size of the regular file at path; -1 when there is none.
+EMSCRIPTEN_KEEPALIVE double corvella_web_file_size(const char* path) {
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<double>(info.st_size);
+}
+
+// Reads the file at path into data (size bytes, its size); 0 when read whole.
+EMSCRIPTEN_KEEPALIVE int corvella_web_get_file(const char* path, unsigned char* data, std::size_t size) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return -1;
+    const bool whole = std::fread(data, 1, size, file) == size;
+    std::fclose(file);
+    return whole ? 0 : -1;
 }
 }

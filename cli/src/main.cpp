@@ -25,8 +25,10 @@ const std::map<std::string, Encoding> kEncodings = {{"utf8", Encoding::Utf8},
                                                     {"windows-1252", Encoding::Cp1252}};
 const std::map<std::string, DecimalMark> kDecimalMarks = {
     {"auto", DecimalMark::Auto}, {"comma", DecimalMark::Comma}, {"point", DecimalMark::Point}};
-const std::map<std::string, ProgressMode> kProgressModes = {
-    {"auto", ProgressMode::Auto}, {"always", ProgressMode::Always}, {"never", ProgressMode::Never}};
+const std::map<std::string, ProgressMode> kProgressModes = {{"auto", ProgressMode::Auto},
+                                                            {"always", ProgressMode::Always},
+                                                            {"never", ProgressMode::Never},
+                                                            {"lines", ProgressMode::Lines}};
 
 // A named choice, shown in the help by its option's type name only.
 template <class T>
@@ -58,9 +60,12 @@ void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string&
 }
 
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
-    command.add_option("--progress", mode, "Progress bar: auto (on a terminal, long runs), always, never")
+    command
+        .add_option("--progress", mode,
+                    "Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
+                    "line per step, for a program that shows the progress")
         ->transform(Choices(kProgressModes))
-        ->type_name("auto|always|never")
+        ->type_name("auto|always|never|lines")
         ->default_str("auto");
 }
 
@@ -140,7 +145,7 @@ std::vector<ChoiceOption> ChoiceOptions() {
     return {{"--encoding", "utf8 or cp1252", Names(kEncodings)},
             {"--input-encoding", "utf8 or cp1252", Names(kEncodings)},
             {"--decimal-separator", "auto, comma or point", Names(kDecimalMarks)},
-            {"--progress", "auto, always or never", Names(kProgressModes)}};
+            {"--progress", "auto, always, never or lines", Names(kProgressModes)}};
 }
 
 std::string Lowercase(std::string text) {

@@ -17,8 +17,9 @@ constexpr std::size_t kLongRun = 200;
 ProgressBar::ProgressBar(std::FILE* out, std::size_t total, ProgressMode mode, std::string label)
     : out_(out),
       total_(total),
-      enabled_(mode == ProgressMode::Always ||
+      enabled_(mode == ProgressMode::Always || mode == ProgressMode::Lines ||
                (mode == ProgressMode::Auto && total >= kLongRun && platform::IsTerminal(out))),
+      lines_(mode == ProgressMode::Lines),
       label_(std::move(label)),
       width_(platform::TerminalColumns(out)) {}
 
@@ -29,6 +30,11 @@ void ProgressBar::Update(std::size_t done) {
     const int percent = static_cast<int>(std::min(done, total_) * 100 / total_);
     if (percent == last_percent_) return;
     last_percent_ = percent;
+    if (lines_) {
+        std::fprintf(out_, "%s %d%%\n", label_.c_str(), percent);
+        std::fflush(out_);
+        return;
+    }
     // "label [####----] 42%": the bar takes what the terminal's width leaves.
     const int bar_width = std::max(10, width_ - static_cast<int>(label_.size()) - 9);
     const int filled = percent * bar_width / 100;
@@ -39,7 +45,7 @@ void ProgressBar::Update(std::size_t done) {
 }
 
 void ProgressBar::Finish() {
-    if (!enabled_ || last_percent_ < 0) return;
+    if (!enabled_ || last_percent_ < 0 || lines_) return;
     std::fprintf(out_, "\r%*s\r", std::max(1, width_ - 1), "");
     std::fflush(out_);
     last_percent_ = -1;

@@ -1,4 +1,5 @@
-// A one-line progress bar for long runs, drawn only on a terminal.
+// A one-line progress bar for long runs, drawn only on a terminal; or, for a
+// program that shows the progress itself, one "label N%" line per step.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 namespace corvella::cli {
 
-enum class ProgressMode { Auto, Always, Never };
+enum class ProgressMode { Auto, Always, Never, Lines };
 
 class ProgressBar {
   public:
@@ -27,6 +28,7 @@ class ProgressBar {
     std::FILE* out_;
     std::size_t total_;
     bool enabled_;
+    bool lines_;
     std::string label_;
     int width_ = 80;
     int last_percent_ = -1;

@@ -362,6 +362,14 @@ TEST(Generate, ProgressBarOnlyWhenAskedOrOnATerminal) {
     EXPECT_NE(run.err.find("\rchecking ["), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("] 100%"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\rwriting ["), std::string::npos) << run.err;
+    // For a program that shows the progress itself: plain lines, each
+    // percent once, no bar.
+    ScratchDir lines;
+    const ProgramRun listed = Generate(lines, csv, {"--progress", "lines"});
+    EXPECT_EQ(listed.err.find('\r'), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("checking 100%\n"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("\nwriting 100%\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.err.find("writing 100%\nwriting 100%"), std::string::npos) << listed.err;
 }
 
 }  // namespace

@@ -382,7 +382,7 @@ TEST(Usage, MistakesAreNamedInPlainWords) {
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,
          "--encoding must be utf8 or cp1252, not \"latin1\""},
-        {{"generate", "x.csv", "--progress=loud"}, 2, "--progress must be auto, always or never"},
+        {{"generate", "x.csv", "--progress=loud"}, 2, "--progress must be auto, always, never or lines"},
         {{"replay", "x.txt", "--decimal-separator", "comma"},
          2,
          "unknown option --decimal-separator for replay"},

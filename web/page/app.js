@@ -1,0 +1,208 @@
+// The page: the company form (kept in this browser's storage), the
+// spreadsheet, and the run in a Web Worker with its progress, summary and
+// downloads. Nothing leaves the computer.
+"use strict";
+
+const STORAGE_KEY = "corvella.company";
+const PHASES = {checking: "Verificando a planilha", writing: "Gravando o arquivo FCI"};
+const DOWNLOADS = [
+  ["FCI.txt", "Baixar FCI.txt", "o arquivo FCI"],
+  ["erro.txt", "Baixar erro.txt", "os registros rejeitados e os avisos da biblioteca"],
+  ["log.txt", "Baixar log.txt", "as estatísticas por registro"],
+  ["warnings.txt", "Baixar warnings.txt", "os avisos sobre a planilha, com as linhas"],
+];
+
+const form = document.getElementById("generate-form");
+const fileInput = document.getElementById("items-file");
+const dropZone = document.getElementById("drop-zone");
+const generateButton = document.getElementById("generate");
+const engineState = document.getElementById("engine-state");
+let chosenFile = null;
+let engineReady = false;
+let running = false;
+let downloadUrls = [];
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+// Company data: restored on load, saved on every change.
+function companyFields() {
+  return Array.from(document.querySelectorAll("#company input"));
+}
+
+function restoreCompany() {
+  let saved = {};
+  try {
+    saved = JSON.parse(localStorage.getItem(STORAGE_KEY) || "{}");
+  } catch (damaged) {
+    saved = {};
+  }
+  for (const input of companyFields()) {
+    if (typeof saved[input.name] === "string") input.value = saved[input.name];
+  }
+}
+
+function companyData() {
+  const data = {};
+  for (const input of companyFields()) data[input.name] = input.value;
+  return data;
+}
+
+function saveCompany() {
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(companyData()));
+  } catch (full) {
+    // Storage refused (private window, quota): the form still works.
+  }
+}
+
+// The spreadsheet, chosen or dropped.
+function choose(file) {
+  chosenFile = file || null;
+  $("chosen-file").textContent = chosenFile ? "Planilha: " + chosenFile.name + " (" + sizeText(chosenFile.size) + ")" : "";
+  updateButton();
+}
+
+function sizeText(bytes) {
+  if (bytes < 1024) return bytes + " bytes";
+  if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1).replace(".", ",") + " KB";
+  return (bytes / 1024 / 1024).toFixed(1).replace(".", ",") + " MB";
+}
+
+function updateButton() {
+  generateButton.disabled = !engineReady || running || !chosenFile;
+}
+
+// The name the engine gives the file in its messages: the file's own name,
+// without anything that a path could make of it.
+function safeFileName(name) {
+  const cleaned = String(name || "").replace(/[\/\\\u0000-\u001f]/g, "_").slice(0, 200);
+  return cleaned === "" || cleaned === "." || cleaned === ".." ? "itens.csv" : cleaned;
+}
+
+// Results.
+function clearResult() {
+  for (const url of downloadUrls) URL.revokeObjectURL(url);
+  downloadUrls = [];
+  $("downloads").replaceChildren();
+  $("summary").textContent = "";
+  $("problems").textContent = "";
+  $("problems").hidden = true;
+  $("warnings").textContent = "";
+  $("warnings-box").hidden = true;
+  $("result").hidden = true;
+}
+
+function showProgress(phase, percent) {
+  $("progress-area").hidden = false;
+  $("progress-label").textContent = PHASES[phase] + " — " + percent + "%";
+  $("progress").value = percent;
+}
+
+function resultTitle(code) {
+  if (code === 0) return "Arquivo FCI gerado: todos os registros aceitos.";
+  if (code === 1) return "Arquivo FCI gerado, com registros rejeitados (veja o resumo e o erro.txt).";
+  return "Nada foi gerado: corrija a planilha ou os dados da empresa.";
+}
+
+function addDownload(name, label, description, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], {type: "text/plain"}));
+  downloadUrls.push(url);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.id = "download-" + name.replace(".", "-");
+  link.textContent = label;
+  link.className = "download";
+  const item = document.createElement("p");
+  item.append(link, " — " + description);
+  $("downloads").append(item);
+}
+
+function showResult(message) {
+  $("progress-area").hidden = true;
+  $("result").hidden = false;
+  $("result").dataset.exitCode = String(message.code);
+  $("result-title").textContent = resultTitle(message.code);
+  if (message.stderr.trim() !== "") {
+    $("problems").textContent = message.stderr.replace(/^corvella: /gm, "");
+    $("problems").hidden = false;
+  }
+  // The command line's summary, without its list of file paths (the
+  // files are the downloads above).
+  $("summary").textContent = message.stdout.split("\nFiles:\n")[0].trimEnd();
+  for (const [name, label, description] of DOWNLOADS) {
+    if (message.files[name]) addDownload(name, label, description, message.files[name]);
+  }
+  if (message.files["warnings.txt"]) {
+    const text = new TextDecoder("utf-8").decode(message.files["warnings.txt"]);
+    const count = text.split("\n").filter((line) => line !== "").length;
+    $("warnings-title").textContent = "Avisos (" + count + ")";
+    $("warnings").textContent = text;
+    $("warnings-box").hidden = false;
+  }
+}
+
+function finishRun() {
+  running = false;
+  document.body.classList.remove("running");
+  updateButton();
+}
+
+// The worker: made once at load, so that a run makes no request.
+const worker = new Worker("worker.js");
+worker.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === "ready") {
+    engineReady = true;
+    engineState.textContent = "";
+    document.body.dataset.engine = "ready";
+    updateButton();
+  } else if (message.type === "progress") {
+    showProgress(message.phase, message.percent);
+  } else if (message.type === "done") {
+    showResult(message);
+    document.body.dataset.lastRunMilliseconds = String(Math.round(message.milliseconds));
+    document.body.dataset.lastRunMemory = String(message.memoryBytes);
+    finishRun();
+  } else if (message.type === "failed") {
+    engineState.textContent = "Erro interno: " + message.message;
+    document.body.dataset.engine = "failed";
+    finishRun();
+  }
+};
+
+form.addEventListener("input", (event) => {
+  if (event.target.closest("#company")) saveCompany();
+});
+fileInput.addEventListener("change", () => choose(fileInput.files[0]));
+dropZone.addEventListener("dragover", (event) => {
+  event.preventDefault();
+  dropZone.classList.add("over");
+});
+dropZone.addEventListener("dragleave", () => dropZone.classList.remove("over"));
+dropZone.addEventListener("drop", (event) => {
+  event.preventDefault();
+  dropZone.classList.remove("over");
+  if (event.dataTransfer.files.length > 0) choose(event.dataTransfer.files[0]);
+});
+
+form.addEventListener("submit", async (event) => {
+  event.preventDefault();
+  if (!chosenFile || running || !engineReady) return;
+  running = true;
+  document.body.classList.add("running");
+  updateButton();
+  clearResult();
+  showProgress("checking", 0);
+  saveCompany();
+  const items = await chosenFile.arrayBuffer();
+  worker.postMessage({
+    items, fileName: safeFileName(chosenFile.name), company: companyData(),
+    encoding: form.elements.encoding.value, decimal: form.elements.decimal.value,
+  }, [items]);
+});
+
+restoreCompany();
+updateButton();

@@ -1,0 +1,85 @@
+// Runs the engine (the command line compiled to WebAssembly) off the page's
+// thread. Each run gets a fresh engine: its in-memory file system holds the
+// spreadsheet, the built-in reference tables and the output folder, and
+// nothing of one run is left for the next.
+"use strict";
+
+importScripts("corvella-engine.js");
+
+// The command line's option for each company field of the form.
+const COMPANY_OPTIONS = {
+  cnpj: "--cnpj", name: "--name", state_registration: "--state-registration", address: "--address",
+  cep: "--cep", municipality: "--municipality", uf: "--uf", layout: "--layout",
+};
+const OUTPUT_FILES = ["FCI.txt", "erro.txt", "log.txt", "warnings.txt"];
+const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
+
+function argumentsFor(request) {
+  const args = ["generate", "/in/" + request.fileName, "--input", "/reference", "--output", "/out",
+                "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines"];
+  for (const [field, option] of Object.entries(COMPANY_OPTIONS)) {
+    const value = (request.company[field] || "").trim();
+    if (value !== "") args.push(option, value);
+  }
+  return args;
+}
+
+function putFile(engine, path, bytes) {
+  const data = engine._malloc(Math.max(bytes.length, 1));
+  engine.HEAPU8.set(bytes, data);
+  const result = engine.ccall("corvella_web_put_file", "number", ["string", "number", "number"],
+                              [path, data, bytes.length]);
+  engine._free(data);
+  if (result !== 0) throw new Error("não foi possível guardar " + path);
+}
+
+// The output files the run wrote, as bytes.
+function readOutputs(engine) {
+  const files = {};
+  for (const name of OUTPUT_FILES) {
+    const path = "/out/" + name;
+    const size = engine.ccall("corvella_web_file_size", "number", ["string"], [path]);
+    if (size < 0) continue;  // not written in this run
+    const data = engine._malloc(Math.max(size, 1));
+    const result = engine.ccall("corvella_web_get_file", "number", ["string", "number", "number"],
+                                [path, data, size]);
+    if (result === 0) files[name] = engine.HEAPU8.slice(data, data + size);
+    engine._free(data);
+  }
+  return files;
+}
+
+async function run(request) {
+  const stdout = [];
+  const stderr = [];
+  const engine = await createCorvellaEngine({
+    print: (line) => stdout.push(line),
+    printErr: (line) => {
+      const progress = PROGRESS_LINE.exec(line);
+      if (progress) {
+        postMessage({type: "progress", phase: progress[1], percent: Number(progress[2])});
+      } else {
+        stderr.push(line);
+      }
+    },
+  });
+  engine.FS.mkdir("/in");
+  putFile(engine, "/in/" + request.fileName, new Uint8Array(request.items));
+  const started = performance.now();
+  const code = engine.callMain(argumentsFor(request));
+  const milliseconds = performance.now() - started;
+  const files = readOutputs(engine);
+  postMessage({
+    type: "done", code, milliseconds, stdout: stdout.join("\n"), stderr: stderr.join("\n"), files,
+    memoryBytes: engine.HEAPU8.length,
+  }, Object.values(files).map((bytes) => bytes.buffer));
+}
+
+onmessage = (event) => {
+  run(event.data).catch((error) => postMessage({type: "failed", message: String(error)}));
+};
+
+// Ready once the engine can be made: the page then allows "Gerar".
+createCorvellaEngine({print: () => {}, printErr: () => {}})
+  .then(() => postMessage({type: "ready"}))
+  .catch((error) => postMessage({type: "failed", message: String(error)}));

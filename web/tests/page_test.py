@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""The browser page in a real browser (headless Chromium through Selenium):
+the company form filled in, a spreadsheet uploaded, "Gerar" pressed, the files
+downloaded and compared with what the command line writes for the same data;
+a bad spreadsheet shows its line and column; the company data survives a
+reload; and after the page has loaded, no request leaves it.
+
+Usage: page_test.py --site BUILT_SITE_DIR --cli PATH_TO_corvella [unittest args]
+"""
+import argparse
+import functools
+import http.server
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.select import Select
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+EXAMPLES = SOURCE / "examples"
+ARGS = None
+TIMEOUT = 120
+
+# The example company file's values, as a user types them into the form.
+COMPANY = {
+    "cnpj": "47.318.562/0001-41",
+    "name": "Metalúrgica Vale do Paraíba Indústria e Comércio Ltda.",
+    "state_registration": "645.392.118.114",
+    "address": "Avenida Cidade Jardim, 4.500 – Galpão 3, Jardim Satélite",
+    "cep": "12233-002",
+    "municipality": "São José dos Campos",
+    "uf": "SP",
+    "layout": "1.0",
+}
+
+
+SITE_HOST = "corvella.test"
+
+
+class RecordingProxy(http.server.SimpleHTTPRequestHandler):
+    """The browser's only way out: every request of the page and of its
+    worker comes here (the browser is told to use this as its proxy), is
+    recorded, and is answered from the built site for the site's host and
+    refused for any other."""
+
+    requests = []
+
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # Every load asks again: nothing comes from the browser's cache.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_CONNECT(self):
+        self.requests.append("CONNECT " + self.path)
+        self.send_error(502)
+
+    def do_GET(self):
+        self.requests.append(self.path)
+        url = urllib.parse.urlsplit(self.path)
+        if url.hostname != SITE_HOST:
+            self.send_error(502)
+            return
+        self.path = url.path
+        super().do_GET()
+
+    do_HEAD = do_GET
+
+    def do_POST(self):
+        self.requests.append("POST " + self.path)
+        self.send_error(502)
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(RecordingProxy, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def command_line_files(csv, work, encoding="utf8"):
+    """What corvella generate writes for the example company and csv."""
+    out = work / ("cli-" + encoding)
+    run = subprocess.run([ARGS.cli, "generate", str(csv), "--company", str(EXAMPLES / "company.ini"), "--input",
+                          str(EXAMPLES / "reference"), "--output", str(out), "--encoding", encoding,
+                          "--progress", "never"], capture_output=True)
+    return run.returncode, out
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve(ARGS.site)
+        cls.url = "http://%s/index.html" % SITE_HOST
+        cls.downloads = pathlib.Path(tempfile.mkdtemp(prefix="corvella-downloads-"))
+        options = webdriver.ChromeOptions()
+        options.binary_location = ARGS.chromium
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,1600",
+                         "--disable-background-networking", "--disable-component-update", "--no-first-run",
+                         "--disable-default-apps", "--disable-sync",
+                         # The browser's own form-filling service (not the page's).
+                         "--disable-features=AutofillServerCommunication",
+                         "--proxy-server=http://127.0.0.1:%d" % cls.server.server_address[1],
+                         "--proxy-bypass-list=<-loopback>"):
+            options.add_argument(argument)
+        options.add_experimental_option("prefs", {"download.default_directory": str(cls.downloads),
+                                                  "download.prompt_for_download": False})
+        cls.browser = webdriver.Chrome(service=Service(executable_path=ARGS.chromedriver), options=options)
+        cls.browser.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": str(cls.downloads)})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="corvella-page-"))
+        for old in self.downloads.iterdir():
+            old.unlink()
+        self.open_page()
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # The page as a user works it.
+    def element(self, id_or_name, by=By.ID):
+        return self.browser.find_element(by, id_or_name)
+
+    def open_page(self):
+        self.browser.get(self.url)
+        wait_until(lambda: self.element("body", By.TAG_NAME).get_attribute("data-engine") in ("ready", "failed"),
+                   "the engine")
+        self.assertEqual(self.element("body", By.TAG_NAME).get_attribute("data-engine"), "ready")
+
+    def fill_company(self, values=COMPANY):
+        for name, value in values.items():
+            field = self.element(name, By.NAME)
+            field.clear()
+            field.send_keys(value)
+
+    def generate(self, csv, encoding="utf8"):
+        Select(self.element("encoding", By.NAME)).select_by_value(encoding)
+        self.element("items-file").send_keys(str(csv))
+        self.element("generate").click()
+        code = wait_until(lambda: self.element("result").get_attribute("data-exit-code"), "the result")
+        return int(code)
+
+    def download(self, name):
+        self.element("download-" + name.replace(".", "-")).click()
+        target = self.downloads / name
+        wait_until(lambda: target.exists() and not list(self.downloads.glob("*.crdownload")), "the download")
+        return target.read_bytes()
+
+    # The cases.
+    def test_example_downloads_equal_the_command_lines_files(self):
+        for encoding in ("utf8", "cp1252"):
+            with self.subTest(encoding=encoding):
+                self.open_page()
+                self.fill_company()
+                code, cli_out = command_line_files(EXAMPLES / "items.csv", self.work, encoding)
+                self.assertEqual(self.generate(EXAMPLES / "items.csv", encoding), code)
+                self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
+                self.assertEqual(self.download("log.txt"), (cli_out / "log.txt").read_bytes())
+                self.assertIn("20 items written, 0 rejected", self.element("summary").text)
+                for old in self.downloads.iterdir():
+                    old.unlink()
+
+    def test_rejected_item_shows_its_reason_and_erro_txt(self):
+        csv = self.work / "itens.csv"
+        csv.write_bytes((EXAMPLES / "items.csv").read_bytes() +
+                        b"Produto sem NCM valido;99999999;X-1;;UN;10,00;5,00;50,00\n")
+        self.fill_company()
+        code, cli_out = command_line_files(csv, self.work)
+        self.assertEqual(code, 1)
+        self.assertEqual(self.generate(csv), 1)
+        summary = self.element("summary").text
+        self.assertIn("1 rejected", summary)
+        self.assertIn("C\u00f3digo do NCM Inv\u00e1lido", summary)
+        self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
+        self.assertEqual(self.download("erro.txt"), (cli_out / "erro.txt").read_bytes())
+
+    def test_bad_spreadsheet_names_line_and_column_and_offers_nothing(self):
+        csv = self.work / "planilha.csv"
+        csv.write_text("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n"
+                       "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n"
+                       "Bomba;8413.70.10;B-2;7,89123E+12;UN;200,00;80,00;40,00\n", encoding="utf-8")
+        self.fill_company()
+        self.assertEqual(self.generate(csv), 2)
+        problems = self.element("problems").text
+        self.assertIn("planilha.csv: line 3, column 4 (gtin)", problems)
+        self.assertIn("scientific notation", problems)
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "a.download"), [])
+
+    def test_company_data_is_kept_in_the_browser(self):
+        self.fill_company()
+        self.browser.refresh()
+        self.open_page()
+        for name, value in COMPANY.items():
+            self.assertEqual(self.element(name, By.NAME).get_attribute("value"), value, name)
+
+    def test_no_request_leaves_the_page_after_it_has_loaded(self):
+        RecordingProxy.requests.clear()
+        self.open_page()
+        loading = list(RecordingProxy.requests)
+        # The proxy sees the page's requests and its worker's.
+        for name in ("index.html", "app.js", "worker.js", "corvella-engine.js"):
+            self.assertIn("http://%s/%s" % (SITE_HOST, name), loading)
+        RecordingProxy.requests.clear()
+        self.fill_company()
+        self.generate(EXAMPLES / "items.csv")
+        self.download("FCI.txt")
+        self.download("log.txt")
+        self.assertEqual(RecordingProxy.requests, [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
