@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The browser page at scale, in headless Chromium: the time from "Gerar" to
+the result for a spreadsheet of 100,000 rows (the rows bench/cli_bench.py
+writes), against the native command line on the same file, and the
+engine's memory (its WebAssembly heap, which holds the in-memory files).
+
+Usage: web_bench.py SITE_DIR CLI [--rows N] [--rounds R]
+  (SITE_DIR: build/web/web/site; CLI: build/all/cli/corvella)
+
+Not a test: it prints figures only. Run it with Debian's Python, which has
+Debian's Selenium (/usr/bin/python3).
+"""
+import argparse
+import functools
+import http.server
+import importlib.util
+import pathlib
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+SOURCE = pathlib.Path(__file__).resolve().parent.parent
+COMPANY = {
+    "cnpj": "47.318.562/0001-41", "name": "Metalurgica Vale do Paraiba Ltda.",
+    "state_registration": "645.392.118.114", "address": "Avenida Cidade Jardim, 4500",
+    "cep": "12233-002", "municipality": "Sao Jose dos Campos", "uf": "SP",
+}
+
+
+def cli_bench_module():
+    spec = importlib.util.spec_from_file_location("cli_bench", SOURCE / "bench" / "cli_bench.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def native_seconds(cli, csv, work):
+    company = work / "company.ini"
+    company.write_text("".join("%s = %s\n" % item for item in COMPANY.items()), encoding="utf-8")
+    out = work / "native"
+    subprocess.run(["rm", "-rf", str(out)], check=True)
+    started = time.perf_counter()
+    subprocess.run([cli, "generate", str(csv), "--company", str(company), "--input",
+                    str(SOURCE / "examples" / "reference"), "--output", str(out), "--progress", "never"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - started
+
+
+def page_run(browser, url, csv):
+    browser.get(url)
+    body = browser.find_element(By.TAG_NAME, "body")
+    while body.get_attribute("data-engine") is None:
+        time.sleep(0.05)
+    for name, value in COMPANY.items():
+        field = browser.find_element(By.NAME, name)
+        field.clear()
+        field.send_keys(value)
+    browser.find_element(By.ID, "items-file").send_keys(str(csv))
+    started = time.perf_counter()
+    browser.find_element(By.ID, "generate").click()
+    result = browser.find_element(By.ID, "result")
+    while result.get_attribute("data-exit-code") is None:
+        time.sleep(0.02)
+    seconds = time.perf_counter() - started
+    assert result.get_attribute("data-exit-code") == "0", browser.find_element(By.ID, "problems").text
+    return seconds, int(body.get_attribute("data-last-run-memory"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("cli")
+    parser.add_argument("--rows", type=int, default=100000)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=args.site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu"):
+        options.add_argument(argument)
+    browser = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+    try:
+        with tempfile.TemporaryDirectory() as work:
+            work = pathlib.Path(work)
+            csv = work / "items.csv"
+            cli_bench = cli_bench_module()
+            cli_bench.write_csv(csv, args.rows, cli_bench.ncm_codes())
+            url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+            native, page, memory = [], [], []
+            for _ in range(args.rounds):
+                native.append(native_seconds(args.cli, csv, work))
+                seconds, heap = page_run(browser, url, csv)
+                page.append(seconds)
+                memory.append(heap)
+            print("The page against the native command line (wall seconds, medians of %d rounds)" % args.rounds)
+            print("%10s %12s %12s %10s %16s" % ("rows", "native s", "page s", "page/cli", "engine heap MiB"))
+            print("%10d %12.2f %12.2f %10.2f %16.1f" % (args.rows, statistics.median(native), statistics.median(page),
+                                                      statistics.median(page) / statistics.median(native),
+                                                      max(memory) / 1048576))
+    finally:
+        browser.quit()
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
