@@ -1,7 +1,10 @@
 // What the command line needs from the operating system, in one place:
 // character set conversion and Unicode normalisation, a fresh private
 // folder, cleanup when the user interrupts, and the terminal. One
-// implementation per system (cli_platform_posix.cpp, cli_platform_windows.cpp).
+// implementation per system: cli_platform_windows.cpp; on POSIX systems and
+// in WebAssembly cli_platform_posix.cpp, with normalisation by libunistring
+// (cli_normalise_unistring.cpp) or by the JavaScript engine
+// (cli_normalise_js.cpp).
 #pragma once
 
 #include <cstdio>
