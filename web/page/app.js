@@ -98,6 +98,7 @@ function showProgress(phase, percent) {
   $("progress-area").hidden = false;
   $("progress-label").textContent = PHASES[phase] + " — " + percent + "%";
   $("progress").value = percent;
+  document.body.dataset.lastProgress = phase + " " + percent;
 }
 
 function resultTitle(code) {

@@ -185,6 +185,9 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
                 self.assertEqual(self.download("log.txt"), (cli_out / "log.txt").read_bytes())
                 self.assertIn("20 items written, 0 rejected", self.element("summary").text)
+                # The worker reported the progress through to the end of the writing.
+                self.assertEqual(self.element("body", By.TAG_NAME).get_attribute("data-last-progress"),
+                                 "writing 100")
                 for old in self.downloads.iterdir():
                     old.unlink()
 
