@@ -26,21 +26,35 @@ QString LibraryFileName() { return QStringLiteral(DEMO_LIBRARY_FILE); }
 
 QStringList LibraryCandidates(const QString& programFolder) {
     const QDir folder(programFolder);
-    return {folder.filePath(LibraryFileName()),
-            QDir::cleanPath(folder.filePath(QStringLiteral(DEMO_BIN_TO_LIB "/") + LibraryFileName())),
-            LibraryFileName()};
+    QStringList candidates{
+        folder.filePath(LibraryFileName()),
+        QDir::cleanPath(folder.filePath(QStringLiteral(DEMO_BIN_TO_LIB "/") + LibraryFileName()))};
+#if !defined(Q_OS_WIN)
+    // Windows' own search would look in the current folder too, where any
+    // file of that name could stand: there, only the program's folders.
+    candidates << LibraryFileName();
+#endif
+    return candidates;
 }
 
 std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& candidates) {
     QString lacking;
+    QString unloadable;
     for (const QString& candidate : candidates) {
         // A path is tried only where a file is; the bare name goes to the
         // system's search.
-        if (candidate.contains(QLatin1Char('/')) && !QFileInfo::exists(candidate)) continue;
+        const bool isPath = candidate.contains(QLatin1Char('/'));
+        if (isPath && !QFileInfo::exists(candidate)) continue;
         // Kept loaded for the life of the program: the window calls into it
         // until the end.
         auto* library = new QLibrary(candidate);
         if (!library->load()) {
+            // A file that is there but does not load (another architecture,
+            // a library it needs missing) is told as such.
+            if (isPath && unloadable.isEmpty()) {
+                unloadable = QStringLiteral("A biblioteca %1 não pôde ser carregada: %2")
+                                 .arg(QDir::toNativeSeparators(candidate), library->errorString());
+            }
             delete library;
             continue;
         }
@@ -58,6 +72,7 @@ std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& 
         delete library;
     }
     if (!lacking.isEmpty()) return lacking;
+    if (!unloadable.isEmpty()) return unloadable;
     QStringList places;
     for (const QString& candidate : candidates) {
         if (candidate.contains(QLatin1Char('/')))

@@ -57,8 +57,8 @@ struct LibraryFunctions {
 QString LibraryFileName();
 
 // Where the program looks for the library, in order: beside itself, in the
-// library folder of an installed tree (bin/../lib), then the system's own
-// search (the bare file name).
+// library folder of an installed tree (bin/../lib), then (not on Windows)
+// the system's own search (the bare file name).
 QStringList LibraryCandidates(const QString& programFolder);
 
 // Loads the first candidate that loads and resolves every function; the

@@ -12,4 +12,4 @@ bash scripts/setup.sh --web
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
 echo "Corvella in the browser: http://localhost:$port/ (Ctrl-C stops it)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/web/site
+exec python3 web/serve.py build/web/web/site --port "$port"

@@ -1,7 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include <atomic>
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -55,16 +55,25 @@ std::optional<std::string> FromWide(std::wstring_view wide, UINT code_page) {
     return out;
 }
 
+bool HasUnassignedByte(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return IsUnassignedIn1252(static_cast<unsigned char>(c)); });
+}
+
+// Windows' code page 1252 maps U+0081, U+008D, U+008F, U+0090 and U+009D
+// to the five unassigned bytes and back; they are refused here, as iconv
+// refuses them.
 std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
     if (auto wide = ToWide(text, CP_UTF8, MB_ERR_INVALID_CHARS)) {
-        if (auto out = FromWide(*wide, kWindows1252)) return *out;
+        if (auto out = FromWide(*wide, kWindows1252); out && !HasUnassignedByte(*out)) return *out;
     }
     // Character by character, to name the first that fails.
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8Length(text, at);
         if (length == 0) return at;
         const auto wide = ToWide(text.substr(at, length), CP_UTF8, MB_ERR_INVALID_CHARS);
-        if (!wide || !FromWide(*wide, kWindows1252)) return at;
+        const auto one = wide ? FromWide(*wide, kWindows1252) : std::nullopt;
+        if (!one || HasUnassignedByte(*one)) return at;
         at += length;
     }
     return std::size_t{0};
@@ -82,12 +91,15 @@ std::variant<std::string, std::size_t> Windows1252ToUtf8(std::string_view text) 
 }
 
 // The interrupt cleanup: Windows calls the handler on a thread of its own,
-// so a mutex keeps it and the moving of files apart.
+// so a mutex keeps it and the moving of files apart. The handler is
+// registered once and stays: registering takes the console's lock, which
+// the handler's thread may hold while it waits for the mutex.
 std::recursive_mutex g_cleanup_mutex;
 std::vector<std::wstring> g_files;
 std::wstring g_folder;
 bool g_armed = false;
 std::unique_lock<std::recursive_mutex> g_hold;
+std::once_flag g_handler_registered;
 
 BOOL WINAPI CleanUpOnInterrupt(DWORD) {
     std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
@@ -144,21 +156,19 @@ OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view pr
 }
 
 bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
+    std::call_once(g_handler_registered, [] { SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE); });
     std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
     g_files.clear();
     for (const fs::path& file : files) g_files.push_back(file.wstring());
     g_folder = folder.wstring();
     g_armed = true;
-    SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE);
     return true;
 }
 
+// Disarmed, the handler does nothing and Windows' default ends the program.
 void DisarmInterruptCleanup() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
-        g_armed = false;
-    }
-    SetConsoleCtrlHandler(CleanUpOnInterrupt, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
+    g_armed = false;
 }
 
 void HoldInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(g_cleanup_mutex); }

@@ -164,10 +164,13 @@ class RecordSpool {
         std::memcpy(buffer_.data(), &size, sizeof size);
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
     }
-    void Rewind() {
-        if (file_ == nullptr) return;
-        if (std::fflush(file_) != 0) failed_ = true;
+    // Ready to read from the start; false when what was written did not all
+    // reach the file (a full disk shows first at the flush).
+    bool Rewind() {
+        if (!usable()) return false;
+        if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
         std::rewind(file_);
+        return usable();
     }
     // The next record (of type), or false at the end.
     bool Get(const RecordType* type, PendingRecord& record) {
@@ -358,13 +361,19 @@ int RunGenerate(const GenerateOptions& options) {
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
         RecordWriter writer(options.encoding);
         for (const PendingRecord& record : opening.records) writer.Write(record);
-        if (check.spooled) {
-            // The items as the check pass composed them.
-            spool.Rewind();
+        if (check.spooled && spool.Rewind()) {
+            // The items as the check pass composed them, every one of them:
+            // a spool that gives fewer ends the run before anything is moved
+            // into place.
             PendingRecord record;
             ProgressBar progress(stderr, check.items, options.progress, "writing");
-            for (std::size_t done = 0; spool.Get(FindRecordType("5020"), record); progress.Update(++done)) {
+            std::size_t done = 0;
+            for (; done < check.items && spool.Get(FindRecordType("5020"), record); progress.Update(++done)) {
                 items_written += writer.Write(record);
+            }
+            if (done != check.items) {
+                return ReportInputError("the temporary copy of the checked items could not be read back (" +
+                                        std::to_string(done) + " of " + std::to_string(check.items) + ")");
             }
         } else {
             if (!stream.Rewind()) return ReportInputError(options.items_file + ": cannot be read again");

@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +162,10 @@ double NumberReading::Value() const {
     constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::size_t kExactDigits = 15;  // below 2^53
-    if (integer_digits.size() + decimal_digits.size() <= kExactDigits &&
+    // Only where doubles are computed as doubles: x87 code (32-bit x86
+    // without SSE2) rounds the quotient twice.
+    constexpr bool kDoubleArithmetic = FLT_EVAL_METHOD == 0;
+    if (kDoubleArithmetic && integer_digits.size() + decimal_digits.size() <= kExactDigits &&
         decimal_digits.size() < std::size(kExactPowers)) {
         std::uint64_t digits = 0;
         for (const char c : integer_digits) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');

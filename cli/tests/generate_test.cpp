@@ -1,6 +1,8 @@
 // corvella generate, end to end: the program is run on files written here
 // and its output files and messages are looked at.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -370,6 +372,39 @@ TEST(Generate, ProgressBarOnlyWhenAskedOrOnATerminal) {
     EXPECT_NE(listed.err.find("checking 100%\n"), std::string::npos) << listed.err;
     EXPECT_NE(listed.err.find("\nwriting 100%\n"), std::string::npos) << listed.err;
     EXPECT_EQ(listed.err.find("writing 100%\nwriting 100%"), std::string::npos) << listed.err;
+}
+
+// The check pass keeps the composed items in a temporary file that is
+// larger than the FCI file. Where it cannot be written whole (a file-size
+// limit between the two sizes), the items are read again from the CSV:
+// every one of them is written.
+TEST(Generate, ASpoolThatCannotBeWrittenLosesNoItem) {
+    ScratchDir scratch;
+    constexpr int kItems = 3000;
+    std::string csv = kHeader;
+    for (int i = 0; i < kItems; ++i) csv += "M;84073490;" + std::to_string(i) + ";;UN;1,00;;\n";
+    WriteBytes(scratch / "items.csv", csv);
+    const std::vector<std::string> args = {"generate",  (scratch / "items.csv").string(),
+                                           "--company", (ExamplesDir() / "company.ini").string(),
+                                           "--input",   (ExamplesDir() / "reference").string(),
+                                           "--output",  (scratch / "out").string()};
+    // About 40 bytes per item in FCI.txt, over 100 in the spool.
+    constexpr rlim_t kLimit = kItems * 70;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = kLimit;
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ProgramRun run = RunCorvella(args);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous_handler);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ItemLines(scratch).size(), static_cast<std::size_t>(kItems));
+    EXPECT_LT(ReadBytes(scratch / "out" / "FCI.txt").size(), static_cast<std::size_t>(kLimit));
+    EXPECT_NE(run.out.find(std::to_string(kItems) + " items written, 0 rejected"), std::string::npos)
+        << run.out;
 }
 
 }  // namespace

@@ -44,6 +44,18 @@ TEST(LibraryLoading, AFolderWithoutTheLibraryNamesItsFileAndTheFolder) {
     EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(empty.path()))) << problem.toStdString();
 }
 
+TEST(LibraryLoading, AFileThatDoesNotLoadIsToldAsSuch) {
+    QTemporaryDir folder;
+    const QString notALibrary = folder.filePath(demo::LibraryFileName());
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    const QString problem = LoadProblem({notALibrary});
+    EXPECT_TRUE(problem.contains(QStringLiteral("não pôde ser carregada"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(notALibrary))) << problem.toStdString();
+}
+
 TEST(LibraryLoading, LooksBesideTheProgramThenInTheInstalledLibraryFolder) {
     const QStringList candidates = demo::LibraryCandidates(QStringLiteral("/opt/corvella/bin"));
     ASSERT_EQ(candidates.size(), 3);

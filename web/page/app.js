@@ -145,6 +145,11 @@ function showResult(message) {
   }
 }
 
+function showFailure(text) {
+  $("progress-area").hidden = true;
+  engineState.textContent = text;
+}
+
 function finishRun() {
   running = false;
   document.body.classList.remove("running");
@@ -168,8 +173,8 @@ worker.onmessage = (event) => {
     document.body.dataset.lastRunMemory = String(message.memoryBytes);
     finishRun();
   } else if (message.type === "failed") {
-    engineState.textContent = "Erro interno: " + message.message;
-    document.body.dataset.engine = "failed";
+    showFailure("Erro interno: " + message.message);
+    document.body.dataset.engine = engineReady ? "ready" : "failed";
     finishRun();
   }
 };
@@ -193,16 +198,23 @@ form.addEventListener("submit", async (event) => {
   event.preventDefault();
   if (!chosenFile || running || !engineReady) return;
   running = true;
+  engineState.textContent = "";
   document.body.classList.add("running");
   updateButton();
   clearResult();
   showProgress("checking", 0);
   saveCompany();
-  const items = await chosenFile.arrayBuffer();
-  worker.postMessage({
-    items, fileName: safeFileName(chosenFile.name), company: companyData(),
-    encoding: form.elements.encoding.value, decimal: form.elements.decimal.value,
-  }, [items]);
+  try {
+    const items = await chosenFile.arrayBuffer();
+    worker.postMessage({
+      items, fileName: safeFileName(chosenFile.name), company: companyData(),
+      encoding: form.elements.encoding.value, decimal: form.elements.decimal.value,
+    }, [items]);
+  } catch (unreadable) {
+    // The file was moved or changed after it was chosen.
+    showFailure("Não foi possível ler " + chosenFile.name + ": escolha o arquivo de novo.");
+    finishRun();
+  }
 });
 
 restoreCompany();

@@ -26,6 +26,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "web"))
+import serve as site_server  # noqa: E402  (the site's headers)
 EXAMPLES = SOURCE / "examples"
 ARGS = None
 TIMEOUT = 120
@@ -45,6 +47,21 @@ COMPANY = {
 
 SITE_HOST = "corvella.test"
 
+# The browser's own services (updates, hints, form filling, reports...) off.
+# Some still call home over HTTPS (sign-in, hints) at moments of their own;
+# those connections, to the browser maker's domains only, are not counted as
+# the page's. The page and its worker could not reach them anyway: both are
+# served with policies that forbid every connection (web/serve.py).
+BROWSER_SERVICE_DOMAINS = (".google.com", ".googleapis.com", ".gstatic.com", ".gvt1.com", ".gvt2.com")
+BROWSER_QUIET = (
+    "--disable-background-networking", "--disable-component-update", "--disable-domain-reliability",
+    "--disable-client-side-phishing-detection", "--disable-sync", "--disable-default-apps", "--no-first-run",
+    "--no-pings", "--metrics-recording-only",
+    "--disable-features=AutofillServerCommunication,OptimizationHints,OptimizationHintsFetching,"
+    "OptimizationGuideModelDownloading,OptimizationTargetPrediction,Translate,MediaRouter,"
+    "CertificateTransparencyComponentUpdater,InterestFeedContentSuggestions",
+)
+
 
 class RecordingProxy(http.server.SimpleHTTPRequestHandler):
     """The browser's only way out: every request of the page and of its
@@ -60,10 +77,15 @@ class RecordingProxy(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # Every load asks again: nothing comes from the browser's cache.
         self.send_header("Cache-Control", "no-store")
+        # The headers the site is served with (web/serve.py), the worker's
+        # policy that forbids connections among them.
+        self.send_header("Content-Security-Policy", site_server.policy_for(self.path))
         super().end_headers()
 
     def do_CONNECT(self):
-        self.requests.append("CONNECT " + self.path)
+        host = self.path.rsplit(":", 1)[0]
+        if not host.endswith(BROWSER_SERVICE_DOMAINS):
+            self.requests.append("CONNECT " + self.path)
         self.send_error(502)
 
     def do_GET(self):
@@ -117,10 +139,7 @@ class Page(unittest.TestCase):
         options = webdriver.ChromeOptions()
         options.binary_location = ARGS.chromium
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,1600",
-                         "--disable-background-networking", "--disable-component-update", "--no-first-run",
-                         "--disable-default-apps", "--disable-sync",
-                         # The browser's own form-filling service (not the page's).
-                         "--disable-features=AutofillServerCommunication",
+                         *BROWSER_QUIET,
                          "--proxy-server=http://127.0.0.1:%d" % cls.server.server_address[1],
                          "--proxy-bypass-list=<-loopback>"):
             options.add_argument(argument)
