@@ -27,6 +27,12 @@ enum class Charset { Utf8, Windows1252 };
 // 0x8F, 0x90, 0x9D) are not valid.
 std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to);
 
+// A text given on the command line, in UTF-8. Windows hands a program its
+// arguments in the ANSI code page (Windows-1252 on Brazilian systems);
+// elsewhere they are the terminal's UTF-8 already. (File and folder names
+// stay as given: the system and the library take them in that form.)
+std::string ArgumentText(const std::string& argument);
+
 enum class NormalForm { Composed, Decomposed };  // NFC, NFD
 
 // utf8 (well formed) in the normal form; nothing when the system cannot.

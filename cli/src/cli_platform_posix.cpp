@@ -112,6 +112,8 @@ bool CopyPath(char* to, const fs::path& path) {
 
 }  // namespace
 
+std::string ArgumentText(const std::string& argument) { return argument; }
+
 std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to) {
     Converter converter(to, from);
     return converter.Convert(text);

@@ -113,6 +113,12 @@ BOOL WINAPI CleanUpOnInterrupt(DWORD) {
 
 }  // namespace
 
+std::string ArgumentText(const std::string& argument) {
+    const auto wide = ToWide(argument, CP_ACP, 0);
+    if (!wide) return argument;
+    return FromWide(*wide, CP_UTF8).value_or(argument);
+}
+
 std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to) {
     if (from == to) return std::string(text);
     return from == Charset::Utf8 ? Utf8To1252(text) : Windows1252ToUtf8(text);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli_platform.h"
 #include "company_file.h"
 #include "csv_reader.h"
 #include "exit_status.h"
@@ -43,7 +44,8 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     }
     for (const CompanyKey& key : CompanyKeys()) {
         const auto given = options.company_values.find(std::string(key.names.front()));
-        if (given != options.company_values.end()) result.company.*(key.field) = given->second;
+        if (given != options.company_values.end())
+            result.company.*(key.field) = platform::ArgumentText(given->second);
     }
     NormaliseCompanyCodes(result.company);
     RequireCompanyFields(result);
