@@ -13,7 +13,6 @@ Debian's Selenium (/usr/bin/python3).
 import argparse
 import functools
 import http.server
-import importlib.util
 import pathlib
 import statistics
 import subprocess
@@ -27,18 +26,13 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(SOURCE / "bench"))
+import cli_bench  # noqa: E402  (the rows of the command line's benchmark)
 COMPANY = {
     "cnpj": "47.318.562/0001-41", "name": "Metalurgica Vale do Paraiba Ltda.",
     "state_registration": "645.392.118.114", "address": "Avenida Cidade Jardim, 4500",
     "cep": "12233-002", "municipality": "Sao Jose dos Campos", "uf": "SP",
 }
-
-
-def cli_bench_module():
-    spec = importlib.util.spec_from_file_location("cli_bench", SOURCE / "bench" / "cli_bench.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -97,7 +91,6 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             work = pathlib.Path(work)
             csv = work / "items.csv"
-            cli_bench = cli_bench_module()
             cli_bench.write_csv(csv, args.rows, cli_bench.ncm_codes())
             url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
             native, page, memory = [], [], []
