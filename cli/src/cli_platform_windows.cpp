@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cli_platform.h"
+#include "text_encoding.h"
 
 namespace corvella::cli::platform {
 
@@ -17,17 +18,6 @@ constexpr UINT kWindows1252 = 1252;
 
 bool IsUnassignedIn1252(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-}
-
-// Length of the well-formed UTF-8 sequence at text[at]; 0 when there is none.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (at + size > text.size()) return 0;
-    wchar_t wide[2];
-    const int got =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + at, static_cast<int>(size), wide, 2);
-    return got > 0 ? size : 0;
 }
 
 std::optional<std::wstring> ToWide(std::string_view text, UINT code_page, DWORD flags) {
@@ -69,7 +59,7 @@ std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
     }
     // Character by character, to name the first that fails.
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8Length(text, at);
+        const std::size_t length = Utf8SequenceLength(text, at);
         if (length == 0) return at;
         const auto wide = ToWide(text.substr(at, length), CP_UTF8, MB_ERR_INVALID_CHARS);
         const auto one = wide ? FromWide(*wide, kWindows1252) : std::nullopt;

@@ -28,11 +28,6 @@ char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t l
     return cp;
 }
 
-bool HasNonAscii(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) > 127; });
-}
-
 }  // namespace
 
 std::size_t AsciiPrefix(std::string_view text) {
@@ -110,7 +105,7 @@ void NormaliseNfcInPlace(std::string& utf8) {
 
 Encoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
-    if (!HasNonAscii(bytes) || !FirstNonUtf8(bytes)) return Encoding::Utf8;
+    if (AsciiPrefix(bytes) == bytes.size() || !FirstNonUtf8(bytes)) return Encoding::Utf8;
     return Encoding::Cp1252;
 }
 

@@ -8,14 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 jobs=$(nproc)
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-# shellcheck source=windows-cli.inc
-source "$(dirname "$0")/windows-cli.inc"
+# shellcheck source=windows-common.inc
+source "$(dirname "$0")/windows-common.inc"
 
 for preset in mingw64 mingw32; do
   echo "--- build $preset"

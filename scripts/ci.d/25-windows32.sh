@@ -14,14 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-# shellcheck source=windows-cli.inc
-source "$(dirname "$0")/windows-cli.inc"
+# shellcheck source=windows-common.inc
+source "$(dirname "$0")/windows-common.inc"
 
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
