@@ -106,8 +106,8 @@ void PrintMachine(const Machine& m) {
 void PrintSessionTables(const std::vector<SizeResult>& results) {
     std::printf("Full session (Inicia_FCI, 0000-0990, 5001, N x 5020, 5990, 9001-9999, Finaliza_FCI)\n");
     std::printf("against its floor: N appends of a line of the same length, opening and closing the\n");
-    std::printf("file each time, with the system calls the library makes (floor: open, fstat, write,\n");
-    std::printf("close); the limit: the floor and one stat of ncm.res per line, the least that a\n");
+    std::printf("file each time, with the least system calls the write rule allows (floor: open,\n");
+    std::printf("write, close); the limit: the floor and one stat of ncm.res per line, the least that a\n");
     std::printf("lookup which sees every change of the table can add; stdio (fopen, fwrite, fflush,\n");
     std::printf("fclose) for comparison. All measured side by side in one process per size; the\n");
     std::printf("ratios are medians of each round's own ratio.\n\n");

@@ -21,7 +21,7 @@ struct PhaseTimes {
 struct SizeResult {
     std::size_t items = 0;
     PhaseTimes session;
-    PhaseTimes floor;        // open, fstat, write, close: the calls the library makes
+    PhaseTimes floor;        // open, write, close: the least the write rule allows
     PhaseTimes limit;        // the floor and one stat of ncm.res per line
     PhaseTimes stdio_floor;  // fopen, fwrite, fflush, fclose
     long start_kib = 0;      // peak resident set before the first session

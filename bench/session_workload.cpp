@@ -133,9 +133,7 @@ bool AppendWithStdio(const char* path, const std::string& line) {
 bool AppendWithSystemCalls(const char* path, const std::string& line) {
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool written = regular && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     return close(fd) == 0 && written;
 }
 

@@ -47,16 +47,16 @@ Elapsed RunSession(const ItemSource& items, std::size_t count, const std::filesy
 // How the floor appends one line.
 enum class FloorCalls {
     Stdio,  // fopen "ab", fwrite, fflush, fclose: shown for comparison
-    Bare,   // open O_APPEND, fstat, write, close: the calls the library makes
+    Bare,   // open O_APPEND, write, close: the least the write rule allows
     // Bare plus one stat of ncm.res: the least that an NCM lookup which sees
     // every change of the table can add. The session is held to this.
     Limit,
 };
 
 // count appends of an item line of the same length to file, each opening
-// the file for appending, checking it is a regular file (and its length,
-// to cut a short write back), writing the line and CR LF, and closing it
-// again; for Limit, with a stat of ncm_file per line.
+// the file for appending, writing the line and CR LF, and closing it again
+// (every accepted line whole on disk before its writer returns); for Limit,
+// with a stat of ncm_file per line.
 Elapsed RunFloor(const ItemSource& items, std::size_t count, const std::filesystem::path& file,
                  FloorCalls calls, const std::filesystem::path& ncm_file = {});
 

@@ -91,6 +91,7 @@ std::int32_t StartSession(std::string_view given_output_dir, std::string_view gi
     }
 
     session.Started = true;
+    context.regular_output_files.clear();
     ReplaceOldOutputFiles(session);
     SetUpRecordTypeTable();
     return 0;

@@ -83,6 +83,10 @@ struct Context {
     Corvella_Diagnostico diagnostics_handler = nullptr;
     void* diagnostics_context = nullptr;
 
+    // Output files that held a regular file at their last append in this
+    // session: their next append spares the check of the kind of file.
+    std::vector<std::string> regular_output_files;
+
     // True while Finaliza_FCI runs: a handler's call to it does nothing.
     bool finishing = false;
 

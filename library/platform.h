@@ -29,12 +29,23 @@ void RemoveFile(const std::string& path);
 // As given when it is absolute already or cannot be resolved.
 std::string AbsoluteDirectory(const std::string& directory_with_separator);
 
+// How much an append checks of what stands at its path.
+enum class AppendCheck {
+    // Refuse anything but a regular file: a FIFO, a device, a folder.
+    KindOfFile,
+    // The path held a regular file at the last append: where the system's
+    // writes refuse streams by themselves (FIFOs, sockets, terminals), no
+    // call is spent on asking again. A folder is refused by the open either
+    // way; a link is never followed.
+    KnownRegularFile,
+};
+
 // Appends bytes at the end of a regular file, creating it when missing. The
 // file ends up with all of them or exactly as it was: a short or failed
-// write cuts it back to its former length. Never blocks on a FIFO or device:
-// anything but a regular file fails. Opens and closes the file within the
-// call.
-bool AppendBytes(const std::string& path, std::string_view bytes);
+// write cuts it back to its former length. Never blocks on a FIFO or device,
+// never follows a link. Opens and closes the file within the call.
+bool AppendBytes(const std::string& path, std::string_view bytes,
+                 AppendCheck check = AppendCheck::KindOfFile);
 
 // An exclusive lock on a directory, held by this process until Release or
 // the end of the process (a killed process frees it). Leaves nothing in the

@@ -72,7 +72,17 @@ void WriteErrorEntry(const Record& record, const std::string& entry, std::int32_
 }
 
 bool AppendToFile(const std::string& path, std::string_view text) {
-    if (platform::AppendBytes(path, text)) return true;
+    // The kind of file is checked at the first append to a path in the
+    // session and again after any failure.
+    std::vector<std::string>& known = Ctx().regular_output_files;
+    const auto found = std::find(known.begin(), known.end(), path);
+    const bool regular = found != known.end();
+    const auto check = regular ? platform::AppendCheck::KnownRegularFile : platform::AppendCheck::KindOfFile;
+    if (platform::AppendBytes(path, text, check)) {
+        if (!regular) known.push_back(path);
+        return true;
+    }
+    if (regular) known.erase(found);
     ShowMessage(WriteFailedMessage(path));
     return false;
 }

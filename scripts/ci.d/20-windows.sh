@@ -110,9 +110,10 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+wine_init /usr/lib/wine/wine64
 
-# The library reads the decimal separator of the user's regional settings;
-# wine takes them from the Unix locale: Brazilian gives ",", C gives ".".
+# The library reads the decimal separator of the user's regional settings:
+# each run sets it in the prefix's registry, under the locale it runs with.
 # The host's full-disk check needs a folder on a disk with a few kilobytes
 # free: a small tmpfs, which only root can mount (wine sees it as Z:).
 small_disk=$(mktemp -d /tmp/corvella-small.XXXXXX)
@@ -129,6 +130,7 @@ cleanup_small_disk() {
 
 run_host() {
   local wine=$1 dir=$2 locale=$3 separator=$4
+  wine_decimal "$wine" "$separator" LC_ALL="$locale"
   if (cd "$dir" && LC_ALL="$locale" timeout 600 "$wine" corvella_host_check.exe corvella.dll "$separator" \
     $small_disk_arg); then
     pass "$dir/corvella_host_check.exe under $(basename "$wine"), LC_ALL=$locale"
@@ -154,7 +156,7 @@ else
   fail "x86 MSVC-ABI host does not link with /safeseh"
 fi
 
-echo "--- 64-bit host under wine (the first start creates the prefix)"
+echo "--- 64-bit host under wine"
 run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows pt_BR.UTF-8 ,
 run_host /usr/lib/wine/wine64 build/mingw64/hosts/windows C.UTF-8 .
 if (cd build/mingw64/hosts/windows && timeout 120 /usr/lib/wine/wine64 consumer.exe); then
@@ -164,6 +166,7 @@ else
 fi
 
 echo "--- corvella.exe (64-bit) under wine64"
+wine_decimal /usr/lib/wine/wine64 . LC_ALL=C.UTF-8
 check_windows_cli /usr/lib/wine/wine64 build/mingw64 x64 LC_ALL=C.UTF-8
 check_imports build/mingw64/cli/corvella.exe
 check_imports build/mingw32/cli/corvella.exe

@@ -54,10 +54,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEPREFIX="$wine_prefix" WINEDEBUG=-all LC_ALL=C
+wine_init "$wine32"
 
 run_with_separator() {
   local separator=$1
-  timeout 900 "$wine32" reg add 'HKCU\Control Panel\International' /v sDecimal /d "$separator" /f >/dev/null 2>&1
+  wine_decimal "$wine32" "$separator"
   if (cd build/mingw32/hosts/windows &&
     CORVELLA_HOST_SKIP=threads timeout 900 "$wine32" corvella_host_check.exe corvella.dll "$separator"); then
     pass "32-bit host under 32-bit wine, decimal separator '$separator' from the registry"
@@ -65,7 +66,7 @@ run_with_separator() {
     fail "32-bit host under 32-bit wine, decimal separator '$separator'"
   fi
 }
-echo "--- 32-bit host (the first start creates the prefix)"
+echo "--- 32-bit host"
 run_with_separator ,
 run_with_separator .
 

@@ -267,6 +267,36 @@ TEST_F(Integrity, LinkAtAnOutputNameIsRemovedAtTheStartNeverFollowed) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dirs_.Fci())));
 }
 
+// An output file swapped in the middle of a session, after its first
+// append: a link is not followed, a folder is refused, and once the file is
+// back as a regular file the next line goes in as before.
+TEST_F(Integrity, OutputFileSwappedMidSessionIsNeverWrittenThrough) {
+    const fs::path outside = dirs_.root.path() / "outside.txt";
+    WriteTextFile(outside, "someone else's file\r\n");
+    Start();
+    ASSERT_EQ(WriteOpening(), 0);
+    const std::string opening = Fci();
+
+    fs::rename(dirs_.Fci(), dirs_.root.path() / "kept.txt");
+    fs::create_symlink(outside, dirs_.Fci());
+    EXPECT_EQ(WriteItem(1), -1);
+    EXPECT_EQ(ReadFile(outside), "someone else's file\r\n") << "the link was followed";
+    EXPECT_EQ(messages_.Take().front(), WriteFailedMessage(dirs_.Fci()));
+
+    fs::remove(dirs_.Fci());
+    fs::create_directory(dirs_.Fci());
+    EXPECT_EQ(WriteItem(2), -1);
+    EXPECT_EQ(messages_.Take().front(), WriteFailedMessage(dirs_.Fci()));
+
+    fs::remove(dirs_.Fci());
+    fs::rename(dirs_.root.path() / "kept.txt", dirs_.Fci());
+    EXPECT_EQ(WriteItem(3), 0);
+    const std::vector<std::string> lines = SplitLines(Fci());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Fci().substr(0, opening.size()), opening);
+    EXPECT_EQ(lines[1].rfind("|5020|Item 3 ", 0), 0u) << lines[1];
+}
+
 // ---- Folders fixed at the start --------------------------------------------------
 
 class CurrentDirectory {
