@@ -10,25 +10,22 @@
 #include <string_view>
 #include <vector>
 
-#include "layout.h"
+#include "record_table.h"
 
 namespace corvella {
 
 using TextList = std::vector<std::string>;
 
-// One record type of the layout and how its records fared in the session.
+// How the records of one type of the layout fared in the session; the
+// type's facts are in kRecordTypes, at the same position.
 struct RecordTypeEntry {
-    std::string Code;             // four characters, or empty in unused slots
-    std::string Block;            // first character of Code
+    std::string Code;             // as counted in the register of record types
     std::int32_t OkCount = 0;     // lines appended to the FCI file
     std::int32_t ErrorCount = 0;  // records rejected
     std::int32_t ObsCount = 0;    // records that carried observations
-    bool Mandatory = false;       // the file needs at least one
-    std::string Occurrence;       // "1" once per file, "V" any number
 };
 
-inline constexpr int kRecordTypeSlots = 162;
-using RecordTypeTable = std::array<RecordTypeEntry, kRecordTypeSlots>;
+using RecordTypeTable = std::array<RecordTypeEntry, kRecordTypeCount>;
 
 // The session: whether one is open, its paths (absolute, fixed when it
 // started) and the record-type table with its counters.
@@ -89,11 +86,10 @@ void ShowMessage(std::string_view text);
 // True while a session is open; otherwise shows the "-0" notice.
 bool RequireSession();
 
-// Record-type table.
-std::int32_t FindRecordType(std::string_view code);
+// The session's counters, zero for every record type.
 void SetUpRecordTypeTable();
 
-// Character filters (the rules are in layout.h) and the field formatter.
+// Character filters (the rules are in record_table.h) and the field formatter.
 std::string StripInvalidChars(std::string_view s);
 std::string KeepNumericChars(std::string_view s);
 // Writes the field received from the host at out, cleaned, cut to width

@@ -17,11 +17,10 @@ std::string OneOnlyMessage(std::string_view code) {
     return message;
 }
 
-void ApplyOneOnlyRule(Record& record, OneOnlyRule rule, const RecordTypeEntry& entry, std::string_view code) {
-    if (rule == OneOnlyRule::None || entry.OkCount <= 0) return;
-    if (rule == OneOnlyRule::RejectWhenOccurrenceIsOne && entry.Occurrence != "1") return;
-    TextList& target = rule == OneOnlyRule::Observe ? record.ObservationList : record.ErrorList;
-    target.push_back(OneOnlyMessage(code));
+void ApplyOncePerFile(Record& record, const RecordType& type, const RecordTypeEntry& entry) {
+    if (type.once == OncePerFile::No || entry.OkCount <= 0) return;
+    TextList& target = type.once == OncePerFile::Observe ? record.ObservationList : record.ErrorList;
+    target.push_back(OneOnlyMessage(type.code));
 }
 
 // Counts the outcome and hands the record to one of the two ends. A line
@@ -44,16 +43,17 @@ std::int32_t Decide(Record& record, RecordTypeEntry& entry) {
 std::int32_t WriteRecordSerialized(const RecordLayout& layout,
                                    std::initializer_list<std::string_view> values) {
     if (!RequireSession()) return -1;
+    const RecordType& type = kRecordTypes[layout.type];
     RecordLease lease;
     Record& record = *lease;
-    record.code = layout.code;
-    if (!layout.header.empty()) record.RecordLog.push_back(LogLine{layout.header, 0, {}, {}, true});
+    record.code = type.code;
+    if (!type.log_header.empty()) record.RecordLog.push_back(LogLine{type.log_header, 0, {}, {}, true});
 
     // The line is built in place: "|code|", then each field formatted
     // straight after the previous one. Sized once for the longest it can
     // be, so that the views of the fields stay valid.
-    const std::size_t count = layout.fields.size();
-    std::size_t room = layout.code.size() + 2;
+    const std::size_t count = type.fields.size();
+    std::size_t room = type.code.size() + 2;
     auto value = values.begin();
     for (std::size_t i = 0; i < count; ++i) room += (value != values.end() ? (value++)->size() : 0) + 1;
     std::string& line = record.line;
@@ -61,21 +61,21 @@ std::int32_t WriteRecordSerialized(const RecordLayout& layout,
     line.resize(room);
     char* out = line.data();
     *out++ = '|';
-    out = std::copy(layout.code.begin(), layout.code.end(), out);
+    out = std::copy(type.code.begin(), type.code.end(), out);
     *out++ = '|';
     value = values.begin();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view received = value != values.end() ? *value++ : std::string_view{};
         const std::string_view formatted =
-            FormatField(record, received, out, layout.fields[i], layout.label_width);
+            FormatField(record, received, out, type.fields[i], type.label_width);
         record.fields.push_back(formatted);
         out += formatted.size();
     }
     line.resize(static_cast<std::size_t>(out - line.data()));
     const FormattedFields fields(record.fields);
 
-    RecordTypeEntry& entry = Session().RecordTypes[FindRecordType(layout.code)];
-    ApplyOneOnlyRule(record, layout.one_only, entry, layout.code);
+    RecordTypeEntry& entry = Session().RecordTypes[layout.type];
+    ApplyOncePerFile(record, type, entry);
     if (layout.checks != nullptr) layout.checks(record, fields);
     return Decide(record, entry);
 }
@@ -91,10 +91,10 @@ std::string_view FormatField(Record& record, std::string_view value, char* out, 
                               label_width);
 }
 
-std::int64_t AcceptedLines(std::string_view block) {
+std::int64_t AcceptedLines(std::optional<char> block) {
     std::int64_t sum = 0;
-    for (const RecordTypeEntry& entry : Session().RecordTypes) {
-        if (block.empty() || entry.Block == block) sum += entry.OkCount;
+    for (std::size_t i = 0; i < kRecordTypeCount; ++i) {
+        if (!block || kRecordTypes[i].Block() == *block) sum += Session().RecordTypes[i].OkCount;
     }
     return sum;
 }

@@ -4,30 +4,22 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "context.h"
-#include "layout.h"
+#include "record_table.h"
 
 namespace corvella {
-
-enum class OneOnlyRule {
-    None,                       // any number per file
-    Reject,                     // a second accepted record is an error
-    RejectWhenOccurrenceIsOne,  // as Reject, when the table says "1"
-    Observe,                    // a second record is only noted
-};
 
 using FormattedFields = std::span<const std::string_view>;
 // A record's own checks; they add to the record's ErrorList (or ObservationList).
 using RecordChecks = void (*)(Record& record, FormattedFields fields);
 
+// A writer: its record type (a position in kRecordTypes, whose facts it
+// follows) and the checks of its own.
 struct RecordLayout {
-    std::string_view code;
-    std::string_view header;  // first line of the record's log; empty for none
-    std::size_t label_width;
-    std::span<const FieldLayout> fields;
-    OneOnlyRule one_only;
+    std::size_t type;
     RecordChecks checks;  // may be null
 };
 
@@ -39,7 +31,7 @@ std::int32_t WriteRecord(const RecordLayout& layout, std::initializer_list<std::
 std::string_view FormatField(Record& record, std::string_view value, char* out, const FieldLayout& field,
                              std::size_t label_width);
 
-// Sum of OkCount over the record types of one block ("" for every type).
-std::int64_t AcceptedLines(std::string_view block);
+// Sum of OkCount over the record types of one block (nothing: every type).
+std::int64_t AcceptedLines(std::optional<char> block);
 
 }  // namespace corvella

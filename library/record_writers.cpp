@@ -1,6 +1,5 @@
 // The eleven exported record writers, each as its layout plus its checks.
 #include "corvella.h"
-#include "layout.h"
 #include "record_writer.h"
 #include "texts.h"
 
@@ -45,12 +44,11 @@ void Check0000(Record& record, FormattedFields f) {
     }
 }
 
-constexpr RecordLayout k0000{
-    "0000", "REGISTRO 0000 LFPD", 50, k0000Fields, OneOnlyRule::RejectWhenOccurrenceIsOne, Check0000};
+constexpr RecordLayout k0000{RecordTypeAt("0000"), Check0000};
 
 // ---- 0001: opening of block 0 -------------------------------------------
 
-constexpr RecordLayout k0001{"0001", "REGISTRO 0001", 37, k0001Fields, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k0001{RecordTypeAt("0001"), nullptr};
 
 // ---- 0010: identification of the establishment --------------------------
 
@@ -71,7 +69,7 @@ void Check0010(Record& record, FormattedFields f) {
         RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
 }
 
-constexpr RecordLayout k0010{"0010", "REGISTRO 0010", 38, k0010Fields, OneOnlyRule::Reject, Check0010};
+constexpr RecordLayout k0010{RecordTypeAt("0010"), Check0010};
 
 // ---- 5020: one item -----------------------------------------------------
 
@@ -83,42 +81,42 @@ void Check5020(Record& record, FormattedFields f) {
                    f[1]);
 }
 
-constexpr RecordLayout k5020{"5020", " REGISTRO 5020", 80, k5020Fields, OneOnlyRule::None, Check5020};
+constexpr RecordLayout k5020{RecordTypeAt("5020"), Check5020};
 
 // ---- Openings of blocks 5 and 9: no field --------------------------------
 
-constexpr RecordLayout k5001{"5001", " REGISTRO 5001", 0, {}, OneOnlyRule::Reject, nullptr};
-constexpr RecordLayout k9001{"9001", " REGISTRO 9001", 0, {}, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k5001{RecordTypeAt("5001"), nullptr};
+constexpr RecordLayout k9001{RecordTypeAt("9001"), nullptr};
 
 // ---- Closing records: one computed count --------------------------------
 
-constexpr RecordLayout k0990{"0990", "REGISTRO 0990", 39, k0990Fields, OneOnlyRule::Reject, nullptr};
-constexpr RecordLayout k5990{"5990", "REGISTRO 5990", 39, k5990Fields, OneOnlyRule::Reject, nullptr};
-constexpr RecordLayout k9990{"9990", " REGISTRO 9990", 38, k9990Fields, OneOnlyRule::Reject, nullptr};
+constexpr RecordLayout k0990{RecordTypeAt("0990"), nullptr};
+constexpr RecordLayout k5990{RecordTypeAt("5990"), nullptr};
+constexpr RecordLayout k9990{RecordTypeAt("9990"), nullptr};
 
 // The file's closing record reports missing mandatory types, as notes: the
 // file is always closed, complete or not.
 void ObserveMissingMandatoryTypes(Record& record, FormattedFields) {
     const RecordTypeTable& table = Session().RecordTypes;
-    for (int slot = 0; slot < kRecordTypeSlots; ++slot) {
-        const RecordTypeEntry& entry = table[slot];
-        if (entry.Code == "9999" || !entry.Mandatory || entry.OkCount != 0) continue;
+    for (std::size_t i = 0; i < kRecordTypeCount; ++i) {
+        const RecordType& type = kRecordTypes[i];
+        if (type.code == "9999" || !type.mandatory || table[i].OkCount != 0) continue;
         std::string note = "-";
-        note += std::to_string(slot + 1);
+        note += std::to_string(NoteNumber(i));
         note += " Registro";
-        note += entry.Code;
+        note += type.code;
         note += texts::kMandatoryMiddle;
         record.ObservationList.push_back(std::move(note));
     }
 }
 
-constexpr RecordLayout k9999{"9999", "", 46, k9999Fields, OneOnlyRule::Observe, ObserveMissingMandatoryTypes};
+constexpr RecordLayout k9999{RecordTypeAt("9999"), ObserveMissingMandatoryTypes};
 
 // Line counts: the accepted lines of the block ("" for the whole file) plus
 // the lines they leave out: one for the closing line itself, and the 9900
 // line that the 9900 counter leaves out (plus, for block 9, the 9999 line
 // still to come). Counted under the lock, with the record.
-std::int32_t WriteCount(const RecordLayout& layout, std::string_view block, std::int64_t not_counted) {
+std::int32_t WriteCount(const RecordLayout& layout, std::optional<char> block, std::int64_t not_counted) {
     return Serialized(std::int32_t{-1}, [&] {
         const std::string text = std::to_string(AcceptedLines(block) + not_counted);
         return WriteRecord(layout, {text});
@@ -127,7 +125,7 @@ std::int32_t WriteCount(const RecordLayout& layout, std::string_view block, std:
 
 // ---- 9900: register of record types -------------------------------------
 
-constexpr std::size_t k9900LabelWidth = 57;
+constexpr std::size_t k9900 = RecordTypeAt("9900");
 
 // The lines of one call, built before any is written: they go to the FCI
 // file in one append, all of them or none.
@@ -146,10 +144,12 @@ struct RegisterLines {
 // observations.
 void AddTypeLine(Record& record, const RecordTypeEntry& entry, const std::string& count_text,
                  std::string& storage, std::size_t& entry_start, RegisterLines& lines) {
+    const RecordType& type = kRecordTypes[k9900];
     storage.resize(entry.Code.size() + count_text.size() + 2);
-    const std::string_view code = FormatField(record, entry.Code, storage.data(), k9900Code, k9900LabelWidth);
+    const std::string_view code =
+        FormatField(record, entry.Code, storage.data(), type.fields[0], type.label_width);
     const std::string_view count =
-        FormatField(record, count_text, storage.data() + code.size(), k9900Count, k9900LabelWidth);
+        FormatField(record, count_text, storage.data() + code.size(), type.fields[1], type.label_width);
     lines.bytes += "|9900|";
     lines.bytes += code;
     lines.bytes += count;
@@ -183,14 +183,13 @@ std::int32_t WriteRecordTypeRegister() {
     SessionState& session = Session();
     RecordLease lease;
     Record& record = *lease;
-    record.code = "9900";
-    record.RecordLog.push_back(LogLine{" REGISTRO 9900", 0, {}, {}, true});
-    const std::int32_t self_slot = FindRecordType("9900");
-    RecordTypeEntry& self = session.RecordTypes[self_slot];
+    record.code = kRecordTypes[k9900].code;
+    record.RecordLog.push_back(LogLine{kRecordTypes[k9900].log_header, 0, {}, {}, true});
+    RecordTypeEntry& self = session.RecordTypes[k9900];
 
-    std::vector<std::int32_t> counted;
-    for (std::int32_t slot = 0; slot < kRecordTypeSlots; ++slot) {
-        if (slot != self_slot && session.RecordTypes[slot].OkCount > 0) counted.push_back(slot);
+    std::vector<std::size_t> counted;
+    for (std::size_t i = 0; i < kRecordTypeCount; ++i) {
+        if (i != k9900 && session.RecordTypes[i].OkCount > 0) counted.push_back(i);
     }
     // Storage that the record's log lines point into, sized up front.
     std::vector<std::string> count_texts;
@@ -251,7 +250,7 @@ CORVELLA_API int32_t CORVELLA_CALL Registro0010(const char* cnpj, const char* na
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro0990(void) {
-    return corvella::WriteCount(corvella::k0990, "0", 1);
+    return corvella::WriteCount(corvella::k0990, '0', 1);
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5001(void) { return WriteRecord(corvella::k5001, {}); }
@@ -266,7 +265,7 @@ CORVELLA_API int32_t CORVELLA_CALL Registro5020(const char* description, const c
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro5990(void) {
-    return corvella::WriteCount(corvella::k5990, "5", 1);
+    return corvella::WriteCount(corvella::k5990, '5', 1);
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9001(void) { return WriteRecord(corvella::k9001, {}); }
@@ -276,9 +275,11 @@ CORVELLA_API int32_t CORVELLA_CALL Registro9900(void) {
 }
 
 CORVELLA_API int32_t CORVELLA_CALL Registro9990(void) {
-    return corvella::WriteCount(corvella::k9990, "9", 3);
+    return corvella::WriteCount(corvella::k9990, '9', 3);
 }
 
-CORVELLA_API int32_t CORVELLA_CALL Registro9999(void) { return corvella::WriteCount(corvella::k9999, "", 2); }
+CORVELLA_API int32_t CORVELLA_CALL Registro9999(void) {
+    return corvella::WriteCount(corvella::k9999, std::nullopt, 2);
+}
 
 }  // extern "C"

@@ -77,8 +77,9 @@ TEST_F(RecordOutput, RemovedOutputDirectoryReportsEachFailedAppendAndGoesOn) {
     EXPECT_EQ(messages_, both_failed);
     messages_.clear();
     EXPECT_EQ(Registro0001("texto"), -1) << "a line that was not written is not reported as written";
-    EXPECT_EQ(Session().RecordTypes[2].ErrorCount, 1);
-    EXPECT_EQ(Session().RecordTypes[2].OkCount, 0);
+    const std::size_t type = corvella::RecordTypeIndex("0001").value();
+    EXPECT_EQ(Session().RecordTypes[type].ErrorCount, 1);
+    EXPECT_EQ(Session().RecordTypes[type].OkCount, 0);
     // The refused record's entry cannot be written either; both are told.
     EXPECT_EQ(messages_, both_failed);
     // The session still ends normally, with the log failure reported.

@@ -1,4 +1,5 @@
-// The table of record types after a session starts.
+// The record table: the layout's record types in file order with their
+// rules, and the session's counters that follow it.
 #include "Unit_Validacao_FCI.h"
 #include "test_support.h"
 
@@ -6,42 +7,51 @@ namespace corvella_test {
 namespace {
 
 using RecordTypes = LibraryTest;
+using corvella::OncePerFile;
 
-TEST_F(RecordTypes, LayoutAfterSetUp) {
-    Start();
+TEST_F(RecordTypes, LayoutInFileOrderWithItsRules) {
     struct Row {
         const char* code;
-        int slot;
-        const char* block;
-        const char* occurrence;
+        char block;
+        OncePerFile once;
         bool mandatory;
+        bool computed;
+        std::size_t host_fields;
     };
     const Row rows[] = {
-        {"0000", 1, "0", "1", true},  {"0001", 2, "0", "1", true},  {"0010", 3, "0", "1", false},
-        {"0990", 4, "0", "1", true},  {"5001", 5, "5", "1", true},  {"5020", 6, "5", "V", false},
-        {"5990", 7, "5", "1", true},  {"9001", 8, "9", "1", true},  {"9900", 9, "9", "V", false},
-        {"9990", 10, "9", "1", true}, {"9999", 11, "9", "1", true},
+        {"0000", '0', OncePerFile::Reject, true, false, 3},
+        {"0001", '0', OncePerFile::Reject, true, false, 1},
+        {"0010", '0', OncePerFile::Reject, false, false, 7},
+        {"0990", '0', OncePerFile::Reject, true, true, 0},
+        {"5001", '5', OncePerFile::Reject, true, false, 0},
+        {"5020", '5', OncePerFile::No, false, false, 8},
+        {"5990", '5', OncePerFile::Reject, true, true, 0},
+        {"9001", '9', OncePerFile::Reject, true, false, 0},
+        {"9900", '9', OncePerFile::No, false, true, 0},
+        {"9990", '9', OncePerFile::Reject, true, true, 0},
+        {"9999", '9', OncePerFile::Observe, true, true, 0},
     };
-    const auto& table = corvella::Session().RecordTypes;
-    for (const Row& row : rows) {
+    ASSERT_EQ(corvella::kRecordTypeCount, std::size(rows));
+    Start();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
         SCOPED_TRACE(row.code);
-        ASSERT_EQ(corvella::FindRecordType(row.code), row.slot);
-        const corvella::RecordTypeEntry& entry = table[row.slot];
-        EXPECT_EQ(entry.Block, row.block);
-        EXPECT_EQ(entry.Occurrence, row.occurrence);
-        EXPECT_EQ(entry.Mandatory, row.mandatory);
+        ASSERT_EQ(corvella::RecordTypeIndex(row.code), i);
+        const corvella::RecordType& type = corvella::kRecordTypes[i];
+        EXPECT_EQ(type.Block(), row.block);
+        EXPECT_EQ(type.once, row.once);
+        EXPECT_EQ(type.mandatory, row.mandatory);
+        EXPECT_EQ(type.computed, row.computed);
+        EXPECT_EQ(type.HostFields().size(), row.host_fields);
+        const corvella::RecordTypeEntry& entry = corvella::Session().RecordTypes[i];
+        EXPECT_EQ(entry.Code, row.code);
         EXPECT_EQ(entry.OkCount + entry.ErrorCount + entry.ObsCount, 0);
-    }
-    for (int slot : {0, 12, 100, 161}) {
-        EXPECT_TRUE(table[slot].Code.empty());
-        EXPECT_FALSE(table[slot].Mandatory);
     }
 }
 
-TEST_F(RecordTypes, UnknownCodesFindSlotZero) {
-    Start();
+TEST_F(RecordTypes, UnknownCodesAreNotFound) {
     for (const char* code : {"", "1234", "5021", "000", "00000", " 0000", "0000 ", "9999|"}) {
-        EXPECT_EQ(corvella::FindRecordType(code), 0) << "[" << code << "]";
+        EXPECT_FALSE(corvella::RecordTypeIndex(code).has_value()) << "[" << code << "]";
     }
 }
 
@@ -50,7 +60,7 @@ TEST_F(RecordTypes, FailedStartKeepsThePreviousSessionsCounters) {
     ASSERT_EQ(Registro0001("x"), 0);
     Finaliza_FCI();
     EXPECT_EQ(Inicia_FCI((root_ / "missing").string().c_str(), InputDir().c_str()), 0);
-    EXPECT_EQ(corvella::Session().RecordTypes[2].OkCount, 1);
+    EXPECT_EQ(corvella::Session().RecordTypes[*corvella::RecordTypeIndex("0001")].OkCount, 1);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 namespace corvella_test {
 namespace {
 
-using corvella::FindRecordType;
 using corvella::Session;
 
 const std::string kCnpj = "58297038000239";
@@ -65,8 +64,8 @@ std::string Missing(int number, const std::string& code) {
     return note;
 }
 
-const corvella::RecordTypeEntry& Entry(const char* code) {
-    return Session().RecordTypes[FindRecordType(code)];
+corvella::RecordTypeEntry& Entry(const char* code) {
+    return Session().RecordTypes[corvella::RecordTypeIndex(code).value()];
 }
 
 struct Writer {
@@ -332,10 +331,10 @@ TEST_F(RecordWriters, FileClosingTwiceNotesTheRepeatAndEveryMissingType) {
 
 TEST_F(RecordWriters, TypeLineLogsItsCodeBeforeItsCount) {
     Start();
-    // No real code overflows its four characters; one planted in a free slot
-    // shows how a type line reaches the error file.
-    Session().RecordTypes[12].Code = "ABCDEFG";
-    Session().RecordTypes[12].OkCount = 2;
+    // No real code overflows its four characters; one planted in a type's
+    // counters shows how a type line reaches the error file.
+    Entry("0010").Code = "ABCDEFG";
+    Entry("0010").OkCount = 2;
     ASSERT_EQ(Registro9900(), 0);
     const std::string code_label = "Registro que ser\xE1 totalizado no pr\xF3ximo campo:           ";
     const std::string count_label = "Total de registros do tipo informado no campo anterior:  ";

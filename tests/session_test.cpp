@@ -114,7 +114,7 @@ TEST_F(SessionStart, FinishThenStartBeginsAFreshSessionWithZeroCounters) {
     Finaliza_FCI();  // a second end does nothing
     EXPECT_TRUE(messages_.empty());
     Start();
-    EXPECT_EQ(corvella::Session().RecordTypes[corvella::FindRecordType("0001")].OkCount, 0);
+    EXPECT_EQ(corvella::Session().RecordTypes[*corvella::RecordTypeIndex("0001")].OkCount, 0);
     EXPECT_EQ(Registro0001("texto"), 0);
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "check_command.h"
-#include "company_file.h"
+#include "commands/check_command.h"
+#include "commands/exit_status.h"
+#include "commands/generate_command.h"
+#include "commands/replay_command.h"
 #include "corvella.h"
-#include "exit_status.h"
-#include "generate_command.h"
-#include "replay_command.h"
+#include "input/company_file.h"
 
 namespace {
 

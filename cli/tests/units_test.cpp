@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "number_text.h"
-#include "record_table.h"
-#include "text_encoding.h"
+#include "input/number_text.h"
+#include "records/library_writers.h"
+#include "text/text_encoding.h"
 
 namespace corvella::cli {
 namespace {

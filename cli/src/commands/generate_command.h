@@ -1,0 +1,30 @@
+// corvella generate: a complete FCI file from a company file and an items CSV.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "input/number_text.h"
+#include "platform/progress_bar.h"
+#include "text/text_encoding.h"
+
+namespace corvella::cli {
+
+struct GenerateOptions {
+    std::string items_file;
+    std::string company_file;  // may be empty when every company value is given as an option
+    std::map<std::string, std::string> company_values;  // key (CompanyKeys) -> value, from options
+    std::string input_folder;
+    std::string output_folder;
+    Encoding encoding = Encoding::Utf8;
+    std::optional<Encoding> input_encoding;  // detected per file when not given
+    DecimalMark decimal_mark = DecimalMark::Auto;
+    bool strict = false;
+    ProgressMode progress = ProgressMode::Auto;
+};
+
+// Returns the exit status.
+int RunGenerate(const GenerateOptions& options);
+
+}  // namespace corvella::cli

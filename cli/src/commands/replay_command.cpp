@@ -1,0 +1,294 @@
+#include "commands/replay_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "commands/exit_status.h"
+#include "input/input_errors.h"
+#include "input/input_file.h"
+#include "input/item_rules.h"
+#include "input/number_text.h"
+#include "output/output_stage.h"
+#include "output/run_summary.h"
+#include "records/field_preparation.h"
+#include "records/library_session.h"
+#include "records/library_writers.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "|0000|a|b|c|" -> {"0000", "a", "b", "c"}; nothing when the line is not
+// framed by separators.
+std::optional<std::vector<std::string>> SplitRecordLine(std::string_view line) {
+    if (line.size() < 2 || line.front() != '|' || line.back() != '|') return std::nullopt;
+    line = line.substr(1, line.size() - 2);
+    std::vector<std::string> parts;
+    for (;;) {
+        const auto bar = line.find('|');
+        parts.emplace_back(line.substr(0, bar));
+        if (bar == std::string_view::npos) break;
+        line.remove_prefix(bar + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::string& file_name) {
+    ReplayPlan plan;
+    std::size_t line_number = 0;
+    bool previous_was_9900 = false;
+    while (!bytes.empty()) {
+        const auto end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+        ++line_number;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        } else if (end != std::string_view::npos) {
+            plan.lf_line_ends = true;
+        }
+        if (line.empty()) continue;
+        const std::string where = file_name + ": line " + std::to_string(line_number);
+        const auto parts = SplitRecordLine(line);
+        if (!parts) {
+            plan.problems.push_back(where + ": not a record line (\"|CODE|field|...|\")");
+            continue;
+        }
+        const std::string& code = parts->front();
+        plan.lines.emplace_back(line_number, std::string(line));
+        const RecordType* type = FindRecordType(code);
+        if (type == nullptr) {
+            plan.unknown.push_back(where + ": unknown record code \"" + code +
+                                   "\", not passed to the library");
+            previous_was_9900 = false;
+            continue;
+        }
+        const bool is_9900 = code == "9900";
+        const bool continues_9900_run = is_9900 && previous_was_9900;
+        previous_was_9900 = is_9900;
+        if (continues_9900_run) continue;
+
+        const std::size_t given = parts->size() - 1;
+        if (!type->computed && given != type->fields.size()) {
+            plan.problems.push_back(where + ": record " + code + " has " +
+                                    std::to_string(type->fields.size()) + " fields, this line " +
+                                    std::to_string(given));
+            continue;
+        }
+        PendingRecord record;
+        record.type = type;
+        record.label = where + ", record " + code;
+        record.line = line_number;
+        record.original = std::string(line);
+        for (std::size_t i = 0; i < type->fields.size(); ++i) {
+            record.fields.push_back(FitField((*parts)[i + 1], type->fields[i], encoding).bytes);
+        }
+        plan.records.push_back(std::move(record));
+    }
+    return plan;
+}
+
+namespace {
+
+std::string CodeOf(const std::string& line) { return line.size() >= 6 ? line.substr(1, 4) : std::string(); }
+
+// The position of each record type in the file's order.
+std::size_t OrderOf(const std::string& code) {
+    const auto types = RecordTypes();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (types[i].code == code) return i;
+    }
+    return types.size();
+}
+
+bool Mandatory(const std::string& code) {
+    const RecordType* type = FindRecordType(code);
+    return type != nullptr && type->layout->mandatory;
+}
+
+bool RepeatsFreely(const std::string& code) {
+    const RecordType* type = FindRecordType(code);
+    return type != nullptr && type->layout->once == corvella::OncePerFile::No;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t start = 1;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
+        parts.push_back(line.substr(start, bar - start));
+    }
+    return parts;  // code first
+}
+
+void CheckStructure(const ReplayPlan& plan, const std::string& file, std::vector<std::string>& out) {
+    std::map<std::string, std::size_t> seen;
+    std::string previous;
+    for (const auto& [number, line] : plan.lines) {
+        const std::string code = CodeOf(line);
+        if (OrderOf(code) == RecordTypes().size()) continue;  // unknown, reported already
+        const std::string where = file + ": line " + std::to_string(number) + ": ";
+        if (++seen[code] == 2 && !RepeatsFreely(code)) out.push_back(where + "record " + code + " repeated");
+        if (!previous.empty() && OrderOf(code) < OrderOf(previous)) {
+            out.push_back(where + "record " + code + " after record " + previous + ", out of order");
+        }
+        previous = code;
+    }
+    for (const RecordType& type : RecordTypes()) {
+        const std::string code(type.code);
+        if (Mandatory(code) && seen[code] == 0) out.push_back(file + ": record " + code + " is missing");
+    }
+}
+
+// The totals as the file's own lines give them.
+void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<std::string>& out) {
+    std::map<std::string, std::size_t> per_code;
+    std::map<char, std::size_t> per_block;
+    for (const auto& [number, line] : plan.lines) {
+        ++per_code[CodeOf(line)];
+        ++per_block[line[1]];
+    }
+    for (const auto& [number, line] : plan.lines) {
+        const std::string code = CodeOf(line);
+        const std::vector<std::string> fields = SplitFields(line);
+        std::string given, counted_as;
+        std::size_t expected = 0;
+        if (code == "9900" && fields.size() == 3) {
+            given = fields[2];
+            expected = per_code[fields[1]];
+            counted_as = "the " + fields[1] + " lines";
+        } else if ((code == "0990" || code == "5990" || code == "9990") && fields.size() == 2) {
+            given = fields[1];
+            expected = per_block[code[0]];
+            counted_as = "block " + code.substr(0, 1) + "'s lines";
+        } else if (code == "9999" && fields.size() == 2) {
+            given = fields[1];
+            expected = plan.lines.size();
+            counted_as = "the file's lines";
+        } else {
+            continue;
+        }
+        if (given != std::to_string(expected)) {
+            out.push_back(file + ": line " + std::to_string(number) + ": " + line + " gives " + given +
+                          ", but " + counted_as + " are " + std::to_string(expected));
+        }
+    }
+}
+
+// Every record the host gives fields for, as the library wrote it, against
+// the file's line: a cut or changed field shows as a difference.
+void CheckFields(const ReplayPlan& plan, std::string_view written, const std::string& file,
+                 std::vector<std::string>& out) {
+    std::vector<std::string> written_lines;
+    while (!written.empty()) {
+        const auto end = written.find("\r\n");
+        const std::string line(written.substr(0, end));
+        written = end == std::string_view::npos ? std::string_view() : written.substr(end + 2);
+        if (const RecordType* type = FindRecordType(CodeOf(line)); type != nullptr && !type->computed) {
+            written_lines.push_back(line);
+        }
+    }
+    std::size_t next = 0;
+    for (const PendingRecord& record : plan.records) {
+        if (record.type->computed) continue;
+        const std::string code(record.type->code);
+        // A rejected record has no line; it is reported with its reasons.
+        if (next < written_lines.size() && CodeOf(written_lines[next]) == code) {
+            if (written_lines[next] != record.original) {
+                out.push_back(file + ": line " + std::to_string(record.line) + ": the library writes " +
+                              written_lines[next] + " for " + record.original + " (a field cut or changed)");
+            }
+            ++next;
+        }
+    }
+}
+
+// The checks generate makes of an item and the library does not.
+void CheckItems(const ReplayPlan& plan, const std::string& file, std::vector<std::string>& out) {
+    for (const PendingRecord& record : plan.records) {
+        if (record.type->code != "5020" || record.fields.size() != 8) continue;
+        const std::string where = file + ": line " + std::to_string(record.line) + ": ";
+        if (const auto problem = GtinProblem(record.fields[3])) {
+            out.push_back(where + "GTIN " + record.fields[3] + ": " + *problem);
+        }
+        const ParsedNumber output = ParseNumber(record.fields[5], DecimalMark::Comma);
+        const ParsedNumber imported = ParseNumber(record.fields[6], DecimalMark::Comma);
+        const ParsedNumber coefficient = ParseNumber(record.fields[7], DecimalMark::Comma);
+        if (output.error || imported.error || coefficient.error) continue;
+        const auto expected = ExpectedCoefficient(output.reading.Value(), imported.reading.Value());
+        if (expected && std::fabs(coefficient.reading.Value() - *expected) > 0.01 + 1e-9) {
+            out.push_back(where + "coefficient " + record.fields[7] +
+                          " disagrees with imported value / output value x 100");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> VerifyReplay(const ReplayPlan& plan, std::string_view written,
+                                      const std::string& file) {
+    std::vector<std::string> differences;
+    if (plan.lf_line_ends)
+        differences.push_back(file + ": its lines end with LF; an FCI file's end with CR LF");
+    CheckStructure(plan, file, differences);
+    CheckTotals(plan, file, differences);
+    CheckFields(plan, written, file, differences);
+    CheckItems(plan, file, differences);
+    return differences;
+}
+
+int RunReplay(const ReplayOptions& options) {
+    if (const auto clash = OutputNameClash(options.file, options.output_folder))
+        return ReportInputError(*clash);
+    if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
+    auto bytes = ReadFileBytes(options.file);
+    if (const auto* failure = std::get_if<Failure>(&bytes)) return ReportInputError(failure->message);
+    const std::string file_name = fs::path(options.file).filename().string();
+    const ReplayPlan plan = PlanReplay(std::get<std::string>(bytes), options.encoding, file_name);
+    if (!plan.problems.empty()) return ReportInputErrors(plan.problems);
+    for (const std::string& unknown : plan.unknown)
+        std::fprintf(stderr, "corvella: warning: %s\n", unknown.c_str());
+
+    auto stage = OutputStage::Prepare(options.output_folder);
+    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
+    OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
+
+    MessageRoute route(options.encoding, /*echo=*/true);
+    RunReport report;
+    {
+        auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
+        if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
+        ProgressBar progress(stderr, plan.records.size(), options.progress, "writing");
+        report = RunRecords(plan.records, options.encoding, progress);
+    }
+    const auto committed = output.Commit();
+    if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
+
+    std::printf("Replayed %s: %zu writer calls\n\n", file_name.c_str(), plan.records.size());
+    PrintSummary(stdout, options.output_folder, report);
+    if (!plan.unknown.empty())
+        std::printf("\n%zu lines with unknown record codes were left out\n", plan.unknown.size());
+
+    const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / "FCI.txt");
+    const std::string rewritten = std::holds_alternative<std::string>(rewritten_bytes)
+                                      ? std::get<std::string>(rewritten_bytes)
+                                      : std::string();
+    const std::vector<std::string> differences = VerifyReplay(plan, rewritten, file_name);
+    const bool identical = rewritten == std::get<std::string>(bytes);
+    if (!differences.empty()) {
+        std::printf("\nThe file differs from a correct FCI file:\n");
+        for (const std::string& difference : differences) std::printf("  %s\n", difference.c_str());
+    } else if (!identical) {
+        std::printf("\nThe file the library writes differs from the file replayed.\n");
+    }
+    return report.rejected.empty() && plan.unknown.empty() && differences.empty() && identical
+               ? kExitAccepted
+               : kExitRejected;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,247 @@
+#include "input/company_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "corvella.h"
+#include "platform/cli_platform.h"
+#include "record_table.h"
+#include "text/text_encoding.h"
+
+namespace corvella::cli {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+// A value may be quoted to keep blanks at its ends.
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return out;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+const CompanyKey* FindKey(std::string_view key) {
+    for (const CompanyKey& entry : CompanyKeys()) {
+        if (std::find(entry.names.begin(), entry.names.end(), key) != entry.names.end()) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<CompanyKey>& CompanyKeys() {
+    static const std::vector<CompanyKey> keys = {
+        {&Company::cnpj, {"cnpj"}, true},
+        {&Company::name, {"name", "nome", "razao_social"}, true},
+        {&Company::state_registration, {"state_registration", "inscricao_estadual", "ie"}, true},
+        {&Company::address, {"address", "endereco"}, true},
+        {&Company::cep, {"cep", "postal_code"}, true},
+        {&Company::municipality, {"municipality", "municipio"}, true},
+        {&Company::uf, {"uf", "state"}, true},
+        {&Company::layout, {"layout", "leiaute", "versao_leiaute"}, false},
+    };
+    return keys;
+}
+
+void ReadCompanyText(std::string_view text, CompanyResult& result) {
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = Trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++line_number;
+        if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
+        const auto equals = line.find('=');
+        const std::string where = "line " + std::to_string(line_number) + ": ";
+        if (equals == std::string_view::npos) {
+            result.problems.push_back(where + "expected key = value");
+            continue;
+        }
+        const std::string key = Lower(Trim(line.substr(0, equals)));
+        const CompanyKey* entry = FindKey(key);
+        if (entry == nullptr) {
+            result.problems.push_back(where + "unknown key \"" + key + "\"");
+            continue;
+        }
+        result.company.*(entry->field) = std::string(Unquote(Trim(line.substr(equals + 1))));
+    }
+}
+
+void NormaliseCompanyCodes(Company& company) {
+    for (std::string* code : {&company.cnpj, &company.state_registration}) {
+        std::erase_if(*code, [](char c) { return c == '.' || c == '/' || c == '-' || c == ' '; });
+    }
+    for (std::string* code : {&company.cnpj, &company.uf, &company.state_registration}) {
+        *code = Upper(Trim(*code));
+    }
+}
+
+void RequireCompanyFields(CompanyResult& result) {
+    for (const CompanyKey& entry : CompanyKeys()) {
+        if (!entry.required || !Trim(result.company.*(entry.field)).empty()) continue;
+        std::string keys;
+        for (const std::string_view name : entry.names) {
+            if (!keys.empty()) keys += " or ";
+            keys.append("\"").append(name).append("\"");
+        }
+        result.problems.push_back("no value for " + std::string(entry.names.front()) + ": give the key " +
+                                  keys + " a value");
+    }
+}
+
+void CheckCompanyValues(CompanyResult& result) {
+    const Company& company = result.company;
+    // The validators take the values as the library's writers hand them over:
+    // a formatted field, closed by its separator.
+    if (!company.cnpj.empty() && (company.cnpj.size() != 14 || !vCNPJ(company.cnpj.c_str()))) {
+        result.problems.push_back(
+            "cnpj \"" + company.cnpj +
+            "\" is not a valid CNPJ (14 characters whose last two are its check digits)");
+    }
+    std::string cep;
+    for (const char c : company.cep) {
+        if (corvella::IsNumericChar(c)) cep += c;
+    }
+    if (!company.cep.empty() && (cep.size() != 8 || !vCEP((cep + "|").c_str()))) {
+        result.problems.push_back("cep \"" + company.cep + "\" is not a postal code of 8 digits");
+    }
+    if (!company.uf.empty() && (company.uf.size() != 2 || !vUF((company.uf + "|").c_str()))) {
+        result.problems.push_back("uf \"" + company.uf +
+                                  "\" is not a Brazilian state code (SP, BA, ... or EX)");
+    }
+    if (!vCod_Leiaute(company.layout.c_str())) {
+        result.problems.push_back("layout \"" + company.layout +
+                                  "\" is not a layout version the FCI knows (1.0)");
+    }
+}
+
+namespace {
+
+// A name folded for comparison: lower case, without accents, single blanks.
+std::string Folded(std::string_view utf8) {
+    const std::string text =
+        platform::Normalise(utf8, platform::NormalForm::Decomposed).value_or(std::string(utf8));
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        // Combining diacritical marks, U+0300 to U+036F: 0xCC 0x80 to 0xCD 0xAF.
+        if ((byte == 0xCC || byte == 0xCD) && at + 1 < text.size()) {
+            ++at;
+            continue;
+        }
+        char c = text[at];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<Municipality> ReadMunicipalities(std::string_view bytes) {
+    const std::string text =
+        DetectEncoding(bytes) == Encoding::Utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    std::vector<Municipality> table;
+    std::string_view rest = text;
+    bool header = true;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (std::exchange(header, false) || line.empty()) continue;
+        const auto first = line.find(';');
+        const auto second = line.find(';', first == std::string_view::npos ? first : first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        table.push_back({std::string(line.substr(0, first)),
+                         std::string(line.substr(first + 1, second - first - 1)),
+                         std::string(Trim(line.substr(second + 1)))});
+    }
+    return table;
+}
+
+void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& table,
+                       std::vector<std::string>& notes) {
+    Company& company = result.company;
+    if (company.municipality.empty() || company.uf.empty() || table.empty()) return;
+    const std::string given = std::string(Trim(company.municipality));
+    if (AllDigits(given)) {
+        for (const Municipality& entry : table) {
+            if (entry.code != given) continue;
+            if (entry.uf != company.uf) {
+                result.problems.push_back("municipality " + given + " is " + entry.name + " (" + entry.uf +
+                                          "), not in " + company.uf);
+                return;
+            }
+            notes.push_back("municipality " + given + " written as its name, " + entry.name);
+            company.municipality = entry.name;
+            return;
+        }
+        result.problems.push_back("municipality " + given + " is no IBGE code of municipio.res");
+        return;
+    }
+    const std::string folded = Folded(given);
+    std::vector<std::pair<std::size_t, const Municipality*>> nearest;
+    for (const Municipality& entry : table) {
+        if (entry.uf != company.uf) continue;
+        const std::string name = Folded(entry.name);
+        if (name == folded) {
+            company.municipality = entry.name;
+            return;
+        }
+        nearest.emplace_back(EditDistance(folded, name), &entry);
+    }
+    std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string suggestions;
+    for (std::size_t i = 0; i < nearest.size() && i < 3; ++i) {
+        suggestions += (i == 0 ? "" : ", ") + nearest[i].second->name;
+    }
+    result.problems.push_back("municipality \"" + given + "\" is not a municipality of " + company.uf +
+                              " in municipio.res" +
+                              (suggestions.empty() ? "" : "; the nearest: " + suggestions));
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,37 @@
+#include "input/input_file.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "text/text_stream.h"
+
+namespace corvella::cli {
+
+OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return Failure{file.string() + ": is a folder"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Failure{file.string() + ": cannot be read"};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Failure{file.string() + ": cannot be read"};
+    return bytes;
+}
+
+OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced) {
+    // The same reading as the items file's, whole: one set of rules for
+    // encodings, workbooks and their messages.
+    auto opened = TextStream::Open(file, forced);
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    TextStream& stream = *std::get<std::unique_ptr<TextStream>>(opened);
+    TextFile text{std::string(), stream.warning()};
+    for (std::string piece;;) {
+        auto more = stream.Next(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) return *failure;
+        if (!std::get<bool>(more)) break;
+        text.text += piece;
+    }
+    text.text = NormaliseNfc(text.text);
+    return text;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,27 @@
+// Reading a whole input file as UTF-8 text, with a message fit for a person
+// when that fails.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "text/or_failure.h"
+#include "text/text_encoding.h"
+
+namespace corvella::cli {
+
+// The file's bytes, or why they cannot be read.
+OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
+
+struct TextFile {
+    std::string text;     // UTF-8, NFC
+    std::string warning;  // "FILE: ..." when a forced encoding was overruled (as TextStream)
+};
+
+// The file as UTF-8 text, its encoding detected unless forced, or
+// "FILE: line L, character C: ..." / "FILE: ...". A spreadsheet workbook
+// (.xlsx, .ods, .xls) is refused with the advice to save it as CSV.
+OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced);
+
+}  // namespace corvella::cli

@@ -1,0 +1,347 @@
+#include "input/item_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace corvella::cli {
+
+namespace {
+
+struct ColumnNames {
+    ItemColumn column;
+    std::string_view canonical;
+    bool required;
+    // Other header names, already normalised (see NormaliseHeader).
+    std::vector<std::string_view> aliases;
+};
+
+const std::vector<ColumnNames>& ColumnTable() {
+    static const std::vector<ColumnNames> table = {
+        {ItemColumn::Description,
+         "description",
+         true,
+         {"descricao", "descricao_da_mercadoria", "descricao_mercadoria", "mercadoria", "produto"}},
+        {ItemColumn::Ncm, "ncm", true, {"codigo_ncm", "cod_ncm"}},
+        {ItemColumn::ItemCode,
+         "item_code",
+         true,
+         {"codigo", "codigo_item", "codigo_do_item", "cod_item", "codigo_interno", "code", "sku"}},
+        {ItemColumn::Gtin, "gtin", false, {"ean", "codigo_de_barras", "codigo_barras", "cod_barras"}},
+        {ItemColumn::Unit, "unit", true, {"unidade", "unid", "un"}},
+        {ItemColumn::OutputValue,
+         "output_value",
+         true,
+         {"valor_saida", "valor_de_saida", "valor_da_saida", "valor_venda"}},
+        {ItemColumn::ImportedValue,
+         "imported_value",
+         true,
+         {"valor_importado", "parcela_importada", "valor_parcela_importada", "valor_da_parcela_importada"}},
+        {ItemColumn::Coefficient,
+         "coefficient",
+         true,
+         {"coeficiente", "cci", "coeficiente_importacao", "conteudo_importacao",
+          "coeficiente_de_importacao"}},
+    };
+    return table;
+}
+
+// Accented Latin letters of UTF-8 header names, without their accents.
+constexpr std::pair<std::string_view, char> kAccentFree[] = {
+    {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'},
+    {"è", 'e'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'},
+    {"ò", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"ç", 'c'},
+    {"ñ", 'n'}, {"Á", 'a'}, {"À", 'a'}, {"Â", 'a'}, {"Ã", 'a'}, {"É", 'e'}, {"Ê", 'e'},
+    {"Í", 'i'}, {"Ó", 'o'}, {"Ô", 'o'}, {"Õ", 'o'}, {"Ú", 'u'}, {"Ü", 'u'}, {"Ç", 'c'},
+};
+
+// "Valor de Saída (R$)" -> "valor_de_saida_r": lower case, no accents, runs of
+// anything else than letters and digits made one "_", none at the ends.
+std::string NormaliseHeader(std::string_view header) {
+    std::string out;
+    bool pending_gap = false;
+    for (std::size_t at = 0; at < header.size();) {
+        char letter = 0;
+        std::size_t length = 1;
+        for (const auto& [accented, plain] : kAccentFree) {
+            if (header.substr(at).starts_with(accented)) {
+                letter = plain;
+                length = accented.size();
+                break;
+            }
+        }
+        const char c = header[at];
+        if (letter == 0 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) letter = c;
+        if (letter == 0 && c >= 'A' && c <= 'Z') letter = static_cast<char>(c - 'A' + 'a');
+        if (letter != 0) {
+            if (pending_gap && !out.empty()) out += '_';
+            pending_gap = false;
+            out += letter;
+        } else {
+            pending_gap = true;
+        }
+        at += length;
+    }
+    return out;
+}
+
+// NCM and GTIN are written with dots or blanks between digit groups
+// ("8407.34.90"); the library keeps only the digits anyway, and the checks
+// here need them alone.
+std::string WithoutGroupMarks(std::string_view code) {
+    std::string out;
+    for (const char c : code) {
+        if (c != '.' && c != ' ' && c != '-') out += c;
+    }
+    return out;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool IsTextColumn(ItemColumn column) {
+    return column == ItemColumn::Description || column == ItemColumn::ItemCode || column == ItemColumn::Unit;
+}
+
+// Where one cell of a row is, for its problems and warnings.
+struct CellPlace {
+    std::size_t line;
+    std::size_t column;
+    const std::string& header;
+};
+
+// A text cell as the FCI can hold it: trimmed; a line break or tab inside
+// (Alt+Enter in a spreadsheet) made one blank, and "|" and "!" (which no
+// field may hold) left out, each with a warning.
+std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResult& result) {
+    const std::string_view text = Trimmed(cell);
+    // Most cells hold none of the characters below: taken as they are.
+    if (text.find_first_of("\r\n\t|!") == std::string_view::npos) return std::string(text);
+    std::string out;
+    bool joined = false, dropped = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n' || c == '\t') {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+            joined = true;
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (c == '|' || c == '!') {
+            dropped = true;
+            continue;
+        }
+        out += c;
+    }
+    if (joined) {
+        result.warnings.push_back({place.line, place.column, place.header,
+                                   "a line break or tab inside the cell was made one blank"});
+    }
+    if (dropped) {
+        result.warnings.push_back({place.line, place.column, place.header,
+                                   "\"|\" and \"!\" cannot stand in an FCI field and were left out"});
+    }
+    return out;
+}
+
+bool LooksScientific(std::string_view code) {
+    return code.find_first_of("eE") != std::string_view::npos && code.find('+') != std::string_view::npos;
+}
+
+bool AllDigitText(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A GTIN or NCM cell: without its group marks; spreadsheet damage refused.
+std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace& place,
+                     const NcmCodes& ncm_codes, ItemsResult& result) {
+    const std::string code = WithoutGroupMarks(Trimmed(cell));
+    if (LooksScientific(code)) {
+        result.problems.push_back({place.line, place.column, place.header,
+                                   "\"" + cell +
+                                       "\" is a number in scientific notation, which has lost digits: format "
+                                       "the column as text in the "
+                                       "spreadsheet and export it again"});
+        return code;
+    }
+    if (column == ItemColumn::Ncm && AllDigitText(code) && code.size() == 7) {
+        const std::string padded = "0" + code;
+        const bool known = std::binary_search(ncm_codes.begin(), ncm_codes.end(), padded);
+        result.problems.push_back({place.line, place.column, place.header,
+                                   "\"" + code +
+                                       "\" has 7 digits: the spreadsheet may have dropped its leading "
+                                       "zero (" +
+                                       padded + (known ? ", which ncm.res has" : "") +
+                                       "); format the column as text"});
+    }
+    return code;
+}
+
+bool Required(ItemColumn column) {
+    return column == ItemColumn::Description || column == ItemColumn::Ncm || column == ItemColumn::ItemCode ||
+           column == ItemColumn::Unit;
+}
+
+// An empty coefficient with both values present is computed: imported /
+// output x 100, two decimals.
+void ComputeMissingCoefficient(Item& item, ItemsResult& result) {
+    if (item.coefficient || !item.output_value || !item.imported_value || !(*item.output_value > 0.0)) return;
+    const double coefficient = std::round(*item.imported_value / *item.output_value * 100.0 * 100.0) / 100.0;
+    item.coefficient = coefficient;
+    item.fields[static_cast<std::size_t>(ItemColumn::Coefficient)] = TwoDecimalsWithComma(coefficient);
+    result.notes.push_back("line " + std::to_string(item.line) + ": coefficient computed as " +
+                           TwoDecimalsWithComma(coefficient) + " (imported value / output value x 100)");
+}
+
+using ColumnPositions = std::array<std::optional<std::size_t>, kItemColumnCount>;
+
+ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
+    ColumnPositions positions;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        const auto column = ColumnForHeader(header.fields[i]);
+        if (!column) {
+            result.notes.push_back("column " + std::to_string(i + 1) + " \"" + header.fields[i] +
+                                   "\" is not an item field and is ignored");
+            continue;
+        }
+        auto& position = positions[static_cast<std::size_t>(*column)];
+        if (position) {
+            result.problems.push_back({header.line, i + 1, header.fields[i],
+                                       "a second column for " + std::string(ColumnName(*column))});
+            continue;
+        }
+        position = i;
+    }
+    for (const ColumnNames& names : ColumnTable()) {
+        if (names.required && !positions[static_cast<std::size_t>(names.column)]) {
+            result.problems.push_back({header.line, 0, std::string(names.canonical),
+                                       "the header has no column " + std::string(names.canonical)});
+        }
+    }
+    return positions;
+}
+
+std::optional<double>& NumberSlot(Item& item, ItemColumn column) {
+    if (column == ItemColumn::OutputValue) return item.output_value;
+    if (column == ItemColumn::ImportedValue) return item.imported_value;
+    return item.coefficient;
+}
+
+void Store(Item& item, ItemColumn column, const NumberReading& reading) {
+    item.fields[static_cast<std::size_t>(column)] = reading.LibraryForm();
+    NumberSlot(item, column) = reading.Value();
+}
+
+// The file's own decimal mark, when its unambiguous values agree on one.
+std::optional<DecimalMark> FileDecimalMark(bool seen_comma, bool seen_point) {
+    if (seen_comma == seen_point) return std::nullopt;
+    return seen_comma ? DecimalMark::Comma : DecimalMark::Point;
+}
+
+}  // namespace
+
+std::string_view ColumnName(ItemColumn column) {
+    return ColumnTable()[static_cast<std::size_t>(column)].canonical;
+}
+
+std::optional<ItemColumn> ColumnForHeader(std::string_view header) {
+    const std::string key = NormaliseHeader(header);
+    for (const ColumnNames& names : ColumnTable()) {
+        if (key == names.canonical ||
+            std::find(names.aliases.begin(), names.aliases.end(), key) != names.aliases.end()) {
+            return names.column;
+        }
+    }
+    return std::nullopt;
+}
+
+ItemReader::ItemReader(DecimalMark mark, const NcmCodes& ncm_codes) : mark_(mark), ncm_codes_(ncm_codes) {}
+
+bool ItemReader::ReadHeader(const CsvRow& header, ItemsResult& out) {
+    header_ = header;
+    const std::size_t before = out.problems.size();
+    positions_ = MapHeader(header, out);
+    return out.problems.size() == before;
+}
+
+std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
+    ++rows_;
+    const std::size_t problems_before = out.problems.size();
+    Item item;
+    item.line = row.line;
+    bool pending = false;
+    for (std::size_t c = 0; c < kItemColumnCount; ++c) {
+        if (!positions_[c]) continue;
+        const auto column = static_cast<ItemColumn>(c);
+        const std::size_t csv_column = *positions_[c] + 1;
+        const std::string& cell = row.fields[*positions_[c]];
+        const std::string& header = header_.fields[*positions_[c]];
+        const CellPlace place{row.line, csv_column, header};
+        if (Required(column) && Trimmed(cell).empty()) {
+            out.problems.push_back(
+                {row.line, csv_column, header,
+                 "the cell is empty; an item needs its " + std::string(ColumnName(column))});
+            continue;
+        }
+        if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
+            item.fields[c] = CodeCell(column, cell, place, ncm_codes_, out);
+            continue;
+        }
+        if (IsTextColumn(column)) {
+            item.fields[c] = TextCell(cell, place, out);
+            continue;
+        }
+        if (Trimmed(cell).empty()) continue;  // an empty number stays empty
+        std::string_view number = Trimmed(cell);
+        // "38,01 %": a percent sign after the coefficient.
+        if (column == ItemColumn::Coefficient && number.ends_with('%')) {
+            number = Trimmed(number.substr(0, number.size() - 1));
+        }
+        const ParsedNumber parsed = ParseNumber(number, mark_);
+        if (parsed.error) {
+            out.problems.push_back({row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
+            continue;
+        }
+        if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma_ : seen_point_) = true;
+        if (parsed.ambiguous) {
+            // Read once the rest of the file has told its decimal mark.
+            pending = true;
+            ++ambiguous_count_;
+            if (ambiguous_.size() < kAmbiguousKept)
+                ambiguous_.push_back({row.line, csv_column, header, std::string(number)});
+            continue;
+        }
+        Store(item, column, parsed.reading);
+    }
+    if (out.problems.size() != problems_before || pending) return std::nullopt;
+    ComputeMissingCoefficient(item, out);
+    return item;
+}
+
+std::optional<DecimalMark> ItemReader::FileMark() const {
+    if (mark_ != DecimalMark::Auto) return mark_;
+    return FileDecimalMark(seen_comma_, seen_point_);
+}
+
+void ItemReader::ReportUnresolved(ItemsResult& out) const {
+    if (ambiguous_count_ == 0 || FileMark()) return;
+    for (const InputProblem& number : ambiguous_) {
+        out.problems.push_back(
+            {number.line, number.column, number.column_name,
+             "\"" + number.message +
+                 "\" may have a thousands separator or three decimals, and the other values do "
+                 "not tell which: give --decimal-separator comma or point"});
+    }
+    if (ambiguous_count_ > ambiguous_.size()) {
+        out.problems.push_back(
+            {0, 0, "",
+             std::to_string(ambiguous_count_ - ambiguous_.size()) + " more values of the same kind"});
+    }
+}
+
+}  // namespace corvella::cli

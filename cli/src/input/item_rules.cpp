@@ -1,0 +1,92 @@
+#include "input/item_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr double kCoefficientTolerance = 0.01;
+// Room for binary fractions: 0.01 itself is not exact in a double.
+constexpr double kRoundingSlack = 1e-9;
+
+void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
+    if (const auto problem = GtinProblem(item.Field(ItemColumn::Gtin))) {
+        warnings.push_back({item.line, "GTIN " + item.Field(ItemColumn::Gtin) + ": " + *problem});
+    }
+}
+
+void CheckNumbersPresent(const Item& item, std::vector<ItemWarning>& warnings) {
+    for (const ItemColumn column :
+         {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
+        if (item.Field(column).empty()) {
+            warnings.push_back({item.line, std::string(ColumnName(column)) + " is empty, not a number"});
+        }
+    }
+}
+
+void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
+    if (!item.coefficient) return;
+    const double coefficient = *item.coefficient;
+    if (coefficient > 100.0) {
+        warnings.push_back({item.line, "coefficient " + item.Field(ItemColumn::Coefficient) +
+                                           " is above 100 (it is a percentage)"});
+    }
+    if (!item.output_value || !item.imported_value) return;
+    const auto expected = ExpectedCoefficient(*item.output_value, *item.imported_value);
+    if (!expected) {
+        warnings.push_back({item.line, "output value is zero: the coefficient cannot be checked"});
+        return;
+    }
+    if (std::fabs(coefficient - *expected) > kCoefficientTolerance + kRoundingSlack) {
+        warnings.push_back({item.line, "coefficient " + item.Field(ItemColumn::Coefficient) +
+                                           " disagrees with imported value / output value x 100 = " +
+                                           TwoDecimalsWithComma(*expected)});
+    }
+}
+
+}  // namespace
+
+int GtinCheckDigit(std::string_view digits_without_check) {
+    // From the right, weights 3, 1, 3, 1, ...
+    int sum = 0;
+    int weight = 3;
+    for (auto it = digits_without_check.rbegin(); it != digits_without_check.rend(); ++it) {
+        sum += (*it - '0') * weight;
+        weight = weight == 3 ? 1 : 3;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+std::optional<std::string> GtinProblem(std::string_view gtin) {
+    if (gtin.empty()) return std::nullopt;
+    if (!std::all_of(gtin.begin(), gtin.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return "a GTIN has digits only";
+    }
+    const std::size_t length = gtin.size();
+    if (length != 8 && length != 12 && length != 13 && length != 14) {
+        return "a GTIN has 8, 12, 13 or 14 digits, this one " + std::to_string(length);
+    }
+    const int expected = GtinCheckDigit(gtin.substr(0, length - 1));
+    if (gtin.back() - '0' != expected) {
+        return std::string("wrong check digit ") + gtin.back() + ", expected " + std::to_string(expected);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ExpectedCoefficient(double output_value, double imported_value) {
+    if (!(output_value > 0.0)) return std::nullopt;
+    return std::round(imported_value / output_value * 100.0 * 100.0) / 100.0;
+}
+
+std::vector<ItemWarning> CheckItem(const Item& item) {
+    std::vector<ItemWarning> warnings;
+    CheckGtin(item, warnings);
+    CheckNumbersPresent(item, warnings);
+    CheckCoefficient(item, warnings);
+    return warnings;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,102 @@
+#include "output/output_stage.h"
+
+#include <fstream>
+#include <optional>
+
+#include "platform/cli_platform.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStagedNames[] = {kOutputFileNames[0], kOutputFileNames[1], kOutputFileNames[2],
+                                        kWarningsFileName};
+
+// Ctrl-C or a termination request before the commit takes the staging
+// folder away with the program.
+void ArmInterruptCleanup(const fs::path& staging) {
+    std::vector<fs::path> files;
+    for (const char* name : kStagedNames) files.push_back(staging / name);
+    platform::ArmInterruptCleanup(files,
+                                  staging);  // else the folder stays; the old files are safe all the same
+}
+
+bool EntryExists(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+}  // namespace
+
+std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs::path& output_folder) {
+    for (const char* name : kOutputFileNames) {
+        std::error_code error;
+        if (fs::equivalent(input_file, output_folder / name, error)) {
+            return input_file.string() + " is the output folder's " + name +
+                   ", which this run replaces: copy it elsewhere or choose another output folder";
+        }
+    }
+    return std::nullopt;
+}
+
+OutputStage::OutputStage(fs::path output, fs::path staging)
+    : output_(std::move(output)), staging_(std::move(staging)) {}
+
+OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& output_folder) {
+    std::error_code error;
+    fs::create_directories(output_folder, error);
+    if (error)
+        return Failure{"cannot create the output folder " + output_folder.string() + ": " + error.message()};
+    if (!fs::is_directory(output_folder, error)) {
+        return Failure{"the output folder " + output_folder.string() + " is not a folder"};
+    }
+    auto staging = platform::MakeUniqueFolder(output_folder, ".corvella-");
+    if (const auto* failure = std::get_if<Failure>(&staging)) {
+        return Failure{"cannot write in the output folder " + output_folder.string() + ": " +
+                       failure->message};
+    }
+    std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
+    for (const char* name : kOutputFileNames) {
+        if (!EntryExists(output_folder / name)) continue;
+        std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
+        if (!stand_in) return Failure{"cannot write in the output folder " + output_folder.string()};
+    }
+    ArmInterruptCleanup(stage->staging_);
+    return stage;
+}
+
+OrFailure<bool> OutputStage::Commit() {
+    // The renames are not interrupted by Ctrl-C half way.
+    const platform::InterruptsHeld held;
+    for (const char* name : kStagedNames) {
+        std::error_code error;
+        const fs::path staged = staging_ / name;
+        const fs::path final_path = output_ / name;
+        if (fs::exists(staged, error)) {
+            fs::rename(staged, final_path, error);
+            if (error)
+                return Failure{"cannot move " + staged.string() + " to " + final_path.string() + ": " +
+                               error.message()};
+        } else if (EntryExists(final_path)) {
+            fs::remove(final_path, error);
+        }
+    }
+    committed_ = true;
+    RemoveStaging();
+    return true;
+}
+
+void OutputStage::RemoveStaging() noexcept {
+    platform::DisarmInterruptCleanup();
+    std::error_code error;
+    fs::remove_all(staging_, error);
+}
+
+OutputStage::~OutputStage() {
+    if (!committed_) RemoveStaging();
+}
+
+}  // namespace corvella::cli

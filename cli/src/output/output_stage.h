@@ -1,0 +1,55 @@
+// The output folder is changed only by a complete new set of files: the
+// session writes into a staging folder inside it, and FCI.txt, erro.txt and
+// log.txt are renamed over the old ones only when the session has ended.
+// Ctrl-C, a kill or a crash before that leaves the old files as they were.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/or_failure.h"
+
+namespace corvella::cli {
+
+// The three files a session writes, in the order the library names them.
+inline constexpr const char* kOutputFileNames[] = {"FCI.txt", "erro.txt", "log.txt"};
+// The command line's own list of the run's warnings (UTF-8), replaced with
+// the others.
+inline constexpr const char* kWarningsFileName = "warnings.txt";
+
+// Why file must not be read as input for output: it is one of the output
+// folder's three files, which the run replaces. Nothing when it is not.
+std::optional<std::string> OutputNameClash(const std::filesystem::path& input_file,
+                                           const std::filesystem::path& output_folder);
+
+class OutputStage {
+  public:
+    // Creates the output folder when missing and a staging folder in it: the
+    // one check that the folder can be written. For each output file that
+    // already exists, an empty stand-in is put in the staging folder, so
+    // that the library replaces it and writes its notice into erro.txt.
+    static OrFailure<std::unique_ptr<OutputStage>> Prepare(const std::filesystem::path& output_folder);
+    ~OutputStage();  // removes the staging folder unless committed
+    OutputStage(const OutputStage&) = delete;
+    OutputStage& operator=(const OutputStage&) = delete;
+
+    // Where the library writes.
+    const std::filesystem::path& Folder() const { return staging_; }
+
+    // Moves the new files over the old ones; an old file without a new one
+    // (the library replaced it and wrote nothing new) is removed.
+    OrFailure<bool> Commit();
+
+  private:
+    OutputStage(std::filesystem::path output, std::filesystem::path staging);
+    void RemoveStaging() noexcept;
+
+    std::filesystem::path output_;
+    std::filesystem::path staging_;
+    bool committed_ = false;
+};
+
+}  // namespace corvella::cli

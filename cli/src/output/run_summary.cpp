@@ -1,0 +1,69 @@
+#include "output/run_summary.h"
+
+#include <fstream>
+
+#include "records/library_writers.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Describe(const fs::path& file, const char* what) {
+    std::error_code error;
+    if (!fs::exists(file, error)) return file.string() + " (not written: " + what + ")";
+    return file.string();
+}
+
+}  // namespace
+
+std::map<std::string, std::size_t> CountLinesPerCode(const fs::path& fci_file) {
+    std::map<std::string, std::size_t> counts;
+    std::ifstream in(fci_file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() >= 6 && line[0] == '|' && line[5] == '|') ++counts[line.substr(1, 4)];
+    }
+    return counts;
+}
+
+void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport& report) {
+    const fs::path fci = output_folder / "FCI.txt";
+    const auto written = CountLinesPerCode(fci);
+    const std::map<std::string, std::size_t>& rejected = report.rejected;
+
+    std::fprintf(out, "record  written  rejected\n");
+    std::size_t total_written = 0;
+    std::size_t total_rejected = 0;
+    for (const RecordType& type : RecordTypes()) {
+        const std::string code(type.code);
+        const std::size_t ok = written.contains(code) ? written.at(code) : 0;
+        const std::size_t bad = rejected.contains(code) ? rejected.at(code) : 0;
+        total_written += ok;
+        total_rejected += bad;
+        std::fprintf(out, "%-6s  %7zu  %8zu\n", code.c_str(), ok, bad);
+    }
+    std::fprintf(out, "%-6s  %7zu  %8zu\n", "total", total_written, total_rejected);
+
+    if (!report.rejections.empty()) {
+        std::fprintf(out, "\nRejected records:\n");
+        for (const Rejection& rejection : report.rejections) {
+            std::fprintf(out, "  %s:\n", rejection.label.c_str());
+            for (const std::string& reason : rejection.reasons) std::fprintf(out, "    %s\n", reason.c_str());
+        }
+        if (report.Rejected() > report.rejections.size()) {
+            std::fprintf(out, "  ... and %zu more, all of them in erro.txt\n",
+                         report.Rejected() - report.rejections.size());
+        }
+    }
+
+    std::fprintf(out, "\nFiles:\n");
+    std::fprintf(out, "  FCI file:   %s\n", Describe(fci, "no record was accepted").c_str());
+    std::fprintf(out, "  error file: %s\n",
+                 Describe(output_folder / "erro.txt", "nothing was rejected or noted").c_str());
+    std::fprintf(out, "  log file:   %s\n",
+                 Describe(output_folder / "log.txt", "the session did not end").c_str());
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,20 @@
+// What a person reads at the end of a run: records written and rejected per
+// type, why records were rejected, and where the three files are.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+
+#include "records/record_sender.h"
+
+namespace corvella::cli {
+
+// Lines of FCI.txt per record code.
+std::map<std::string, std::size_t> CountLinesPerCode(const std::filesystem::path& fci_file);
+
+void PrintSummary(std::FILE* out, const std::filesystem::path& output_folder, const RunReport& report);
+
+}  // namespace corvella::cli

@@ -1,0 +1,71 @@
+// What the command line needs from the operating system, in one place:
+// character set conversion and Unicode normalisation, a fresh private
+// folder, cleanup when the user interrupts, and the terminal. One
+// implementation per system: cli_platform_windows.cpp; on POSIX systems and
+// in WebAssembly cli_platform_posix.cpp, with normalisation by libunistring
+// (cli_normalise_unistring.cpp) or by the JavaScript engine
+// (cli_normalise_js.cpp).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "text/or_failure.h"
+
+namespace corvella::cli::platform {
+
+enum class Charset { Utf8, Windows1252 };
+
+// text converted from one character set to the other; or the offset in text
+// of the first byte that is not valid in `from` or whose character has no
+// form in `to`. The five bytes Windows-1252 leaves unassigned (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) are not valid.
+std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to);
+
+// A text given on the command line, in UTF-8. Windows hands a program its
+// arguments in the ANSI code page (Windows-1252 on Brazilian systems);
+// elsewhere they are the terminal's UTF-8 already. (File and folder names
+// stay as given: the system and the library take them in that form.)
+std::string ArgumentText(const std::string& argument);
+
+enum class NormalForm { Composed, Decomposed };  // NFC, NFD
+
+// utf8 (well formed) in the normal form; nothing when the system cannot.
+std::optional<std::string> Normalise(std::string_view utf8, NormalForm form);
+
+// Creates a new folder named prefix followed by random characters inside
+// parent, readable by the user alone where the system has such rights.
+OrFailure<std::filesystem::path> MakeUniqueFolder(const std::filesystem::path& parent,
+                                                  std::string_view prefix);
+
+// Until disarmed, an interrupt (Ctrl-C, a termination request, a closed
+// terminal) removes these files and then the folder before the program ends
+// as it would have. False when the paths are too long to keep; the folder
+// then stays behind.
+bool ArmInterruptCleanup(const std::vector<std::filesystem::path>& files,
+                         const std::filesystem::path& folder);
+void DisarmInterruptCleanup();
+
+// Between these two an interrupt waits: a step such as moving several
+// files into place is done whole. Not nested.
+void HoldInterrupts();
+void ReleaseInterrupts();
+
+class InterruptsHeld {
+  public:
+    InterruptsHeld() { HoldInterrupts(); }
+    ~InterruptsHeld() { ReleaseInterrupts(); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+bool IsTerminal(std::FILE* stream);
+// The terminal's width in columns; 80 when it cannot be known.
+int TerminalColumns(std::FILE* stream);
+
+}  // namespace corvella::cli::platform

@@ -1,0 +1,185 @@
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+
+#include "platform/cli_platform.h"
+#include "text/text_encoding.h"
+
+namespace corvella::cli::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kWindows1252 = 1252;
+
+bool IsUnassignedIn1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+std::optional<std::wstring> ToWide(std::string_view text, UINT code_page, DWORD flags) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int wide_size = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+    if (wide_size <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+    MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), wide_size);
+    return wide;
+}
+
+// wide in the code page; nothing when a character has no form there.
+std::optional<std::string> FromWide(std::wstring_view wide, UINT code_page) {
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    BOOL defaulted = FALSE;
+    BOOL* defaulted_out = code_page == CP_UTF8 ? nullptr : &defaulted;
+    const DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int bytes =
+        WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, nullptr, defaulted_out);
+    if (bytes <= 0 || defaulted) return std::nullopt;
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+bool HasUnassignedByte(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return IsUnassignedIn1252(static_cast<unsigned char>(c)); });
+}
+
+// Windows' code page 1252 maps U+0081, U+008D, U+008F, U+0090 and U+009D
+// to the five unassigned bytes and back; they are refused here, as iconv
+// refuses them.
+std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
+    if (auto wide = ToWide(text, CP_UTF8, MB_ERR_INVALID_CHARS)) {
+        if (auto out = FromWide(*wide, kWindows1252); out && !HasUnassignedByte(*out)) return *out;
+    }
+    // Character by character, to name the first that fails.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, at);
+        if (length == 0) return at;
+        const auto wide = ToWide(text.substr(at, length), CP_UTF8, MB_ERR_INVALID_CHARS);
+        const auto one = wide ? FromWide(*wide, kWindows1252) : std::nullopt;
+        if (!one || HasUnassignedByte(*one)) return at;
+        at += length;
+    }
+    return std::size_t{0};
+}
+
+std::variant<std::string, std::size_t> Windows1252ToUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (IsUnassignedIn1252(static_cast<unsigned char>(text[at]))) return at;
+    }
+    const auto wide = ToWide(text, kWindows1252, 0);
+    if (!wide) return std::size_t{0};
+    auto out = FromWide(*wide, CP_UTF8);
+    if (!out) return std::size_t{0};
+    return *out;
+}
+
+// The interrupt cleanup: Windows calls the handler on a thread of its own,
+// so a mutex keeps it and the moving of files apart. The handler is
+// registered once and stays: registering takes the console's lock, which
+// the handler's thread may hold while it waits for the mutex.
+std::recursive_mutex g_cleanup_mutex;
+std::vector<std::wstring> g_files;
+std::wstring g_folder;
+bool g_armed = false;
+std::unique_lock<std::recursive_mutex> g_hold;
+std::once_flag g_handler_registered;
+
+BOOL WINAPI CleanUpOnInterrupt(DWORD) {
+    std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
+    if (g_armed) {
+        for (const std::wstring& file : g_files) DeleteFileW(file.c_str());
+        RemoveDirectoryW(g_folder.c_str());
+        g_armed = false;
+    }
+    return FALSE;  // and the default handler ends the program
+}
+
+}  // namespace
+
+std::string ArgumentText(const std::string& argument) {
+    const auto wide = ToWide(argument, CP_ACP, 0);
+    if (!wide) return argument;
+    return FromWide(*wide, CP_UTF8).value_or(argument);
+}
+
+std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to) {
+    if (from == to) return std::string(text);
+    return from == Charset::Utf8 ? Utf8To1252(text) : Windows1252ToUtf8(text);
+}
+
+std::optional<std::string> Normalise(std::string_view utf8, NormalForm form) {
+    const auto wide = ToWide(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
+    if (!wide) return std::nullopt;
+    if (wide->empty()) return std::string();
+    const NORM_FORM norm = form == NormalForm::Composed ? NormalizationC : NormalizationD;
+    const int size = static_cast<int>(wide->size());
+    int room = NormalizeString(norm, wide->data(), size, nullptr, 0);
+    for (int attempt = 0; attempt < 4 && room > 0; ++attempt) {
+        std::wstring normal(static_cast<std::size_t>(room), L'\0');
+        const int got = NormalizeString(norm, wide->data(), size, normal.data(), room);
+        if (got > 0) {
+            normal.resize(static_cast<std::size_t>(got));
+            return FromWide(normal, CP_UTF8);
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+        room = -got;  // the estimate it gives on a second try
+        if (room <= 0) room = static_cast<int>(normal.size()) * 2;
+    }
+    return std::nullopt;
+}
+
+OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view prefix) {
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+        const fs::path folder = parent / name;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    std::error_code error(static_cast<int>(GetLastError()), std::system_category());
+    return Failure{error.message()};
+}
+
+bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
+    std::call_once(g_handler_registered, [] { SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE); });
+    std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
+    g_files.clear();
+    for (const fs::path& file : files) g_files.push_back(file.wstring());
+    g_folder = folder.wstring();
+    g_armed = true;
+    return true;
+}
+
+// Disarmed, the handler does nothing and Windows' default ends the program.
+void DisarmInterruptCleanup() {
+    std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
+    g_armed = false;
+}
+
+void HoldInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(g_cleanup_mutex); }
+
+void ReleaseInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(); }
+
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+int TerminalColumns(std::FILE* stream) {
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(console, &info)) {
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+    return 80;
+}
+
+}  // namespace corvella::cli::platform

@@ -1,0 +1,57 @@
+#include "records/library_session.h"
+
+#include <cstdio>
+
+#include "corvella.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kReferenceTables[] = {"cfop.res", "municipio.res", "ncm.res", "pais.res"};
+
+}  // namespace
+
+MessageRoute::MessageRoute(Encoding host_fields, bool echo) : host_fields_(host_fields), echo_(echo) {
+    Define_Mensagens_FCI(&MessageRoute::Receive, this);
+}
+
+MessageRoute::~MessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
+
+void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
+    auto* route = static_cast<MessageRoute*>(context);
+    std::string message = LibraryTextForTerminal(text == nullptr ? "" : text, route->host_fields_);
+    if (route->echo_) std::fprintf(stderr, "corvella: library: %s\n", message.c_str());
+    route->messages_.push_back(std::move(message));
+}
+
+bool IsSessionGuardNotice(const std::string& utf8_message) { return utf8_message.starts_with("-0 "); }
+
+std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return "reference folder " + folder.string() + " does not exist";
+    for (const char* table : kReferenceTables) {
+        if (!fs::is_regular_file(folder / table, error)) {
+            return "reference folder " + folder.string() + " has no " + table;
+        }
+    }
+    return std::nullopt;
+}
+
+OrFailure<std::unique_ptr<LibrarySession>> LibrarySession::Open(const fs::path& output, const fs::path& input,
+                                                                const MessageRoute& route) {
+    const std::size_t messages_before = route.Messages().size();
+    if (Inicia_FCI(output.string().c_str(), input.string().c_str()) != 0) {
+        return Failure{"a generation session is already open"};
+    }
+    // The library answers 0 even when a start check fails; its message is the
+    // only sign, and the session then stays closed.
+    if (route.Messages().size() > messages_before) return Failure{route.Messages().back()};
+    return std::unique_ptr<LibrarySession>(new LibrarySession());
+}
+
+LibrarySession::~LibrarySession() { Finaliza_FCI(); }
+
+}  // namespace corvella::cli

@@ -1,0 +1,108 @@
+#include "records/record_composer.h"
+
+#include <algorithm>
+#include <span>
+
+#include "records/field_preparation.h"
+#include "records/library_writers.h"
+
+namespace corvella::cli {
+
+namespace {
+
+// Names of the host fields, for messages; in the writers' argument order.
+const std::vector<std::string> k0000Names = {"cnpj", "name", "layout"};
+const std::vector<std::string> k0010Names = {"cnpj",         "name", "state_registration", "address", "cep",
+                                             "municipality", "uf"};
+
+// How long a numeric field is once the library has kept only its digits and
+// commas ("12233-002" is eight).
+std::size_t DigitsAndCommas(std::string_view value) {
+    return static_cast<std::size_t>(
+        std::count_if(value.begin(), value.end(), [](char c) { return corvella::IsNumericChar(c); }));
+}
+
+class RecordComposer {
+  public:
+    RecordComposer(Encoding encoding, FciRecords& out) : encoding_(encoding), out_(out) {}
+
+    // values (UTF-8) in the writer's argument order.
+    void Add(std::string_view code, const std::vector<std::string>& values,
+             const std::vector<std::string>& names, std::string label) {
+        AddFrom(code, values, names, std::move(label));
+    }
+    void AddFrom(std::string_view code, std::span<const std::string> values,
+                 const std::vector<std::string>& names, std::string label) {
+        PendingRecord record;
+        record.type = FindRecordType(code);
+        record.label = std::move(label);
+        record.fields.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            record.fields.push_back(Prepare(values[i], record.type->fields[i], record.label, names[i]));
+        }
+        out_.records.push_back(std::move(record));
+    }
+
+  private:
+    std::string Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
+                        const std::string& name) {
+        if (layout.format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
+            out_.problems.push_back(where + ": " + name + " \"" + value + "\" is longer than its field (" +
+                                    std::to_string(WidthOf(layout)) + " characters)");
+        }
+        auto prepared = PrepareField(value, layout, encoding_);
+        if (const auto* failure = std::get_if<Failure>(&prepared)) {
+            out_.problems.push_back(where + ": " + name + ": " + failure->message);
+            return {};
+        }
+        const PreparedField& field = std::get<PreparedField>(prepared);
+        if (field.dropped_bytes > 0) {
+            out_.cut_warnings.push_back(where + ": " + name + " cut to its " +
+                                        std::to_string(WidthOf(layout)) + " bytes (" +
+                                        std::to_string(field.dropped_bytes) + " bytes dropped)");
+        }
+        return field.bytes;
+    }
+
+    Encoding encoding_;
+    FciRecords& out_;
+};
+
+std::vector<std::string> ItemNames() {
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < kItemColumnCount; ++c)
+        names.emplace_back(ColumnName(static_cast<ItemColumn>(c)));
+    return names;
+}
+
+}  // namespace
+
+void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) {
+    RecordComposer composer(encoding, out);
+    const std::string company_label = "company data, record ";
+    composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names, company_label + "0000");
+    composer.Add("0001", {std::string(kStandardText0001)}, {"standard text"}, "record 0001");
+    composer.Add("0010",
+                 {company.cnpj, company.name, company.state_registration, company.address, company.cep,
+                  company.municipality, company.uf},
+                 k0010Names, company_label + "0010");
+    composer.Add("0990", {}, {}, "record 0990");
+    composer.Add("5001", {}, {}, "record 5001");
+}
+
+void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out) {
+    static const std::vector<std::string> item_names = ItemNames();
+    RecordComposer composer(encoding, out);
+    std::string label =
+        items_name + " line " + std::to_string(item.line) + ", item " + item.Field(ItemColumn::ItemCode);
+    composer.AddFrom("5020", item.fields, item_names, std::move(label));
+}
+
+void ComposeClosing(FciRecords& out) {
+    RecordComposer composer(Encoding::Utf8, out);
+    for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) {
+        composer.Add(code, {}, {}, std::string("record ") + code);
+    }
+}
+
+}  // namespace corvella::cli

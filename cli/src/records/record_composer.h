@@ -1,0 +1,38 @@
+// The records of a complete FCI file for one company and its items, in the
+// layout's order, with every host field ready for the library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/company_file.h"
+#include "input/item_reader.h"
+#include "records/record_sender.h"
+#include "text/text_encoding.h"
+
+namespace corvella::cli {
+
+// The standard text of record 0001 that the FCI layout prescribes. It shows
+// whether a program reads the file with the right encoding.
+inline constexpr std::string_view kStandardText0001 =
+    "Texto em caracteres UTF-8: (d\xC3\xADgrafo BR)'\xC3\xA7\xC3\xA3o',(d\xC3\xADgrafo espanhol-enhe)"
+    "'\xC3\xB1',(trema)'\xC3\x9C',(ordinais)'\xC2\xAA\xC2\xBA',(ligamento s+z alem\xC3\xA3o)'\xC3\x9F'.";
+
+struct FciRecords {
+    std::vector<PendingRecord> records;
+    // A field that lost characters to its width (the record is still written).
+    std::vector<std::string> cut_warnings;
+    // A value that cannot be written (a character the output encoding lacks,
+    // a number longer than its field): nothing may be written then.
+    std::vector<std::string> problems;
+};
+
+// The records of the file in three parts, so that items can be composed
+// one at a time as they are read: the opening records (0000 to 0990 and
+// 5001), one 5020 per item, and the closing records (5990 to 9999).
+// items_name names the items file in messages ("items.csv line 7").
+void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out);
+void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out);
+void ComposeClosing(FciRecords& out);
+
+}  // namespace corvella::cli

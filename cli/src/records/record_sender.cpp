@@ -1,0 +1,80 @@
+#include "records/record_sender.h"
+
+#include <utility>
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
+constexpr std::string_view kItemPrefix = "\t  ";
+
+// Rejections kept with their reasons; past them, rejections are counted.
+constexpr std::size_t kRejectionsKept = 200;
+
+}  // namespace
+
+std::size_t RunReport::Rejected() const {
+    std::size_t total = 0;
+    for (const auto& [code, count] : rejected) total += count;
+    return total;
+}
+
+std::vector<std::string> ErrorLinesOf(std::string_view piece) {
+    std::vector<std::string> lines;
+    bool in_errors = false;
+    while (!piece.empty()) {
+        const auto end = piece.find('\n');
+        std::string_view line = piece.substr(0, end);
+        piece = end == std::string_view::npos ? std::string_view() : piece.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line == kErrorsHeading) {
+            in_errors = true;
+        } else if (in_errors && line.starts_with(kItemPrefix)) {
+            lines.emplace_back(line.substr(kItemPrefix.size()));
+        } else {
+            in_errors = false;
+        }
+    }
+    return lines;
+}
+
+RecordWriter::RecordWriter(Encoding host_fields) : host_fields_(host_fields) {
+    Define_Diagnosticos_FCI(&RecordWriter::Receive, this);
+}
+
+RecordWriter::~RecordWriter() { Define_Diagnosticos_FCI(nullptr, nullptr); }
+
+void CORVELLA_CALL RecordWriter::Receive(const char*, int32_t, const char* entry, void* context) {
+    auto& entries = static_cast<RecordWriter*>(context)->entries_;
+    entries += entry != nullptr ? entry : "";
+    entries += "\r\n";
+}
+
+bool RecordWriter::Write(const PendingRecord& record) {
+    entries_.clear();
+    if (record.type->write(record.fields) == 0) return true;
+    const std::string code(record.type->code);
+    ++report_.rejected[code];
+    if (report_.rejections.size() < kRejectionsKept) {
+        Rejection rejection{code, record.label, {}};
+        for (const std::string& line : ErrorLinesOf(entries_)) {
+            rejection.reasons.push_back(LibraryTextForTerminal(line, host_fields_));
+        }
+        report_.rejections.push_back(std::move(rejection));
+    }
+    return false;
+}
+
+RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress) {
+    RecordWriter writer(host_fields);
+    std::size_t done = 0;
+    for (const PendingRecord& record : records) {
+        writer.Write(record);
+        progress.Update(++done);
+    }
+    progress.Finish();
+    return writer.report();
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,174 @@
+#include "text/csv_reader.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvella::cli {
+
+namespace {
+
+// The separator that occurs most often, outside quotes, in the first line.
+char DetectDelimiter(std::string_view text) {
+    constexpr std::array<char, 3> kCandidates = {';', ',', '\t'};
+    std::array<std::size_t, 3> counts{};
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '\n' || c == '\r')) break;
+        if (quoted) continue;
+        for (std::size_t i = 0; i < kCandidates.size(); ++i) counts[i] += c == kCandidates[i];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return kCandidates[static_cast<std::size_t>(most - counts.begin())];
+}
+
+bool IsBlankRow(const CsvRow& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& field) {
+        return field.find_first_not_of(" \t") == std::string::npos;
+    });
+}
+
+}  // namespace
+
+CsvStream::CsvStream(TextPieces pieces) : pieces_(std::move(pieces)) {}
+
+bool CsvStream::Fill() {
+    if (ended_ || failure_) return false;
+    if (at_ > 0) {
+        buffer_.erase(0, at_);
+        at_ = 0;
+    }
+    std::string piece;
+    while (buffer_.size() <= at_) {
+        auto more = pieces_(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) {
+            failure_ = *failure;
+            return false;
+        }
+        if (!std::get<bool>(more)) {
+            ended_ = true;
+            return false;
+        }
+        buffer_ += piece;
+    }
+    return true;
+}
+
+bool CsvStream::AtEnd() { return at_ >= buffer_.size() && !Fill(); }
+
+void CsvStream::SkipLineEnd() {
+    if (AtEnd()) return;
+    if (Peek() == '\r') ++at_;
+    if (!AtEnd() && Peek() == '\n') ++at_;
+    ++line_;
+}
+
+std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t column) {
+    const std::size_t opened_on = line_;
+    ++at_;
+    for (;;) {
+        if (AtEnd()) return CsvError{opened_on, column, "the quote opened here is never closed"};
+        const char c = buffer_[at_++];
+        if (c == '"') {
+            if (!AtEnd() && Peek() == '"') {
+                field += '"';
+                ++at_;
+                continue;
+            }
+            break;
+        }
+        if (c == '\n') ++line_;
+        field += c;
+    }
+    if (!AtEnd() && Peek() != delimiter_ && Peek() != '\n' && Peek() != '\r') {
+        return CsvError{line_, column, "text follows the closing quote of the field"};
+    }
+    return std::nullopt;
+}
+
+std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
+    if (AtEnd()) {
+        if (failure_) return *failure_;
+        return std::optional<CsvRow>();
+    }
+    CsvRow row;
+    row.line = line_;
+    std::string field;
+    for (;;) {
+        if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
+            if (failure_) return *failure_;
+            row.fields.push_back(std::move(field));
+            SkipLineEnd();
+            return std::optional<CsvRow>(std::move(row));
+        }
+        if (field.empty() && Peek() == '"') {
+            if (auto error = ReadQuoted(field, row.fields.size() + 1)) {
+                if (failure_) return *failure_;
+                return *error;
+            }
+            continue;
+        }
+        if (Peek() == delimiter_) {
+            row.fields.push_back(std::move(field));
+            field.clear();
+            ++at_;
+            continue;
+        }
+        // A run of plain characters, copied at once.
+        std::size_t end = at_ + 1;
+        while (end < buffer_.size() && buffer_[end] != delimiter_ && buffer_[end] != '\n' &&
+               buffer_[end] != '\r') {
+            ++end;
+        }
+        field.append(buffer_, at_, end - at_);
+        at_ = end;
+    }
+}
+
+std::variant<CsvRow, CsvError, Failure> CsvStream::Header() {
+    // The first line decides the separator; it is whole in the first piece
+    // or found by reading on.
+    while (!ended_ && buffer_.find_first_of("\r\n") == std::string::npos && !failure_) {
+        std::string piece;
+        auto more = pieces_(piece);
+        if (auto* failure = std::get_if<Failure>(&more)) return *failure;
+        if (!std::get<bool>(more)) ended_ = true;
+        buffer_ += piece;
+    }
+    // Excel's "sep=;" first line names the separator and is no row.
+    if (buffer_.starts_with("sep=") && buffer_.size() >= 5 &&
+        (buffer_.size() == 5 || buffer_[5] == '\r' || buffer_[5] == '\n')) {
+        delimiter_ = buffer_[4];
+        at_ = 5;
+        SkipLineEnd();
+    } else {
+        delimiter_ = DetectDelimiter(buffer_);
+    }
+    for (;;) {
+        auto next = NextAnyRow();
+        if (auto* error = std::get_if<CsvError>(&next)) return *error;
+        if (auto* failure = std::get_if<Failure>(&next)) return *failure;
+        auto& row = std::get<std::optional<CsvRow>>(next);
+        if (!row) return CsvError{1, 1, "the file is empty: a header row is needed"};
+        if (IsBlankRow(*row)) continue;
+        header_fields_ = row->fields.size();
+        return std::move(*row);
+    }
+}
+
+std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
+    for (;;) {
+        auto next = NextAnyRow();
+        auto* row = std::get_if<std::optional<CsvRow>>(&next);
+        if (row == nullptr || !*row) return next;
+        if (IsBlankRow(**row)) continue;
+        if ((*row)->fields.size() != header_fields_) {
+            return CsvError{(*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,
+                            "the row has " + std::to_string((*row)->fields.size()) + " columns, the header " +
+                                std::to_string(header_fields_)};
+        }
+        return next;
+    }
+}
+
+}  // namespace corvella::cli

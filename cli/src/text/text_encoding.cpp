@@ -1,0 +1,184 @@
+#include "text/text_encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/cli_platform.h"
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string Hex(unsigned char byte) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
+}
+
+char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (length == 1) return byte(0);
+    char32_t cp = byte(0) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+    return cp;
+}
+
+}  // namespace
+
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
+std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        at += AsciiPrefix(bytes.substr(at));
+        if (at >= bytes.size()) break;
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    }
+    const char32_t cp = DecodeUtf8Sequence(text, at, length);
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (cp < minimum || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return length;
+}
+
+// True when text is certainly in NFC: every character below U+0300. No
+// character from U+0000 to U+02FF changes under NFC (the first that can,
+// the combining marks, start at U+0300), so Portuguese text written with
+// precomposed letters needs no normalising.
+bool BelowCombiningMarks(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0xCC) return false;  // a lead byte of U+0300 or above
+    }
+    return true;
+}
+
+std::string NormaliseNfc(std::string_view utf8) {
+    // The common cases cost one scan.
+    if (BelowCombiningMarks(utf8) || FirstNonUtf8(utf8)) return std::string(utf8);
+    return platform::Normalise(utf8, platform::NormalForm::Composed).value_or(std::string(utf8));
+}
+
+void NormaliseNfcInPlace(std::string& utf8) {
+    if (BelowCombiningMarks(utf8)) return;
+    utf8 = NormaliseNfc(utf8);
+}
+
+Encoding DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
+    if (AsciiPrefix(bytes) == bytes.size() || !FirstNonUtf8(bytes)) return Encoding::Utf8;
+    return Encoding::Cp1252;
+}
+
+std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes) {
+    return platform::Convert(bytes, platform::Charset::Windows1252, platform::Charset::Utf8);
+}
+
+std::string ByteName(unsigned char byte) { return Hex(byte); }
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    // Byte by byte, so that the five unassigned bytes become U+FFFD alone.
+    const auto convert = [](std::string_view piece) {
+        return platform::Convert(piece, platform::Charset::Windows1252, platform::Charset::Utf8);
+    };
+    std::string utf8;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        auto converted = convert(bytes.substr(at));
+        if (const auto* text = std::get_if<std::string>(&converted)) {
+            utf8 += *text;
+            break;
+        }
+        const std::size_t bad = std::get<std::size_t>(converted);
+        auto good = convert(bytes.substr(at, bad));
+        if (const auto* text = std::get_if<std::string>(&good)) utf8 += *text;
+        utf8 += "\xEF\xBF\xBD";
+        at += bad + 1;
+    }
+    return utf8;
+}
+
+OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
+    auto converted = platform::Convert(utf8, platform::Charset::Utf8, platform::Charset::Windows1252);
+    if (const auto* offset = std::get_if<std::size_t>(&converted)) {
+        std::size_t length = Utf8SequenceLength(utf8, *offset);
+        if (length == 0) length = 1;
+        return Failure{"\"" + std::string(utf8.substr(*offset, length)) + "\" has no Windows-1252 form"};
+    }
+    return std::get<std::string>(std::move(converted));
+}
+
+OrFailure<std::string> EncodeText(std::string_view utf8, Encoding encoding) {
+    if (encoding == Encoding::Cp1252) return Utf8ToCp1252(utf8);
+    return std::string(utf8);
+}
+
+std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields) {
+    if (host_fields == Encoding::Cp1252) return Cp1252ToUtf8(bytes);
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length > 1) {
+            out.append(bytes.substr(at, length));
+            at += length;
+        } else {
+            out += Cp1252ToUtf8(bytes.substr(at, 1));
+            ++at;
+        }
+    }
+    return out;
+}
+
+std::size_t WholeCharacterPrefix(std::string_view text, std::size_t max_bytes, Encoding encoding) {
+    if (text.size() <= max_bytes) return text.size();
+    if (encoding == Encoding::Cp1252) return max_bytes;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t length = Utf8SequenceLength(text, end);
+        if (length == 0) length = 1;  // a stray byte counts as one character
+        if (end + length > max_bytes) break;
+        end += length;
+    }
+    return end;
+}
+
+}  // namespace corvella::cli

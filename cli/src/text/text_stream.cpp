@@ -1,0 +1,164 @@
+#include "text/text_stream.h"
+
+#include <algorithm>
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsWorkbook(std::string_view bytes) {
+    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
+
+// Reads up to kChunk bytes after carry (the start of a character the last
+// read split). Gives what was read; at the end of the file carry is added
+// as it is.
+std::string ReadChunk(std::FILE* file, std::string& carry) {
+    std::string bytes = std::move(carry);
+    carry.clear();
+    const std::size_t before = bytes.size();
+    bytes.resize(before + kChunk);
+    const std::size_t got = std::fread(bytes.data() + before, 1, kChunk, file);
+    bytes.resize(before + got);
+    return bytes;
+}
+
+// How many bytes at the end of bytes start a UTF-8 character that goes on
+// past them (0 when the last character is whole or no UTF-8 at all).
+std::size_t SplitTail(std::string_view bytes) {
+    const std::size_t look = std::min<std::size_t>(3, bytes.size());
+    for (std::size_t back = 1; back <= look; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
+                                                        std::optional<Encoding> forced) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return Failure{path.string() + ": is a folder"};
+    std::unique_ptr<TextStream> stream(new TextStream());
+    stream->path_ = path;
+    stream->file_ = std::fopen(path.string().c_str(), "rb");
+    if (stream->file_ == nullptr) return Failure{path.string() + ": cannot be read"};
+    stream->size_ = fs::file_size(path, error);
+
+    // First pass: what the bytes are.
+    bool bom = false, non_ascii = false, utf8 = true, first = true;
+    std::string carry;
+    for (;;) {
+        const std::string bytes = ReadChunk(stream->file_, carry);
+        if (bytes.empty()) break;
+        if (first) {
+            if (IsWorkbook(bytes)) {
+                return Failure{
+                    path.string() +
+                    ": is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and "
+                    "save it as CSV (separated by semicolons or commas)"};
+            }
+            bom = bytes.starts_with(kUtf8Bom);
+            first = false;
+        }
+        const bool at_end = bytes.size() < kChunk;
+        const std::size_t tail = at_end ? 0 : SplitTail(bytes);
+        const std::string_view whole(bytes.data(), bytes.size() - tail);
+        carry.assign(bytes, bytes.size() - tail, tail);
+        non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
+        utf8 = utf8 && !FirstNonUtf8(whole);
+        if (std::ferror(stream->file_)) return Failure{path.string() + ": cannot be read"};
+    }
+    const Encoding detected = bom || !non_ascii || utf8 ? Encoding::Utf8 : Encoding::Cp1252;
+    stream->encoding_ = forced.value_or(detected);
+    if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && non_ascii) {
+        stream->encoding_ = Encoding::Utf8;
+        stream->warning_ = path.string() + ": " +
+                           (bom ? "it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252"
+                                : "its accented letters are UTF-8: read as UTF-8, not as Windows-1252");
+    }
+    if (!stream->Rewind()) return Failure{path.string() + ": cannot be read"};
+    return stream;
+}
+
+TextStream::~TextStream() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TextStream::Rewind() {
+    carry_.clear();
+    consumed_ = 0;
+    line_ = 1;
+    column_ = 1;
+    at_start_ = true;
+    return std::fseek(file_, 0, SEEK_SET) == 0;
+}
+
+OrFailure<bool> TextStream::Next(std::string& piece) {
+    std::string bytes = ReadChunk(file_, carry_);
+    if (std::ferror(file_)) return Failure{path_.string() + ": cannot be read"};
+    if (bytes.empty()) return false;
+    consumed_ += bytes.size();
+    const bool at_end = bytes.size() < kChunk;
+    std::size_t tail = 0;
+    if (!at_end && encoding_ == Encoding::Utf8) tail = SplitTail(bytes);
+    carry_.assign(bytes, bytes.size() - tail, tail);
+    bytes.resize(bytes.size() - tail);
+    consumed_ -= tail;
+    std::string_view text = bytes;
+    if (at_start_ && encoding_ == Encoding::Utf8 && text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
+    at_start_ = false;
+
+    auto fail = [&](std::size_t offset, const std::string& what) -> OrFailure<bool> {
+        std::size_t line = line_, column = column_;
+        for (std::size_t at = 0; at < offset;) {
+            std::size_t length = Utf8SequenceLength(text, at);
+            if (length == 0) length = 1;
+            if (text[at] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+            at += length;
+        }
+        return Failure{path_.string() + ": line " + std::to_string(line) + ", character " +
+                       std::to_string(column) + ": " + what};
+    };
+    if (encoding_ == Encoding::Utf8) {
+        if (const auto at = FirstNonUtf8(text)) {
+            return fail(*at,
+                        "byte " + ByteName(static_cast<unsigned char>(text[*at])) +
+                            " is not UTF-8 (the file looks like Windows-1252: leave out --input-encoding "
+                            "and corvella reads it as such)");
+        }
+        piece.assign(text);
+    } else {
+        auto converted = Cp1252BytesToUtf8(text);
+        if (const auto* offset = std::get_if<std::size_t>(&converted)) {
+            return fail(*offset, "byte " + ByteName(static_cast<unsigned char>(text[*offset])) +
+                                     " is not a Windows-1252 character");
+        }
+        piece = std::get<std::string>(std::move(converted));
+    }
+    for (const char c : piece) {
+        if (c == '\n') {
+            ++line_;
+            column_ = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column_;
+        }
+    }
+    return true;
+}
+
+}  // namespace corvella::cli
