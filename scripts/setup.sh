@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales clang libclang-rt-14-dev llvm lld valgrind
   qt6-base-dev qt6-translations-l10n xvfb xauth
-  libcli11-dev libunistring-dev python3 python3-stdnum time
+  libcli11-dev libunistring-dev python3 python3-stdnum time strace
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
   emscripten node-acorn chromium chromium-driver python3-selenium

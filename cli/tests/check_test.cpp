@@ -12,8 +12,24 @@ namespace {
 struct CheckCase {
     std::vector<std::string> args;  // after "check"
     int status;
-    std::string out;  // expected in stdout
+    // The last line of stdout: whole ("cnpj 1: valid"), or only its verdict
+    // ("valid", "invalid"); empty: nothing on stdout.
+    std::string out;
 };
+
+std::string LastLine(const std::string& out) {
+    std::string text = out;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// What the case expects of the last line, compared exactly: "valid" never
+// matches inside "invalid".
+std::string Expected(const CheckCase& c, const std::string& last_line) {
+    if (c.out.empty() || c.out.find(':') != std::string::npos) return c.out;
+    const std::size_t verdict = last_line.rfind(": ");
+    return verdict == std::string::npos ? c.out : last_line.substr(0, verdict + 2) + c.out;
+}
 
 std::string Describe(const CheckCase& c) {
     std::string text;
@@ -61,7 +77,8 @@ TEST(Check, ExitStatusTellsValidFromInvalid) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProgramRun run = RunCorvella(args);
         EXPECT_EQ(run.status, c.status) << Describe(c) << run.err;
-        EXPECT_NE(run.out.find(c.out), std::string::npos) << Describe(c) << run.out;
+        const std::string last_line = LastLine(run.out);
+        EXPECT_EQ(last_line, Expected(c, last_line)) << Describe(c) << run.out;
         EXPECT_EQ(run.err.find("Inicia_FCI"), std::string::npos) << "session notice leaked: " << run.err;
     }
 }

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               const std::function<bool()>* ready, int signal_number, bool* interrupted) {
+               const std::function<bool()>* ready, int signal_number, bool* interrupted,
+               const std::vector<std::string>& wrapper = {}) {
     ScratchDir capture;
     const std::string out_file = (capture / "stdout").string();
     const std::string err_file = (capture / "stderr").string();
@@ -32,7 +33,8 @@ ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
 
-    std::vector<std::string> argv_strings = {CORVELLA_CLI_PATH};
+    std::vector<std::string> argv_strings = wrapper;
+    argv_strings.push_back(CORVELLA_CLI_PATH);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_strings) argv.push_back(arg.data());
@@ -73,6 +75,10 @@ ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::stri
 
 ProgramRun RunCorvella(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     return Run(args, environment, nullptr, 0, nullptr);
+}
+
+ProgramRun RunCorvellaUnder(const std::vector<std::string>& wrapper, const std::vector<std::string>& args) {
+    return Run(args, {}, nullptr, 0, nullptr, wrapper);
 }
 
 ProgramRun RunCorvellaUntil(const std::vector<std::string>& args, const std::function<bool()>& ready,

@@ -20,6 +20,10 @@ struct ProgramRun {
 ProgramRun RunCorvella(const std::vector<std::string>& args,
                        const std::vector<std::string>& environment = {});
 
+// As RunCorvella, run by another program: wrapper is its path and its
+// arguments, the program's own follow.
+ProgramRun RunCorvellaUnder(const std::vector<std::string>& wrapper, const std::vector<std::string>& args);
+
 // As RunCorvella, but sends signal_number to the program as soon as ready()
 // answers true (polled while it runs). interrupted tells whether it was sent
 // before the program ended by itself.

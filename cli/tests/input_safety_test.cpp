@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -358,6 +362,77 @@ TEST(OutputSafety, InterruptedRunLeavesTheOldFilesAsTheyWere) {
         EXPECT_EQ(ReadBytes(scratch / "out" / name), "old\r\n") << name;
     }
     EXPECT_TRUE(NoStagingLeft(scratch)) << "the staging folder is removed on Ctrl-C";
+}
+
+// The system calls of one run, as strace writes them: per call its name
+// and its first argument, a descriptor's calls named by the path it was
+// opened with.
+struct TracedCall {
+    std::string name;
+    std::string path;    // the path, or the path of the descriptor
+    std::string target;  // for a rename, the new name
+};
+
+std::vector<TracedCall> ReadTrace(const fs::path& trace) {
+    std::vector<TracedCall> calls;
+    std::map<std::string, std::string> open_files;  // descriptor -> path
+    std::istringstream lines(ReadBytes(trace));
+    const std::regex opened(R"re(openat\(AT_FDCWD, "([^"]*)", [^)]*\) = (\d+))re");
+    const std::regex synced(R"re(fsync\((\d+)\) += 0)re");
+    const std::regex renamed(
+        R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)".*= 0)re");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, opened)) {
+            open_files[match[2]] = match[1];
+        } else if (std::regex_search(line, match, synced)) {
+            calls.push_back({"fsync", open_files[match[1]], ""});
+        } else if (std::regex_search(line, match, renamed)) {
+            calls.push_back({"rename", match[1], match[2]});
+        }
+    }
+    return calls;
+}
+
+// A power cut right after a run must find whole files: each new file is
+// flushed to the disk before it is renamed over the old one, and the
+// folder after the renames.
+TEST(OutputFolder, NewFilesReachTheDiskBeforeTheyReplaceTheOldOnes) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    ScratchDir scratch;
+    const fs::path trace = scratch / "trace.txt";
+    WriteBytes(scratch / "company.ini", kCompany);
+    WriteBytes(scratch / "items.csv", kHeader + kItem + "Bomba;99999999;B-1;;UN;100,00;50,00;50,00\n");
+    fs::create_directories(scratch / "out");
+    for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) WriteBytes(scratch / "out" / name, "old\r\n");
+    const ProgramRun run = RunCorvellaUnder(
+        {"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat,fsync,rename,renameat,renameat2", "-o",
+         trace.string()},
+        {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+    ASSERT_EQ(run.status, 1) << run.err;  // one item rejected: all three files are new
+    const std::vector<TracedCall> calls = ReadTrace(trace);
+
+    const fs::path out = fs::weakly_canonical(scratch / "out");
+    std::size_t last_rename = 0;
+    for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) {
+        SCOPED_TRACE(name);
+        const auto rename = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
+            return call.name == "rename" && fs::path(call.target) == fs::path(scratch / "out" / name);
+        });
+        ASSERT_NE(rename, calls.end()) << "the new file is not renamed into place";
+        const auto flush = std::find_if(calls.begin(), rename, [&](const TracedCall& call) {
+            return call.name == "fsync" && call.path == rename->path;
+        });
+        EXPECT_NE(flush, rename) << "renamed before it was flushed: " << rename->path;
+        last_rename = std::max(last_rename, static_cast<std::size_t>(rename - calls.begin()));
+    }
+    const auto folder_flush = std::find_if(
+        calls.begin() + static_cast<std::ptrdiff_t>(last_rename), calls.end(), [&](const TracedCall& call) {
+            return call.name == "fsync" && fs::path(call.path) == scratch / "out";
+        });
+    EXPECT_NE(folder_flush, calls.end()) << "the folder is not flushed after the renames";
+    EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt").substr(0, 6), "|0000|");
 }
 
 }  // namespace

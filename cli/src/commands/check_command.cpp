@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
+#include <stdexcept>
 
 #include "commands/exit_status.h"
 #include "corvella.h"
 #include "input/item_rules.h"
+#include "platform/cli_platform.h"
 #include "record_table.h"
 #include "records/library_session.h"
 
@@ -106,10 +107,12 @@ int UsageError(const std::string& message) {
 // with everything the session wrote into it.
 class ScratchFolder {
   public:
+    // Made new and exclusively (never an existing folder or link of the
+    // same name), readable by the user alone.
     ScratchFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("corvella-check-" + std::to_string(random()));
-        fs::create_directories(path_);
+        auto made = platform::MakeUniqueFolder(fs::temp_directory_path(), "corvella-check-");
+        if (const auto* failure = std::get_if<Failure>(&made)) throw std::runtime_error(failure->message);
+        path_ = std::get<fs::path>(made);
     }
     ~ScratchFolder() {
         std::error_code ignored;
@@ -178,7 +181,7 @@ int RunCheck(const CheckOptions& options) {
     std::unique_ptr<ScratchFolder> scratch;
     try {
         scratch = std::make_unique<ScratchFolder>();
-    } catch (const fs::filesystem_error& failure) {
+    } catch (const std::exception& failure) {
         return UsageError(std::string("cannot make a scratch folder: ") + failure.what());
     }
     // The lookups run inside a session, so the library's "no session" notice

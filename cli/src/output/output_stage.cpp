@@ -69,6 +69,18 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
 }
 
 OrFailure<bool> OutputStage::Commit() {
+    // As databases replace a file: each new file on the disk before it takes
+    // an old one's name, and the folder after, so that a power cut leaves
+    // the old files or the new ones, never an empty or partial file under
+    // the final name.
+    for (const char* name : kStagedNames) {
+        const fs::path staged = staging_ / name;
+        if (!EntryExists(staged)) continue;
+        const auto flushed = platform::FlushFileToDisk(staged);
+        if (const auto* failure = std::get_if<Failure>(&flushed)) {
+            return Failure{"cannot write " + staged.string() + " to the disk: " + failure->message};
+        }
+    }
     // The renames are not interrupted by Ctrl-C half way.
     const platform::InterruptsHeld held;
     for (const char* name : kStagedNames) {
@@ -86,6 +98,11 @@ OrFailure<bool> OutputStage::Commit() {
     }
     committed_ = true;
     RemoveStaging();
+    const auto flushed = platform::FlushFolderToDisk(output_);
+    if (const auto* failure = std::get_if<Failure>(&flushed)) {
+        return Failure{"the new files are in " + output_.string() +
+                       ", but the folder could not be written to the disk: " + failure->message};
+    }
     return true;
 }
 

@@ -43,6 +43,14 @@ std::optional<std::string> Normalise(std::string_view utf8, NormalForm form);
 OrFailure<std::filesystem::path> MakeUniqueFolder(const std::filesystem::path& parent,
                                                   std::string_view prefix);
 
+// Asks the system to put a file's bytes on the disk, as the last step
+// before it is renamed over an older file: a power cut after the rename then
+// finds the new file whole, not empty.
+OrFailure<bool> FlushFileToDisk(const std::filesystem::path& file);
+// The same for a folder's entries, after files were renamed in it. Where
+// the system journals names itself (Windows), nothing to do.
+OrFailure<bool> FlushFolderToDisk(const std::filesystem::path& folder);
+
 // Until disarmed, an interrupt (Ctrl-C, a termination request, a closed
 // terminal) removes these files and then the folder before the program ends
 // as it would have. False when the paths are too long to keep; the folder

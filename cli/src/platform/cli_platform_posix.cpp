@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -124,6 +125,29 @@ OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view pr
     if (mkdtemp(pattern.data()) == nullptr) return Failure{strerror(errno)};
     return fs::path(pattern);
 }
+
+namespace {
+
+OrFailure<bool> FlushToDisk(const fs::path& path, int flags) {
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    if (file < 0) return Failure{strerror(errno)};
+    int result;
+    do {
+        result = fsync(file);
+    } while (result != 0 && errno == EINTR);
+    // A file system that cannot flush a folder (EINVAL) keeps no more than
+    // it says; that is no failure of this write.
+    const int flush_error = result != 0 && !(errno == EINVAL && (flags & O_DIRECTORY) != 0) ? errno : 0;
+    close(file);
+    if (flush_error != 0) return Failure{strerror(flush_error)};
+    return true;
+}
+
+}  // namespace
+
+OrFailure<bool> FlushFileToDisk(const fs::path& file) { return FlushToDisk(file, 0); }
+
+OrFailure<bool> FlushFolderToDisk(const fs::path& folder) { return FlushToDisk(folder, O_DIRECTORY); }
 
 bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
     if (files.size() > kFilesKept || !CopyPath(g_folder, folder)) return false;

@@ -151,6 +151,19 @@ OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view pr
     return Failure{error.message()};
 }
 
+OrFailure<bool> FlushFileToDisk(const fs::path& file) {
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool flushed = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+    const DWORD error = flushed ? 0 : GetLastError();
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (flushed) return true;
+    return Failure{std::error_code(static_cast<int>(error), std::system_category()).message()};
+}
+
+// NTFS journals its folder entries: a rename is whole after a power cut.
+OrFailure<bool> FlushFolderToDisk(const fs::path&) { return true; }
+
 bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
     std::call_once(g_handler_registered, [] { SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE); });
     std::lock_guard<std::recursive_mutex> lock(g_cleanup_mutex);
