@@ -5,6 +5,7 @@
 
 #include "context.h"
 #include "corvella.h"
+#include "validators.h"
 
 namespace corvella {
 
@@ -89,23 +90,24 @@ bool AlphanumericCnpjIsValid(std::string_view number) {
 
 }  // namespace
 
+bool IsValidCpf(std::string_view text) { return NumericNumberIsValid(text, kCpf); }
+
+bool IsValidCnpj(std::string_view text) {
+    const std::string alphanumeric = AlphanumericCnpjBody(text);
+    if (!alphanumeric.empty()) return AlphanumericCnpjIsValid(alphanumeric);
+    return NumericNumberIsValid(text, kCnpj);
+}
+
 }  // namespace corvella
 
 extern "C" {
 
 CORVELLA_API uint8_t CORVELLA_CALL vCPF(const char* cpf) {
-    using namespace corvella;
-    return SerializedAnswer([&] { return NumericNumberIsValid(HostText(cpf), kCpf); });
+    return corvella::SerializedAnswer([&] { return corvella::IsValidCpf(corvella::HostText(cpf)); });
 }
 
 CORVELLA_API uint8_t CORVELLA_CALL vCNPJ(const char* cnpj) {
-    using namespace corvella;
-    return SerializedAnswer([&] {
-        const std::string_view text = HostText(cnpj);
-        const std::string alphanumeric = AlphanumericCnpjBody(text);
-        if (!alphanumeric.empty()) return AlphanumericCnpjIsValid(alphanumeric);
-        return NumericNumberIsValid(text, kCnpj);
-    });
+    return corvella::SerializedAnswer([&] { return corvella::IsValidCnpj(corvella::HostText(cnpj)); });
 }
 
 }  // extern "C"

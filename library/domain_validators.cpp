@@ -7,6 +7,7 @@
 
 #include "context.h"
 #include "corvella.h"
+#include "validators.h"
 
 namespace corvella {
 
@@ -46,6 +47,8 @@ bool OneOf(std::int32_t value, std::initializer_list<std::int32_t> allowed) {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
+}  // namespace
+
 bool IsUf(std::string_view argument) {
     std::string value = StripInvalidChars(argument);
     if (value.empty()) return false;
@@ -76,6 +79,8 @@ bool IsLayoutCode(std::string_view argument) {
     return std::find(std::begin(kLayoutCodeTable), std::end(kLayoutCodeTable), key) !=
            std::end(kLayoutCodeTable);
 }
+
+namespace {
 
 // An indicator in a formatted field: its last character is the separator.
 bool IsIndicatorBeforeSeparator(std::string_view argument, std::initializer_list<std::int32_t> allowed) {
@@ -142,8 +147,9 @@ CORVELLA_API uint8_t CORVELLA_CALL vMovimento(const char* flag) {
     return SerializedAnswer([&] { return corvella::IsZeroOrOneFirst(HostText(flag)); });
 }
 
-CORVELLA_API uint8_t CORVELLA_CALL vInscEst(const char* /*stateRegistration*/, const char* /*uf*/) {
-    return SerializedAnswer([] { return true; });
+CORVELLA_API uint8_t CORVELLA_CALL vInscEst(const char* stateRegistration, const char* uf) {
+    return SerializedAnswer(
+        [&] { return corvella::IsStateRegistration(HostText(stateRegistration), HostText(uf)); });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include "corvella.h"
 #include "record_writer.h"
 #include "texts.h"
+#include "validators.h"
 
 namespace corvella {
 
@@ -13,9 +14,6 @@ void RejectWith(Record& record, std::string_view message, std::string_view field
     error += field;
     record.ErrorList.push_back(std::move(error));
 }
-
-// A formatted field as the exported validators take it: NUL-terminated.
-std::string Argument(std::string_view field) { return std::string(field); }
 
 std::string_view WithoutSeparator(std::string_view field) {
     std::string_view value(field);
@@ -33,10 +31,10 @@ std::string_view TrimBlanks(std::string_view s) {
 
 void Check0000(Record& record, FormattedFields f) {
     // An empty CNPJ passes here: only a number that is there can be wrong.
-    if (!vCNPJ(Argument(f[0]).c_str()) && !KeepNumericChars(f[0]).empty()) {
+    if (!IsValidCnpj(f[0]) && !KeepNumericChars(f[0]).empty()) {
         RejectWith(record, "-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
     }
-    if (!vCod_Leiaute(Argument(f[2]).c_str())) {
+    if (!IsLayoutCode(f[2])) {
         RejectWith(record,
                    "-3   C\xF3"
                    "digo da vers\xE3o do leiaute Inv\xE1lido : ",
@@ -53,20 +51,18 @@ constexpr RecordLayout k0001{RecordTypeAt("0001"), nullptr};
 // ---- 0010: identification of the establishment --------------------------
 
 void Check0010(Record& record, FormattedFields f) {
-    if (!vCNPJ(Argument(f[0]).c_str())) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
-    if (!vInscEst(Argument(f[2]).c_str(), Argument(f[6]).c_str()) &&
-        TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
+    if (!IsValidCnpj(f[0])) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
+    if (!IsStateRegistration(f[2], f[6]) && TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
         RejectWith(record, "-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
     }
-    if (!vCEP(Argument(f[4]).c_str())) {
+    if (!IsCep(f[4])) {
         RejectWith(record,
                    "-5   C\xF3"
                    "digo de Endere\xE7"
                    "amento Postal Inv\xE1lida: ",
                    f[4]);
     }
-    if (!vUF(Argument(f[6]).c_str()))
-        RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
+    if (!IsUf(f[6])) RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
 }
 
 constexpr RecordLayout k0010{RecordTypeAt("0010"), Check0010};
