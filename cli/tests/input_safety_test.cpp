@@ -399,6 +399,9 @@ std::vector<TracedCall> ReadTrace(const fs::path& trace) {
 // folder after the renames.
 TEST(OutputFolder, NewFilesReachTheDiskBeforeTheyReplaceTheOldOnes) {
     if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    if (RunCorvellaUnder({"/usr/bin/strace", "-qq", "-o", "/dev/null"}, {"--version"}).status != 0) {
+        GTEST_SKIP() << "strace cannot trace programs here (no ptrace)";
+    }
     ScratchDir scratch;
     const fs::path trace = scratch / "trace.txt";
     WriteBytes(scratch / "company.ini", kCompany);
