@@ -109,21 +109,38 @@ bool CutBack(int file, off_t length) {
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(RWF_APPEND)
 
+bool IsRegularFile(int file);
+
+// False once the system has refused pwritev2 (a kernel older than 4.16, or a
+// sandbox that filters the call): plain writes from then on. Changed only
+// under the library's lock.
+bool g_positioned_appends = true;
+
 // Linux: each piece goes with pwritev2 and RWF_APPEND at offset 0. The data
 // lands at the end as with write() on an O_APPEND file, but a positioned
 // write is refused (ESPIPE) by a FIFO, a socket or a terminal: what is not a
 // file on disk fails without a call of its own to find out.
 ssize_t AppendPiece(int file, const char* data, std::size_t size) {
-    iovec piece{const_cast<char*>(data), size};
-    return pwritev2(file, &piece, 1, 0, RWF_APPEND);
+    if (g_positioned_appends) {
+        iovec piece{const_cast<char*>(data), size};
+        const ssize_t wrote = pwritev2(file, &piece, 1, 0, RWF_APPEND);
+        if (wrote >= 0 || (errno != ENOSYS && errno != EOPNOTSUPP)) return wrote;
+        g_positioned_appends = false;
+        // This append may have skipped the check of the kind of file.
+        if (!IsRegularFile(file)) {
+            errno = ESPIPE;
+            return -1;
+        }
+    }
+    return write(file, data, size);
 }
-constexpr bool kWritesRefuseStreams = true;
+bool WritesRefuseStreams() { return g_positioned_appends; }
 
 #else
 
 // Elsewhere a plain write: the kind of file is then checked on every append.
 ssize_t AppendPiece(int file, const char* data, std::size_t size) { return write(file, data, size); }
-constexpr bool kWritesRefuseStreams = false;
+constexpr bool WritesRefuseStreams() { return false; }
 
 #endif
 
@@ -170,7 +187,7 @@ bool AppendBytes(const std::string& path, std::string_view bytes, AppendCheck ch
     const bool created = file < 0 && errno == ENOENT;
     if (created) file = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     if (file < 0) return false;
-    const bool check_kind = !created && (check == AppendCheck::KindOfFile || !kWritesRefuseStreams);
+    const bool check_kind = !created && (check == AppendCheck::KindOfFile || !WritesRefuseStreams());
     if (check_kind && !IsRegularFile(file)) {
         close(file);
         return false;
