@@ -200,7 +200,8 @@ std::int32_t WriteRecordTypeRegister() {
         AddTypeLine(record, entry, count_texts.back(), formatted[i], entry_start, lines);
     }
     // The 9900 lines of this call: the type lines, its own, and the two fixed.
-    const std::int64_t own_count = std::int64_t{self.OkCount} + lines.count + 3;
+    const std::int64_t own_count =
+        std::int64_t{self.OkCount} + static_cast<std::int64_t>(RegisterLineCount(counted.size()));
     AddFixedLine(lines, "|9900|9900|" + std::to_string(own_count) + "|");
     AddFixedLine(lines, "|9900|9990|1|");
     AddFixedLine(lines, "|9900|9999|1|");

@@ -51,7 +51,12 @@ TEST(Generate, ExampleProducesTheCheckedFciFile) {
     EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
     EXPECT_TRUE(fs::exists(scratch / "out" / "log.txt"));
     EXPECT_FALSE(fs::exists(scratch / "out" / "erro.txt"));
-    EXPECT_NE(run.out.find("5020         20         0"), std::string::npos) << run.out;
+    // The summary's counts are the file's: the register of types writes
+    // eleven lines, the file has forty.
+    for (const char* row :
+         {"5020         20         0", "9900         11         0", "total        40         0"}) {
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    }
     EXPECT_NE(run.out.find((scratch / "out" / "FCI.txt").string()), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
 }
@@ -189,6 +194,34 @@ TEST(Generate, AmbiguousValueFollowsTheDecimalMarkOfTheOtherValues) {
         ASSERT_EQ(lines.size(), 2u) << run.err;
         EXPECT_EQ(lines[1], c.expected);
     }
+}
+
+// A row whose value waited for the file's decimal mark is checked like any
+// other once the mark is known, and keeps its place in the file.
+TEST(Generate, RowThatWaitedForTheDecimalMarkIsCheckedLikeTheOthers) {
+    const std::string later_row = "C;84073490;C;;UN;1.234,56;617,28;50,00\n";
+    {
+        ScratchDir scratch;  // a value the output encoding lacks: refused, nothing written
+        const ProgramRun run =
+            Generate(scratch, kHeader + "Resistor \xE2\x9C\x93;85331000;R-1;;UN;2.000;1.000;50\n" + later_row,
+                     {"--encoding", "cp1252"});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(
+                      "items.csv line 2, item R-1: description: \"\xE2\x9C\x93\" has no Windows-1252 form"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "out" / "FCI.txt"));
+    }
+    ScratchDir scratch;  // a GTIN with a wrong check digit: warned of, and written in its place
+    const ProgramRun run =
+        Generate(scratch, kHeader + "D;84073490;D;7891234010019;UN;2.000;1.000;50\n" + later_row);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("items.csv: line 2:"), std::string::npos) << run.err;
+    EXPECT_NE(ReadBytes(scratch / "out" / "warnings.txt").find("line 2"), std::string::npos);
+    const std::vector<std::string> lines = ItemLines(scratch);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "|5020|D|84073490|D|7891234010019|UN|2000|1000|50|");
+    EXPECT_EQ(lines[1].rfind("|5020|C|", 0), 0u) << lines[1];
 }
 
 TEST(Generate, DecimalSeparatorOptionSettlesAmbiguousValues) {

@@ -140,6 +140,11 @@ constexpr std::optional<std::size_t> RecordTypeIndex(std::string_view code) {
 // compile time (a code it lacks does not compile).
 consteval std::size_t RecordTypeAt(std::string_view code) { return RecordTypeIndex(code).value(); }
 
+// The lines record 9900, the register of record types, writes in one call:
+// one for each other type already in the file, then its own and those of
+// 9990 and 9999, still to come.
+constexpr std::size_t RegisterLineCount(std::size_t other_types_in_file) { return other_types_in_file + 3; }
+
 // The number a record type has in the library's notes on missing records
 // ("-6 Registro5001 obrigat\xF3rio"): its position counted from two.
 constexpr std::size_t NoteNumber(std::size_t index) { return index + 2; }

@@ -271,7 +271,10 @@ bool ItemReader::ReadHeader(const CsvRow& header, ItemsResult& out) {
 
 std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
     ++rows_;
+    last_row_pending_ = false;
     const std::size_t problems_before = out.problems.size();
+    const std::size_t warnings_before = out.warnings.size();
+    const std::size_t notes_before = out.notes.size();
     Item item;
     item.line = row.line;
     bool pending = false;
@@ -318,7 +321,13 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
         }
         Store(item, column, parsed.reading);
     }
-    if (out.problems.size() != problems_before || pending) return std::nullopt;
+    if (out.problems.size() != problems_before) return std::nullopt;
+    if (pending) {
+        out.warnings.resize(warnings_before);
+        out.notes.resize(notes_before);
+        last_row_pending_ = true;
+        return std::nullopt;
+    }
     ComputeMissingCoefficient(item, out);
     return item;
 }

@@ -83,9 +83,12 @@ class ItemReader {
     // (with problems in out) when not.
     bool ReadHeader(const CsvRow& header, ItemsResult& out);
     // One row's item, or nothing when the row has a problem (added to out)
-    // or a value still waiting for the file's decimal mark. Warnings and
-    // notes (a computed coefficient) go to out too.
+    // or a value still waiting for the file's decimal mark (last_row_pending;
+    // such a row reports nothing yet: it is read again once the mark is
+    // known). Warnings and notes (a computed coefficient) go to out too.
     std::optional<Item> ReadRow(const CsvRow& row, ItemsResult& out);
+    bool last_row_pending() const { return last_row_pending_; }
+    const CsvRow& header() const { return header_; }
 
     // The decimal mark the values read so far show (or the one given).
     std::optional<DecimalMark> FileMark() const;
@@ -106,6 +109,7 @@ class ItemReader {
     bool seen_point_ = false;
     std::size_t rows_ = 0;
     std::size_t ambiguous_count_ = 0;
+    bool last_row_pending_ = false;
     std::vector<InputProblem> ambiguous_;  // the first ones; message holds the value
 };
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "output/warning_log.h"
 #include "platform/cli_platform.h"
 
 namespace corvella::cli {

@@ -16,9 +16,6 @@ namespace corvella::cli {
 
 // The three files a session writes, in the order the library names them.
 inline constexpr const char* kOutputFileNames[] = {"FCI.txt", "erro.txt", "log.txt"};
-// The command line's own list of the run's warnings (UTF-8), replaced with
-// the others.
-inline constexpr const char* kWarningsFileName = "warnings.txt";
 
 // Why file must not be read as input for output: it is one of the output
 // folder's three files, which the run replaces. Nothing when it is not.

@@ -1,7 +1,5 @@
 #include "output/run_summary.h"
 
-#include <fstream>
-
 #include "records/library_writers.h"
 
 namespace corvella::cli {
@@ -18,19 +16,9 @@ std::string Describe(const fs::path& file, const char* what) {
 
 }  // namespace
 
-std::map<std::string, std::size_t> CountLinesPerCode(const fs::path& fci_file) {
-    std::map<std::string, std::size_t> counts;
-    std::ifstream in(fci_file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() >= 6 && line[0] == '|' && line[5] == '|') ++counts[line.substr(1, 4)];
-    }
-    return counts;
-}
-
 void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport& report) {
     const fs::path fci = output_folder / "FCI.txt";
-    const auto written = CountLinesPerCode(fci);
+    const std::map<std::string, std::size_t>& written = report.written;
     const std::map<std::string, std::size_t>& rejected = report.rejected;
 
     std::fprintf(out, "record  written  rejected\n");

@@ -12,9 +12,6 @@
 
 namespace corvella::cli {
 
-// Lines of FCI.txt per record code.
-std::map<std::string, std::size_t> CountLinesPerCode(const std::filesystem::path& fci_file);
-
 void PrintSummary(std::FILE* out, const std::filesystem::path& output_folder, const RunReport& report);
 
 }  // namespace corvella::cli

@@ -43,6 +43,11 @@ std::optional<std::string> Normalise(std::string_view utf8, NormalForm form);
 OrFailure<std::filesystem::path> MakeUniqueFolder(const std::filesystem::path& parent,
                                                   std::string_view prefix);
 
+// A new file of this program's own in the system's temporary folder
+// (TMPDIR, TEMP), opened for reading and writing, readable by the user alone
+// and gone once it is closed or the program ends, however it ends.
+OrFailure<std::FILE*> CreateTempFile();
+
 // Asks the system to put a file's bytes on the disk, as the last step
 // before it is renamed over an older file: a power cut after the rename then
 // finds the new file whole, not empty.

@@ -145,6 +145,24 @@ OrFailure<bool> FlushToDisk(const fs::path& path, int flags) {
 
 }  // namespace
 
+OrFailure<std::FILE*> CreateTempFile() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    if (error) return Failure{"no temporary folder: " + error.message()};
+    std::string pattern = (folder / "corvella-XXXXXX").string();
+    const int file = mkstemp(pattern.data());
+    if (file < 0)
+        return Failure{"cannot create a temporary file in " + folder.string() + ": " + strerror(errno)};
+    unlink(pattern.c_str());  // nameless from now on: gone with the descriptor
+    std::FILE* stream = fdopen(file, "w+b");
+    if (stream == nullptr) {
+        const int failure = errno;
+        close(file);
+        return Failure{std::string("cannot use a temporary file: ") + strerror(failure)};
+    }
+    return stream;
+}
+
 OrFailure<bool> FlushFileToDisk(const fs::path& file) { return FlushToDisk(file, 0); }
 
 OrFailure<bool> FlushFolderToDisk(const fs::path& folder) { return FlushToDisk(folder, O_DIRECTORY); }

@@ -151,6 +151,38 @@ OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view pr
     return Failure{error.message()};
 }
 
+OrFailure<std::FILE*> CreateTempFile() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    if (error) return Failure{"no temporary folder: " + error.message()};
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder.c_str(), L"cvl", 0, name) == 0) {
+        return Failure{"cannot create a temporary file in " + folder.string() + ": " +
+                       std::error_code(static_cast<int>(GetLastError()), std::system_category()).message()};
+    }
+    // Deleted by the system when the last handle closes, also when the
+    // program is killed.
+    HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD failure = GetLastError();
+        DeleteFileW(name);
+        return Failure{"cannot create a temporary file: " +
+                       std::error_code(static_cast<int>(failure), std::system_category()).message()};
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
+    if (stream == nullptr) {
+        if (descriptor >= 0) {
+            _close(descriptor);
+        } else {
+            CloseHandle(handle);
+        }
+        return Failure{"cannot use a temporary file"};
+    }
+    return stream;
+}
+
 OrFailure<bool> FlushFileToDisk(const fs::path& file) {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

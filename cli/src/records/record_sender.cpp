@@ -53,8 +53,11 @@ void CORVELLA_CALL RecordWriter::Receive(const char*, int32_t, const char* entry
 
 bool RecordWriter::Write(const PendingRecord& record) {
     entries_.clear();
-    if (record.type->write(record.fields) == 0) return true;
     const std::string code(record.type->code);
+    if (record.type->write(record.fields) == 0) {
+        CountWritten(code);
+        return true;
+    }
     ++report_.rejected[code];
     if (report_.rejections.size() < kRejectionsKept) {
         Rejection rejection{code, record.label, {}};
@@ -64,6 +67,17 @@ bool RecordWriter::Write(const PendingRecord& record) {
         report_.rejections.push_back(std::move(rejection));
     }
     return false;
+}
+
+void RecordWriter::CountWritten(const std::string& code) {
+    if (code != "9900") {
+        ++report_.written[code];
+        return;
+    }
+    std::size_t other_types = 0;
+    for (const auto& [written_code, lines] : report_.written)
+        other_types += written_code != "9900" && lines > 0;
+    report_.written[code] += corvella::RegisterLineCount(other_types);
 }
 
 RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress) {

@@ -35,6 +35,7 @@ struct Rejection {
 struct RunReport {
     std::vector<Rejection> rejections;            // the first ones, with their reasons
     std::map<std::string, std::size_t> rejected;  // every rejection, per record type
+    std::map<std::string, std::size_t> written;   // lines in FCI.txt, per record type
     std::size_t Rejected() const;
 };
 
@@ -52,6 +53,8 @@ class RecordWriter {
     const RunReport& report() const { return report_; }
 
   private:
+    // The lines a written record put into FCI.txt (9900 writes several).
+    void CountWritten(const std::string& code);
     static void CORVELLA_CALL Receive(const char* code, int32_t result, const char* entry, void* context);
 
     Encoding host_fields_;

@@ -1,0 +1,259 @@
+#include "commands/item_check.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "input/item_rules.h"
+#include "platform/progress_bar.h"
+#include "records/library_writers.h"
+#include "records/record_composer.h"
+#include "text/csv_reader.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Past this many problems the check stops: the file needs a look anyway.
+constexpr std::size_t kProblemsCollected = 1000;
+
+std::string Where(const std::string& file, const InputProblem& problem) {
+    std::string where = file + ": line " + std::to_string(problem.line);
+    if (problem.column > 0) where += ", column " + std::to_string(problem.column);
+    if (!problem.column_name.empty() && problem.column > 0) where += " (" + problem.column_name + ")";
+    return where + ": " + problem.message;
+}
+
+std::string Where(const std::string& file, const CsvError& error) {
+    return file + ": line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
+           error.message;
+}
+
+// Reads every row of the items file through reader: each item to on_item,
+// each row that waits for the file's decimal mark to on_pending. Stops at
+// the first failure to read, which it answers.
+template <typename OnItem, typename OnPending>
+std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, const std::string& items_file,
+                                      ItemsResult& result, ProgressBar& progress, OnItem on_item,
+                                      OnPending on_pending) {
+    CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
+    auto header = csv.Header();
+    if (auto* failure = std::get_if<Failure>(&header)) return failure->message;
+    if (auto* error = std::get_if<CsvError>(&header)) return Where(items_file, *error);
+    CsvRow& header_row = std::get<CsvRow>(header);
+    for (std::string& field : header_row.fields) NormaliseNfcInPlace(field);
+    if (!reader.ReadHeader(header_row, result)) return std::nullopt;
+    for (;;) {
+        auto next = csv.Next();
+        if (auto* failure = std::get_if<Failure>(&next)) return failure->message;
+        if (auto* error = std::get_if<CsvError>(&next)) return Where(items_file, *error);
+        auto& row = std::get<std::optional<CsvRow>>(next);
+        if (!row) return std::nullopt;
+        // macOS writes accents decomposed: every cell in NFC.
+        for (std::string& field : row->fields) NormaliseNfcInPlace(field);
+        if (auto item = reader.ReadRow(*row, result)) {
+            on_item(*item);
+        } else if (reader.last_row_pending()) {
+            on_pending(*row);
+        }
+        progress.Update(static_cast<std::size_t>(stream.consumed()));
+        if (result.problems.size() >= kProblemsCollected) return std::nullopt;
+    }
+}
+
+// What the check does with each item and with what the reader found.
+class CheckPass {
+  public:
+    CheckPass(const GenerateOptions& options, WarningLog& warnings, ItemsCheck& check)
+        : options_(options),
+          items_name_(fs::path(options.items_file).filename().string()),
+          warnings_(warnings),
+          check_(check) {}
+
+    // The item composed as it will be written, put through the item rules
+    // and kept in spool.
+    void Keep(const Item& item, RecordSpool& spool) {
+        ++check_.items;
+        FciRecords composed;
+        ComposeItem(item, options_.encoding, items_name_, composed);
+        for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
+        for (const PendingRecord& record : composed.records) spool.Put(record);
+        for (const ItemWarning& warning : CheckItem(item)) {
+            warnings_.Add(options_.items_file + ": line " + std::to_string(warning.line) + ": " +
+                          warning.message);
+        }
+        for (const std::string& warning : composed.cut_warnings) warnings_.Add(warning);
+    }
+
+    // The reader's warnings and notes so far, reported and emptied.
+    void Report(ItemsResult& result) {
+        for (const InputProblem& warning : result.warnings)
+            warnings_.Add(Where(options_.items_file, warning));
+        result.warnings.clear();
+        for (const std::string& note : result.notes) {
+            if (notes_shown_++ < WarningLog::kShownOnTerminal)
+                std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+        }
+        result.notes.clear();
+    }
+
+    // The reader's problems, and the notes past those shown.
+    void Finish(ItemsResult& result) {
+        Report(result);
+        for (const InputProblem& problem : result.problems)
+            check_.problems.push_back(Where(options_.items_file, problem));
+        result.problems.clear();
+        if (notes_shown_ > WarningLog::kShownOnTerminal) {
+            std::fprintf(stderr, "corvella: ... and %zu more notes\n",
+                         notes_shown_ - WarningLog::kShownOnTerminal);
+            notes_shown_ = WarningLog::kShownOnTerminal;
+        }
+    }
+
+  private:
+    const GenerateOptions& options_;
+    const std::string items_name_;
+    WarningLog& warnings_;
+    ItemsCheck& check_;
+    std::size_t notes_shown_ = 0;
+};
+
+// The rows that waited for the file's decimal mark, read with it now and
+// checked like the others; the spool is copied into a new one in file
+// order, every entry an item ready to write.
+std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entries, const CsvRow& header,
+                                            DecimalMark mark, const NcmCodes& ncm_codes, CheckPass& pass,
+                                            ItemsCheck& check) {
+    auto resolved = std::make_unique<RecordSpool>();
+    if (!spool.Rewind()) {
+        check.problems.push_back("the temporary copy of the checked items could not be written: " +
+                                 spool.failure());
+        return resolved;
+    }
+    ItemReader reader(mark, ncm_codes);
+    ItemsResult result;
+    reader.ReadHeader(header, result);
+    const RecordType* item_type = FindRecordType("5020");
+    RecordSpool::Entry entry;
+    std::size_t read = 0;
+    for (; read < entries && spool.Get(item_type, entry); ++read) {
+        if (const auto* record = std::get_if<PendingRecord>(&entry)) {
+            resolved->Put(*record);
+            ++check.items;
+        } else if (auto item = reader.ReadRow(std::get<CsvRow>(entry), result)) {
+            pass.Keep(*item, *resolved);
+            pass.Report(result);
+        }
+    }
+    pass.Finish(result);
+    if (read != entries) {
+        check.problems.push_back("the temporary copy of the checked items could not be read back (" +
+                                 std::to_string(read) + " of " + std::to_string(entries) + ")");
+    }
+    return resolved;
+}
+
+// The items read again from the file, with the mark the check found: the
+// same rows give the same items, composed the same way.
+std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
+                                                TextStream& stream, const NcmCodes& ncm_codes,
+                                                const std::function<void(const PendingRecord&)>& each) {
+    if (!stream.Rewind()) return options.items_file + ": cannot be read again";
+    ItemReader reader(check.mark, ncm_codes);
+    ItemsResult result;
+    const std::string items_name = fs::path(options.items_file).filename().string();
+    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "writing");
+    std::size_t items = 0;
+    const auto failure = ForEachRow(
+        stream, reader, options.items_file, result, progress,
+        [&](const Item& item) {
+            FciRecords composed;
+            ComposeItem(item, options.encoding, items_name, composed);
+            for (const PendingRecord& record : composed.records) each(record);
+            ++items;
+            result.notes.clear();
+            result.warnings.clear();
+        },
+        [](const CsvRow&) {});
+    progress.Finish();
+    if (failure) return *failure + " (the file changed while it was read)";
+    if (items != check.items) return options.items_file + ": the file changed while it was read";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
+                                              TextStream& stream, const NcmCodes& ncm_codes,
+                                              const std::function<void(const PendingRecord&)>& each) {
+    if (!check.spooled) return ForEachItemReadAgain(options, check, stream, ncm_codes, each);
+    // Every item the check composed: a spool that gives fewer ends the run
+    // before anything is moved into place.
+    ProgressBar progress(stderr, check.items, options.progress, "writing");
+    const RecordType* item_type = FindRecordType("5020");
+    RecordSpool::Entry entry;
+    std::size_t done = 0;
+    for (; done < check.items && check.spool->Get(item_type, entry); progress.Update(++done)) {
+        const auto* record = std::get_if<PendingRecord>(&entry);
+        if (record == nullptr) break;  // a row the check did not resolve
+        each(*record);
+    }
+    progress.Finish();
+    if (done != check.items) {
+        return "the temporary copy of the checked items could not be read back (" + std::to_string(done) +
+               " of " + std::to_string(check.items) + ")";
+    }
+    return std::nullopt;
+}
+
+ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const NcmCodes& ncm_codes,
+                      WarningLog& warnings) {
+    ItemsCheck check;
+    check.spool = std::make_unique<RecordSpool>();
+    if (!check.spool->usable()) {
+        check.problems.push_back(check.spool->failure());
+        return check;
+    }
+    CheckPass pass(options, warnings, check);
+    ItemReader reader(options.decimal_mark, ncm_codes);
+    ItemsResult result;
+    std::size_t pending = 0;
+    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "checking");
+    const auto failure = ForEachRow(
+        stream, reader, options.items_file, result, progress,
+        [&](const Item& item) {
+            pass.Keep(item, *check.spool);
+            pass.Report(result);
+        },
+        [&](const CsvRow& row) {
+            check.spool->Put(row);
+            ++pending;
+        });
+    progress.Finish();
+    if (failure) {
+        check.problems.insert(check.problems.begin(), *failure);
+        return check;
+    }
+    reader.ReportUnresolved(result);
+    pass.Finish(result);
+    if (check.problems.empty() && reader.rows() == 0) {
+        check.problems.push_back(options.items_file + ": the file has a header but no item rows");
+    }
+    if (!check.problems.empty()) return check;
+    check.mark = reader.FileMark().value_or(options.decimal_mark);
+    if (pending > 0) {
+        // ReportUnresolved found no problem: the file has shown its mark.
+        const std::size_t entries = check.items + pending;
+        check.items = 0;
+        auto resolved =
+            ResolvePending(*check.spool, entries, reader.header(), check.mark, ncm_codes, pass, check);
+        check.spool = std::move(resolved);
+    }
+    check.spooled = check.problems.empty() && check.spool->Rewind();
+    return check;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,39 @@
+#include "output/warning_log.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace corvella::cli {
+
+void WarningLog::Add(const std::string& warning) {
+    if (count_ < kShownOnTerminal) first_.push_back(warning);
+    ++count_;
+    file_.Write(warning);
+    file_.Write("\n");
+}
+
+void WarningLog::Show(const std::filesystem::path& file_name) const {
+    for (const std::string& warning : first_)
+        std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
+    if (count_ > first_.size()) {
+        std::fprintf(stderr, "corvella: ... and %zu more warnings, all of them in %s\n",
+                     count_ - first_.size(), file_name.string().c_str());
+    }
+}
+
+bool WarningLog::WriteTo(const std::filesystem::path& file) {
+    if (count_ == 0) return true;
+    std::ofstream out(file, std::ios::binary);
+    if (!file_.Rewind()) {
+        // No scratch file: the warnings shown are all there is.
+        for (const std::string& warning : first_) out << warning << '\n';
+        return count_ == first_.size() && static_cast<bool>(out.flush());
+    }
+    char buffer[1 << 16];
+    for (std::size_t got; (got = file_.ReadSome(buffer, sizeof buffer)) > 0;) {
+        out.write(buffer, static_cast<std::streamsize>(got));
+    }
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace corvella::cli

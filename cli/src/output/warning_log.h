@@ -1,0 +1,40 @@
+// The run's warnings: the first shown on the terminal, every one kept in a
+// scratch file until it is written to the output folder's warnings.txt (the
+// output folder is touched only after the check).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/temp_file.h"
+
+namespace corvella::cli {
+
+// The command line's own list of the run's warnings (UTF-8), replaced with
+// the output files.
+inline constexpr const char* kWarningsFileName = "warnings.txt";
+
+class WarningLog {
+  public:
+    // Past this many, warnings are counted on the terminal, not shown.
+    static constexpr std::size_t kShownOnTerminal = 20;
+
+    void Add(const std::string& warning);
+    std::size_t count() const { return count_; }
+    const std::vector<std::string>& first() const { return first_; }
+
+    // The first warnings on stderr, and where the rest are.
+    void Show(const std::filesystem::path& file_name) const;
+    // Copies every warning to file (nothing when there is none); false when
+    // they cannot all be copied.
+    bool WriteTo(const std::filesystem::path& file);
+
+  private:
+    TempFile file_;
+    std::size_t count_ = 0;
+    std::vector<std::string> first_;
+};
+
+}  // namespace corvella::cli

@@ -1,0 +1,47 @@
+#include "platform/temp_file.h"
+
+#include "platform/cli_platform.h"
+
+namespace corvella::cli {
+
+TempFile::TempFile() {
+    auto created = platform::CreateTempFile();
+    if (auto* failure = std::get_if<Failure>(&created)) {
+        failure_ = failure->message;
+        return;
+    }
+    file_ = std::get<std::FILE*>(created);
+}
+
+TempFile::~TempFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void TempFile::Write(std::string_view bytes) {
+    if (!usable()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        failed_ = true;
+        failure_ = "the temporary file could not be written (is the disk full?)";
+    }
+}
+
+bool TempFile::Rewind() {
+    if (!usable()) return false;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) {
+        failed_ = true;
+        failure_ = "the temporary file could not be written (is the disk full?)";
+        return false;
+    }
+    std::rewind(file_);
+    return true;
+}
+
+bool TempFile::Read(char* data, std::size_t size) {
+    return file_ != nullptr && std::fread(data, 1, size, file_) == size;
+}
+
+std::size_t TempFile::ReadSome(char* data, std::size_t size) {
+    return file_ != nullptr ? std::fread(data, 1, size, file_) : 0;
+}
+
+}  // namespace corvella::cli

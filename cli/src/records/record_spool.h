@@ -1,0 +1,51 @@
+// The items between the check and the writing: every item the check pass
+// composed, in file order, kept in a scratch file so that the writing pass
+// neither holds them in memory nor reads and prepares the CSV again. A row
+// whose values wait for the file's decimal mark is kept as its cells until
+// the mark is known (ResolvePending).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/temp_file.h"
+#include "records/record_sender.h"
+#include "text/csv_reader.h"
+
+namespace corvella::cli {
+
+class RecordSpool {
+  public:
+    // A record ready for the library, or a row still to be read.
+    using Entry = std::variant<PendingRecord, CsvRow>;
+
+    bool usable() const { return file_.usable(); }
+    const std::string& failure() const { return file_.failure(); }
+
+    void Put(const PendingRecord& record);
+    void Put(const CsvRow& row);
+    // Ready to read from the start; false when what was written did not all
+    // reach the file.
+    bool Rewind() { return file_.Rewind(); }
+    // The next entry; false at the end or when the file is damaged. Records
+    // get type.
+    bool Get(const RecordType* type, Entry& entry);
+
+  private:
+    using Size = std::uint64_t;
+    enum Kind : char { kRecord = 'R', kRow = 'P' };
+
+    void Begin(Kind kind);
+    void AddNumber(Size number);
+    void AddText(std::string_view text);
+    void Finish();
+
+    TempFile file_;
+    std::string buffer_;  // one entry
+};
+
+}  // namespace corvella::cli
