@@ -8,10 +8,22 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace {
+
+// The engine's file system starts without a temporary folder: the command
+// line keeps its checked items and its warnings in scratch files there.
+const bool kTemporaryFolderMade = [] {
+    mkdir("/tmp", 0700);
+    return true;
+}();
+
+}  // namespace
+
 extern "C" {
 
 // Writes size bytes at data to path (replacing it); 0 when written whole.
-EMSCRIPTEN_KEEPALIVE int corvella_web_put_file(const char* path, const unsigned char* data, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int corvella_web_put_file(const char* path, const unsigned char* data,
+                                               std::size_t size) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return -1;
     const bool whole = std::fwrite(data, 1, size, file) == size;

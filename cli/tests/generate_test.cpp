@@ -440,5 +440,32 @@ TEST(Generate, ASpoolThatCannotBeWrittenLosesNoItem) {
         << run.out;
 }
 
+// Without a temporary folder the checked items cannot wait in a scratch
+// file: the items file is read again for writing, and a value that waited
+// for the file's decimal mark refuses the run, naming why.
+TEST(Generate, NoTemporaryFolderLosesNoItem) {
+    const std::vector<std::string> no_temporary_folder = {"TMPDIR=/nonexistent-corvella-folder"};
+    std::string csv = kHeader;
+    for (int i = 0; i < 30; ++i) csv += "M;84073490;" + std::to_string(i) + ";7891234010019;UN;1,00;;\n";
+    ScratchDir scratch;
+    WriteBytes(scratch / "items.csv", csv);
+    const std::vector<std::string> args = {"generate",  (scratch / "items.csv").string(),
+                                           "--company", (ExamplesDir() / "company.ini").string(),
+                                           "--input",   (ExamplesDir() / "reference").string(),
+                                           "--output",  (scratch / "out").string()};
+    ProgramRun run = RunCorvella(args, no_temporary_folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ItemLines(scratch).size(), 30u);
+    EXPECT_NE(run.err.find("only the warnings shown could be kept"), std::string::npos) << run.err;
+
+    WriteBytes(scratch / "items.csv",
+               kHeader + "D;84073490;D;;UN;2.000;1.000;50\nC;84073490;C;;UN;1.234,56;617,28;50,00\n");
+    fs::remove_all(scratch / "out");
+    run = RunCorvella(args, no_temporary_folder);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("nonexistent-corvella-folder"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out" / "FCI.txt"));
+}
+
 }  // namespace
 }  // namespace corvella::cli::testing

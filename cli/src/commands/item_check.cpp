@@ -212,11 +212,8 @@ std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, It
 ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const NcmCodes& ncm_codes,
                       WarningLog& warnings) {
     ItemsCheck check;
+    // Without a scratch file the writing pass reads the items file again.
     check.spool = std::make_unique<RecordSpool>();
-    if (!check.spool->usable()) {
-        check.problems.push_back(check.spool->failure());
-        return check;
-    }
     CheckPass pass(options, warnings, check);
     ItemReader reader(options.decimal_mark, ncm_codes);
     ItemsResult result;

@@ -148,7 +148,17 @@ OrFailure<bool> FlushToDisk(const fs::path& path, int flags) {
 OrFailure<std::FILE*> CreateTempFile() {
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);
-    if (error) return Failure{"no temporary folder: " + error.message()};
+    if (error) {
+        // The folder the environment names, as the standard library looks.
+        std::string named = "/tmp";
+        for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+            if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+                named = value;
+                break;
+            }
+        }
+        return Failure{"no temporary folder " + named + ": " + error.message()};
+    }
     std::string pattern = (folder / "corvella-XXXXXX").string();
     const int file = mkstemp(pattern.data());
     if (file < 0)

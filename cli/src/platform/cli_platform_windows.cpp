@@ -154,7 +154,7 @@ OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view pr
 OrFailure<std::FILE*> CreateTempFile() {
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);
-    if (error) return Failure{"no temporary folder: " + error.message()};
+    if (error) return Failure{"no temporary folder (TMP, TEMP): " + error.message()};
     wchar_t name[MAX_PATH];
     if (GetTempFileNameW(folder.c_str(), L"cvl", 0, name) == 0) {
         return Failure{"cannot create a temporary file in " + folder.string() + ": " +
