@@ -208,22 +208,12 @@ void CheckFields(const ReplayPlan& plan, std::string_view written, const std::st
     }
 }
 
-// The checks generate makes of an item and the library does not.
+// The item rules generate applies, on every item of the file.
 void CheckItems(const ReplayPlan& plan, const std::string& file, std::vector<std::string>& out) {
     for (const PendingRecord& record : plan.records) {
-        if (record.type->code != "5020" || record.fields.size() != 8) continue;
-        const std::string where = file + ": line " + std::to_string(record.line) + ": ";
-        if (const auto problem = GtinProblem(record.fields[3])) {
-            out.push_back(where + "GTIN " + record.fields[3] + ": " + *problem);
-        }
-        const ParsedNumber output = ParseNumber(record.fields[5], DecimalMark::Comma);
-        const ParsedNumber imported = ParseNumber(record.fields[6], DecimalMark::Comma);
-        const ParsedNumber coefficient = ParseNumber(record.fields[7], DecimalMark::Comma);
-        if (output.error || imported.error || coefficient.error) continue;
-        const auto expected = ExpectedCoefficient(output.reading.Value(), imported.reading.Value());
-        if (expected && std::fabs(coefficient.reading.Value() - *expected) > 0.01 + 1e-9) {
-            out.push_back(where + "coefficient " + record.fields[7] +
-                          " disagrees with imported value / output value x 100");
+        if (record.type->code != "5020") continue;
+        for (const ItemWarning& warning : CheckItem(ItemFromRecordFields(record.line, record.fields))) {
+            out.push_back(file + ": line " + std::to_string(warning.line) + ": " + warning.message);
         }
     }
 }

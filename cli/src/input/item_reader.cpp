@@ -245,6 +245,20 @@ std::optional<DecimalMark> FileDecimalMark(bool seen_comma, bool seen_point) {
 
 }  // namespace
 
+Item ItemFromRecordFields(std::size_t line, const std::vector<std::string>& fields) {
+    Item item;
+    item.line = line;
+    for (std::size_t c = 0; c < kItemColumnCount && c < fields.size(); ++c) item.fields[c] = fields[c];
+    for (const ItemColumn column :
+         {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
+        const std::string& text = item.Field(column);
+        if (text.empty()) continue;
+        const ParsedNumber parsed = ParseNumber(text, DecimalMark::Comma);
+        if (!parsed.error) NumberSlot(item, column) = parsed.reading.Value();
+    }
+    return item;
+}
+
 std::string_view ColumnName(ItemColumn column) {
     return ColumnTable()[static_cast<std::size_t>(column)].canonical;
 }

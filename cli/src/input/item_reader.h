@@ -49,6 +49,11 @@ struct Item {
     const std::string& Field(ItemColumn column) const { return fields[static_cast<std::size_t>(column)]; }
 };
 
+// The item of a 5020 record's eight fields as an FCI file holds them
+// (numbers with a decimal comma), for the item rules; line is the file's.
+// A number that does not read is left without its value.
+Item ItemFromRecordFields(std::size_t line, const std::vector<std::string>& fields);
+
 // One thing wrong with the input, where it is.
 struct InputProblem {
     std::size_t line = 0;

@@ -47,6 +47,11 @@ void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
     }
 }
 
+// Every rule an item goes through, in the order its warnings are given:
+// generate's check pass and replay use this list.
+using ItemRule = void (*)(const Item& item, std::vector<ItemWarning>& warnings);
+constexpr ItemRule kItemRules[] = {CheckGtin, CheckNumbersPresent, CheckCoefficient};
+
 }  // namespace
 
 int GtinCheckDigit(std::string_view digits_without_check) {
@@ -83,9 +88,7 @@ std::optional<double> ExpectedCoefficient(double output_value, double imported_v
 
 std::vector<ItemWarning> CheckItem(const Item& item) {
     std::vector<ItemWarning> warnings;
-    CheckGtin(item, warnings);
-    CheckNumbersPresent(item, warnings);
-    CheckCoefficient(item, warnings);
+    for (const ItemRule rule : kItemRules) rule(item, warnings);
     return warnings;
 }
 
