@@ -2,6 +2,7 @@
 #include "corvella.h"
 
 #include "context.h"
+#include "file_names.h"
 #include "texts.h"
 
 namespace corvella {
@@ -17,13 +18,13 @@ std::string AbsoluteDirectory(std::string_view directory) {
 }
 
 void FormPaths(SessionState& session, const std::string& output_dir, const std::string& input_dir) {
-    session.ErrorPath = output_dir + "erro.txt";
-    session.FciPath = output_dir + "FCI.txt";
-    session.LogPath = output_dir + "log.txt";
-    session.CfopPath = input_dir + "cfop.res";
-    session.MunicipioPath = input_dir + "municipio.res";
-    session.NcmPath = input_dir + "ncm.res";
-    session.PaisPath = input_dir + "pais.res";
+    session.ErrorPath = output_dir + std::string(files::kErrors);
+    session.FciPath = output_dir + std::string(files::kFci);
+    session.LogPath = output_dir + std::string(files::kLog);
+    session.CfopPath = input_dir + std::string(files::kCfop.name);
+    session.MunicipioPath = input_dir + std::string(files::kMunicipio.name);
+    session.NcmPath = input_dir + std::string(files::kNcm.name);
+    session.PaisPath = input_dir + std::string(files::kPais.name);
 }
 
 // The first failed check, as the message to show; empty when all pass.
@@ -35,10 +36,10 @@ std::string FirstFailedStartCheck(const SessionState& session, const std::string
     const struct {
         std::string_view shown_name;
         const std::string& path;
-    } reference_files[] = {{"CFOP.RES", session.CfopPath},
-                           {"MUNICIPIO.RES", session.MunicipioPath},
-                           {"NCM.RES", session.NcmPath},
-                           {"PAIS.RES", session.PaisPath}};
+    } reference_files[] = {{files::kCfop.shown, session.CfopPath},
+                           {files::kMunicipio.shown, session.MunicipioPath},
+                           {files::kNcm.shown, session.NcmPath},
+                           {files::kPais.shown, session.PaisPath}};
     for (const auto& file : reference_files) {
         if (!platform::FileExists(file.path)) {
             return std::string(texts::kReferenceMissingPrefix) + std::string(file.shown_name) +

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "context.h"
+#include "reference_file.h"
 
 namespace corvella {
 
@@ -48,28 +49,16 @@ std::string_view KeyOf(std::string_view line, std::size_t width, std::string& sc
     return scratch;
 }
 
-// Lines end at LF; character 26 ends the file; line 1 is a header; a data
-// line's key is its first key_width characters.
+// A data line's key is its first key_width characters.
 KeySet ParseKeys(std::string_view contents, const TableLayout& layout) {
-    if (const std::size_t eof = contents.find('\x1A'); eof != std::string_view::npos) {
-        contents = contents.substr(0, eof);
-    }
     KeySet keys;
     keys.Reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
     std::string scratch;
-    bool header = true;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        const std::string_view line = contents.substr(0, end);
-        contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
-        if (header) {
-            header = false;
-            continue;
-        }
+    ForEachReferenceLine(contents, [&](std::string_view line) {
         std::string_view key = KeyOf(line, layout.key_width, scratch);
         if (layout.trim_key) key = TrimBlanksAndControls(key);
         keys.Add(key);
-    }
+    });
     keys.Seal();
     return keys;
 }

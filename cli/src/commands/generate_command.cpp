@@ -12,6 +12,7 @@
 
 #include "commands/exit_status.h"
 #include "commands/item_check.h"
+#include "file_names.h"
 #include "input/company_file.h"
 #include "input/input_errors.h"
 #include "input/input_file.h"
@@ -26,6 +27,7 @@
 #include "records/record_composer.h"
 #include "records/record_sender.h"
 #include "records/record_spool.h"
+#include "reference_file.h"
 #include "text/csv_reader.h"
 #include "text/text_stream.h"
 
@@ -54,7 +56,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     RequireCompanyFields(result);
     CheckCompanyValues(result);
     std::vector<std::string> notes;
-    if (const auto table = ReadFileBytes(fs::path(options.input_folder) / "municipio.res");
+    if (const auto table = ReadFileBytes(fs::path(options.input_folder) / files::kMunicipio.name);
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
@@ -70,17 +72,12 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
 // The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
 NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
     NcmCodes codes;
-    auto bytes = ReadFileBytes(reference_folder / "ncm.res");
+    auto bytes = ReadFileBytes(reference_folder / files::kNcm.name);
     if (const auto* text = std::get_if<std::string>(&bytes)) {
-        std::string_view rest = *text;
-        bool header = true;
-        while (!rest.empty()) {
-            const auto end = rest.find('\n');
-            const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (std::exchange(header, false)) continue;
+        ForEachReferenceLine(*text, [&codes](std::string_view line) {
+            line = WithoutTrailingCarriageReturn(line);
             if (line.size() >= 8) codes.emplace_back(line.substr(0, 8));
-        }
+        });
     }
     std::sort(codes.begin(), codes.end());
     return codes;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "commands/exit_status.h"
+#include "file_names.h"
 #include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_rules.h"
@@ -264,7 +265,7 @@ int RunReplay(const ReplayOptions& options) {
     if (!plan.unknown.empty())
         std::printf("\n%zu lines with unknown record codes were left out\n", plan.unknown.size());
 
-    const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / "FCI.txt");
+    const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / files::kFci);
     const std::string rewritten = std::holds_alternative<std::string>(rewritten_bytes)
                                       ? std::get<std::string>(rewritten_bytes)
                                       : std::string();

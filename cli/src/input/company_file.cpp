@@ -8,6 +8,7 @@
 #include "corvella.h"
 #include "platform/cli_platform.h"
 #include "record_table.h"
+#include "reference_file.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {
@@ -185,21 +186,15 @@ std::vector<Municipality> ReadMunicipalities(std::string_view bytes) {
     const std::string text =
         DetectEncoding(bytes) == Encoding::Utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
     std::vector<Municipality> table;
-    std::string_view rest = text;
-    bool header = true;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (std::exchange(header, false) || line.empty()) continue;
+    ForEachReferenceLine(text, [&table](std::string_view line) {
+        line = WithoutTrailingCarriageReturn(line);
         const auto first = line.find(';');
         const auto second = line.find(';', first == std::string_view::npos ? first : first + 1);
-        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        if (first == std::string_view::npos || second == std::string_view::npos) return;
         table.push_back({std::string(line.substr(0, first)),
                          std::string(line.substr(first + 1, second - first - 1)),
                          std::string(Trim(line.substr(second + 1)))});
-    }
+    });
     return table;
 }
 

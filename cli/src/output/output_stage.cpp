@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "file_names.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
 
@@ -12,16 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStagedNames[] = {kOutputFileNames[0], kOutputFileNames[1], kOutputFileNames[2],
-                                        kWarningsFileName};
+// The library's three files and the command line's warnings.
+constexpr std::string_view kStagedNames[] = {files::kFci, files::kErrors, files::kLog, kWarningsFileName};
 
 // Ctrl-C or a termination request before the commit takes the staging
 // folder away with the program.
 void ArmInterruptCleanup(const fs::path& staging) {
-    std::vector<fs::path> files;
-    for (const char* name : kStagedNames) files.push_back(staging / name);
-    platform::ArmInterruptCleanup(files,
-                                  staging);  // else the folder stays; the old files are safe all the same
+    std::vector<fs::path> staged;
+    for (const std::string_view name : kStagedNames) staged.push_back(staging / name);
+    // When it cannot be armed the folder stays; the old files are safe all the same.
+    platform::ArmInterruptCleanup(staged, staging);
 }
 
 bool EntryExists(const fs::path& path) {
@@ -33,10 +34,10 @@ bool EntryExists(const fs::path& path) {
 }  // namespace
 
 std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs::path& output_folder) {
-    for (const char* name : kOutputFileNames) {
+    for (const std::string_view name : files::kOutputs) {
         std::error_code error;
         if (fs::equivalent(input_file, output_folder / name, error)) {
-            return input_file.string() + " is the output folder's " + name +
+            return input_file.string() + " is the output folder's " + std::string(name) +
                    ", which this run replaces: copy it elsewhere or choose another output folder";
         }
     }
@@ -60,7 +61,7 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
                        failure->message};
     }
     std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
-    for (const char* name : kOutputFileNames) {
+    for (const std::string_view name : files::kOutputs) {
         if (!EntryExists(output_folder / name)) continue;
         std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
         if (!stand_in) return Failure{"cannot write in the output folder " + output_folder.string()};
@@ -74,7 +75,7 @@ OrFailure<bool> OutputStage::Commit() {
     // an old one's name, and the folder after, so that a power cut leaves
     // the old files or the new ones, never an empty or partial file under
     // the final name.
-    for (const char* name : kStagedNames) {
+    for (const std::string_view name : kStagedNames) {
         const fs::path staged = staging_ / name;
         if (!EntryExists(staged)) continue;
         const auto flushed = platform::FlushFileToDisk(staged);
@@ -84,7 +85,7 @@ OrFailure<bool> OutputStage::Commit() {
     }
     // The renames are not interrupted by Ctrl-C half way.
     const platform::InterruptsHeld held;
-    for (const char* name : kStagedNames) {
+    for (const std::string_view name : kStagedNames) {
         std::error_code error;
         const fs::path staged = staging_ / name;
         const fs::path final_path = output_ / name;

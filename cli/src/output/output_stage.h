@@ -14,9 +14,6 @@
 
 namespace corvella::cli {
 
-// The three files a session writes, in the order the library names them.
-inline constexpr const char* kOutputFileNames[] = {"FCI.txt", "erro.txt", "log.txt"};
-
 // Why file must not be read as input for output: it is one of the output
 // folder's three files, which the run replaces. Nothing when it is not.
 std::optional<std::string> OutputNameClash(const std::filesystem::path& input_file,

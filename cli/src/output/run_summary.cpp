@@ -1,5 +1,6 @@
 #include "output/run_summary.h"
 
+#include "file_names.h"
 #include "records/library_writers.h"
 
 namespace corvella::cli {
@@ -17,7 +18,7 @@ std::string Describe(const fs::path& file, const char* what) {
 }  // namespace
 
 void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport& report) {
-    const fs::path fci = output_folder / "FCI.txt";
+    const fs::path fci = output_folder / files::kFci;
     const std::map<std::string, std::size_t>& written = report.written;
     const std::map<std::string, std::size_t>& rejected = report.rejected;
 
@@ -49,9 +50,9 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
     std::fprintf(out, "\nFiles:\n");
     std::fprintf(out, "  FCI file:   %s\n", Describe(fci, "no record was accepted").c_str());
     std::fprintf(out, "  error file: %s\n",
-                 Describe(output_folder / "erro.txt", "nothing was rejected or noted").c_str());
+                 Describe(output_folder / files::kErrors, "nothing was rejected or noted").c_str());
     std::fprintf(out, "  log file:   %s\n",
-                 Describe(output_folder / "log.txt", "the session did not end").c_str());
+                 Describe(output_folder / files::kLog, "the session did not end").c_str());
 }
 
 }  // namespace corvella::cli

@@ -3,16 +3,13 @@
 #include <cstdio>
 
 #include "corvella.h"
+#include "file_names.h"
 
 namespace corvella::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr const char* kReferenceTables[] = {"cfop.res", "municipio.res", "ncm.res", "pais.res"};
-
-}  // namespace
+namespace {}  // namespace
 
 MessageRoute::MessageRoute(Encoding host_fields, bool echo) : host_fields_(host_fields), echo_(echo) {
     Define_Mensagens_FCI(&MessageRoute::Receive, this);
@@ -32,9 +29,9 @@ bool IsSessionGuardNotice(const std::string& utf8_message) { return utf8_message
 std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) return "reference folder " + folder.string() + " does not exist";
-    for (const char* table : kReferenceTables) {
-        if (!fs::is_regular_file(folder / table, error)) {
-            return "reference folder " + folder.string() + " has no " + table;
+    for (const corvella::files::ReferenceFile& table : corvella::files::kReferences) {
+        if (!fs::is_regular_file(folder / table.name, error)) {
+            return "reference folder " + folder.string() + " has no " + std::string(table.name);
         }
     }
     return std::nullopt;

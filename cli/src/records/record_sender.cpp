@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "texts.h"
+
 namespace corvella::cli {
 
 namespace {
 
-constexpr std::string_view kErrorsHeading = "\tErro(s) do Registro:";
-constexpr std::string_view kItemPrefix = "\t  ";
+using corvella::texts::kErrorsHeading;
+using corvella::texts::kItemPrefix;
 
 // Rejections kept with their reasons; past them, rejections are counted.
 constexpr std::size_t kRejectionsKept = 200;

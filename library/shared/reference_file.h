@@ -1,0 +1,40 @@
+// The format of the reference tables (cfop.res, municipio.res, ncm.res,
+// pais.res): lines end at LF, a carriage return is never part of a line's
+// text, character 26 (Ctrl-Z) ends the file, and the first line is a
+// header. Internal to this project: the library reads its keys this way,
+// the command line its hints and municipality names.
+#pragma once
+
+#include <string_view>
+
+namespace corvella {
+
+// Calls each(line) for every data line of a reference file's contents, in
+// order, without its LF; carriage returns are left in for the caller, who
+// takes what it needs of the line (the library: the key's first characters).
+template <typename EachLine>
+void ForEachReferenceLine(std::string_view contents, EachLine each) {
+    if (const std::size_t end = contents.find('\x1A'); end != std::string_view::npos) {
+        contents = contents.substr(0, end);
+    }
+    bool header = true;
+    while (!contents.empty()) {
+        const std::size_t end = contents.find('\n');
+        const std::string_view line = contents.substr(0, end);
+        contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
+        if (header) {
+            header = false;
+            continue;
+        }
+        each(line);
+    }
+}
+
+// The line without its carriage returns' effect at the end: the text before
+// a trailing CR.
+constexpr std::string_view WithoutTrailingCarriageReturn(std::string_view line) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace corvella
