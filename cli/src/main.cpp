@@ -14,6 +14,7 @@
 #include "commands/replay_command.h"
 #include "corvella.h"
 #include "input/company_file.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -148,10 +149,7 @@ std::vector<ChoiceOption> ChoiceOptions() {
             {"--progress", "auto, always, never or lines", Names(kProgressModes)}};
 }
 
-std::string Lowercase(std::string text) {
-    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
+std::string Lowercase(std::string text) { return AsciiLower(text); }
 
 // Names what is wrong with the command line in plain words, before CLI11
 // reports something less direct (a missing argument for an unknown option,

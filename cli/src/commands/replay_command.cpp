@@ -16,6 +16,7 @@
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
+#include "text/text_helpers.h"
 
 namespace corvella::cli {
 
@@ -44,22 +45,19 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
     ReplayPlan plan;
     std::size_t line_number = 0;
     bool previous_was_9900 = false;
-    while (!bytes.empty()) {
-        const auto end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    ForEachLine(bytes, [&](std::string_view line, bool ended_by_lf) {
         ++line_number;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
-        } else if (end != std::string_view::npos) {
+        } else if (ended_by_lf) {
             plan.lf_line_ends = true;
         }
-        if (line.empty()) continue;
+        if (line.empty()) return;
         const std::string where = file_name + ": line " + std::to_string(line_number);
         const auto parts = SplitRecordLine(line);
         if (!parts) {
             plan.problems.push_back(where + ": not a record line (\"|CODE|field|...|\")");
-            continue;
+            return;
         }
         const std::string& code = parts->front();
         plan.lines.emplace_back(line_number, std::string(line));
@@ -68,19 +66,19 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
             plan.unknown.push_back(where + ": unknown record code \"" + code +
                                    "\", not passed to the library");
             previous_was_9900 = false;
-            continue;
+            return;
         }
         const bool is_9900 = code == "9900";
         const bool continues_9900_run = is_9900 && previous_was_9900;
         previous_was_9900 = is_9900;
-        if (continues_9900_run) continue;
+        if (continues_9900_run) return;
 
         const std::size_t given = parts->size() - 1;
         if (!type->computed && given != type->fields.size()) {
             plan.problems.push_back(where + ": record " + code + " has " +
                                     std::to_string(type->fields.size()) + " fields, this line " +
                                     std::to_string(given));
-            continue;
+            return;
         }
         PendingRecord record;
         record.type = type;
@@ -91,7 +89,7 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
             record.fields.push_back(FitField((*parts)[i + 1], type->fields[i], encoding).bytes);
         }
         plan.records.push_back(std::move(record));
-    }
+    });
     return plan;
 }
 

@@ -10,37 +10,19 @@
 #include "record_table.h"
 #include "reference_file.h"
 #include "text/text_encoding.h"
+#include "text/text_helpers.h"
 
 namespace corvella::cli {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view s) { return Trimmed(s, " \t\r"); }
 
 // A value may be quoted to keep blanks at its ends.
 std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return out;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
 }
 
 const CompanyKey* FindKey(std::string_view key) {
@@ -68,26 +50,24 @@ const std::vector<CompanyKey>& CompanyKeys() {
 
 void ReadCompanyText(std::string_view text, CompanyResult& result) {
     std::size_t line_number = 0;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ForEachLine(text, [&](std::string_view raw, bool) {
+        const std::string_view line = Trim(raw);
         ++line_number;
-        if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
+        if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') return;
         const auto equals = line.find('=');
         const std::string where = "line " + std::to_string(line_number) + ": ";
         if (equals == std::string_view::npos) {
             result.problems.push_back(where + "expected key = value");
-            continue;
+            return;
         }
-        const std::string key = Lower(Trim(line.substr(0, equals)));
+        const std::string key = AsciiLower(Trim(line.substr(0, equals)));
         const CompanyKey* entry = FindKey(key);
         if (entry == nullptr) {
             result.problems.push_back(where + "unknown key \"" + key + "\"");
-            continue;
+            return;
         }
         result.company.*(entry->field) = std::string(Unquote(Trim(line.substr(equals + 1))));
-    }
+    });
 }
 
 void NormaliseCompanyCodes(Company& company) {
@@ -95,7 +75,7 @@ void NormaliseCompanyCodes(Company& company) {
         std::erase_if(*code, [](char c) { return c == '.' || c == '/' || c == '-' || c == ' '; });
     }
     for (std::string* code : {&company.cnpj, &company.uf, &company.state_registration}) {
-        *code = Upper(Trim(*code));
+        *code = AsciiUpper(Trim(*code));
     }
 }
 
@@ -153,7 +133,7 @@ std::string Folded(std::string_view utf8) {
             continue;
         }
         char c = text[at];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
         if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
         out += c;
     }
@@ -174,10 +154,6 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
         }
     }
     return row[b.size()];
-}
-
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -203,7 +179,7 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
     Company& company = result.company;
     if (company.municipality.empty() || company.uf.empty() || table.empty()) return;
     const std::string given = std::string(Trim(company.municipality));
-    if (AllDigits(given)) {
+    if (IsDigitString(given)) {
         for (const Municipality& entry : table) {
             if (entry.code != given) continue;
             if (entry.uf != company.uf) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "text/text_helpers.h"
+
 namespace corvella::cli {
 
 namespace {
@@ -73,7 +75,7 @@ std::string NormaliseHeader(std::string_view header) {
         }
         const char c = header[at];
         if (letter == 0 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) letter = c;
-        if (letter == 0 && c >= 'A' && c <= 'Z') letter = static_cast<char>(c - 'A' + 'a');
+        if (letter == 0 && c >= 'A' && c <= 'Z') letter = AsciiLower(c);
         if (letter != 0) {
             if (pending_gap && !out.empty()) out += '_';
             pending_gap = false;
@@ -95,13 +97,6 @@ std::string WithoutGroupMarks(std::string_view code) {
         if (c != '.' && c != ' ' && c != '-') out += c;
     }
     return out;
-}
-
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
 }
 
 bool IsTextColumn(ItemColumn column) {
@@ -153,10 +148,6 @@ bool LooksScientific(std::string_view code) {
     return code.find_first_of("eE") != std::string_view::npos && code.find('+') != std::string_view::npos;
 }
 
-bool AllDigitText(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A GTIN or NCM cell: without its group marks; spreadsheet damage refused.
 std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace& place,
                      const NcmCodes& ncm_codes, ItemsResult& result) {
@@ -169,7 +160,7 @@ std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace
                                        "spreadsheet and export it again"});
         return code;
     }
-    if (column == ItemColumn::Ncm && AllDigitText(code) && code.size() == 7) {
+    if (column == ItemColumn::Ncm && IsDigitString(code) && code.size() == 7) {
         const std::string padded = "0" + code;
         const bool known = std::binary_search(ncm_codes.begin(), ncm_codes.end(), padded);
         result.problems.push_back({place.line, place.column, place.header,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/text_helpers.h"
+
 namespace corvella::cli {
 
 namespace {
@@ -67,7 +69,7 @@ int GtinCheckDigit(std::string_view digits_without_check) {
 
 std::optional<std::string> GtinProblem(std::string_view gtin) {
     if (gtin.empty()) return std::nullopt;
-    if (!std::all_of(gtin.begin(), gtin.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!AllDigits(gtin)) {
         return "a GTIN has digits only";
     }
     const std::size_t length = gtin.size();

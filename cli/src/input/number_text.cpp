@@ -7,19 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "text/text_helpers.h"
+
 namespace corvella::cli {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool AllDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+std::string_view TrimBlanks(std::string_view s) { return Trimmed(s, " \t"); }
 
 char SeparatorOf(DecimalMark mark) { return mark == DecimalMark::Comma ? ',' : '.'; }
 DecimalMark MarkOf(char separator) { return separator == ',' ? DecimalMark::Comma : DecimalMark::Point; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text/text_helpers.h"
 #include "texts.h"
 
 namespace corvella::cli {
@@ -25,10 +26,7 @@ std::size_t RunReport::Rejected() const {
 std::vector<std::string> ErrorLinesOf(std::string_view piece) {
     std::vector<std::string> lines;
     bool in_errors = false;
-    while (!piece.empty()) {
-        const auto end = piece.find('\n');
-        std::string_view line = piece.substr(0, end);
-        piece = end == std::string_view::npos ? std::string_view() : piece.substr(end + 1);
+    ForEachLine(piece, [&](std::string_view line, bool) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line == kErrorsHeading) {
             in_errors = true;
@@ -37,7 +35,7 @@ std::vector<std::string> ErrorLinesOf(std::string_view piece) {
         } else {
             in_errors = false;
         }
-    }
+    });
     return lines;
 }
 

@@ -1,0 +1,53 @@
+// Small text helpers the whole command line shares: ASCII digits and case,
+// trimming, and splitting a text into its lines.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace corvella::cli {
+
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when every character is a digit 0-9 (also for the empty text).
+constexpr bool AllDigits(std::string_view s) { return std::all_of(s.begin(), s.end(), IsAsciiDigit); }
+// True for one digit or more, nothing else.
+constexpr bool IsDigitString(std::string_view s) { return !s.empty() && AllDigits(s); }
+
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The text with A-Z (a-z) changed; other bytes, accented letters among
+// them, as they are.
+inline std::string AsciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+inline std::string AsciiUpper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+}
+
+// The text without the characters of blanks at either end.
+constexpr std::string_view Trimmed(std::string_view s, std::string_view blanks = " \t\r\n") {
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// Calls each(line, ended_by_lf) for every line of text, without its LF (a
+// CR before it stays: callers differ in what it means). A text that ends
+// with LF has no empty line after it.
+template <typename EachLine>
+void ForEachLine(std::string_view text, EachLine each) {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        each(line, end != std::string_view::npos);
+    }
+}
+
+}  // namespace corvella::cli
