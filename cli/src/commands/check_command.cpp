@@ -12,6 +12,7 @@
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "records/library_session.h"
+#include "text/text_helpers.h"
 
 namespace corvella::cli {
 
@@ -50,8 +51,7 @@ std::string Prepared(const std::string& value, Preparation preparation) {
     for (const char c : value) {
         if (preparation == Preparation::NumericField && !corvella::IsNumericChar(c)) continue;
         if (preparation == Preparation::Code && (c == '.' || c == '/' || c == '-' || c == ' ')) continue;
-        out +=
-            preparation == Preparation::Code && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        out += preparation == Preparation::Code ? AsciiUpper(c) : c;
     }
     return out;
 }
