@@ -20,10 +20,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
 #include "corvella.h"
+#include "formatter.h"
 #include "fuzz_input.h"
+#include "output_files.h"
 #include "session_harness.h"
+#include "statistics_report.h"
 
 namespace {
 

@@ -18,9 +18,11 @@
 #include <mutex>
 #include <optional>
 
-#include "Unit_Validacao_FCI.h"
 #include "corvella.h"
 #include "platform.h"
+#include "record.h"
+#include "reference_tables.h"
+#include "session_state.h"
 
 namespace corvella {
 

@@ -7,6 +7,7 @@
 
 #include "context.h"
 #include "corvella.h"
+#include "formatter.h"
 #include "validators.h"
 
 namespace corvella {

@@ -1,6 +1,8 @@
 // Character filters and the field formatter every record field passes
 // through: clean, cut to width (an overflow is an observation, never an
 // error), close with "|" and log the value before and after.
+#include "formatter.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
 #include "texts.h"
 
 namespace corvella {

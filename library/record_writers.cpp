@@ -1,6 +1,9 @@
 // The eleven exported record writers, each as its layout plus its checks.
 #include "corvella.h"
-#include "record_writer.h"
+#include "formatter.h"
+#include "output_files.h"
+#include "record_protocol.h"
+#include "reference_tables.h"
 #include "texts.h"
 #include "validators.h"
 

@@ -5,6 +5,8 @@
 // size, modification and change times), and reads it again when any of
 // them moved, so a file rewritten or replaced between two calls answers in
 // its new form, as if it were read on every call.
+#include "reference_tables.h"
+
 #include <algorithm>
 #include <optional>
 

@@ -1,77 +1,139 @@
-// The library's context, the message and diagnostics routes, the session
-// guard and the records in progress.
+// Starting and ending a generation session.
 #include "context.h"
+#include "corvella.h"
+#include "file_names.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "texts.h"
 
 namespace corvella {
 
-Context& Ctx() {
-    static Context context;
-    return context;
+namespace {
+
+// The directory as given followed by the separator, made absolute once: a
+// host that changes its current directory later changes nothing.
+std::string AbsoluteDirectory(std::string_view directory) {
+    std::string with_separator(directory);
+    with_separator += platform::PathSeparator();
+    return platform::AbsoluteDirectory(with_separator);
 }
 
-SessionState& Session() { return Ctx().session; }
+void FormPaths(SessionState& session, const std::string& output_dir, const std::string& input_dir) {
+    session.ErrorPath = output_dir + std::string(files::kErrors);
+    session.FciPath = output_dir + std::string(files::kFci);
+    session.LogPath = output_dir + std::string(files::kLog);
+    session.CfopPath = input_dir + std::string(files::kCfop.name);
+    session.MunicipioPath = input_dir + std::string(files::kMunicipio.name);
+    session.NcmPath = input_dir + std::string(files::kNcm.name);
+    session.PaisPath = input_dir + std::string(files::kPais.name);
+}
 
-void ShowMessage(std::string_view text) {
-    const std::string owned(text);  // the handler gets a NUL-terminated copy
-    const Context& context = Ctx();
-    if (context.message_handler != nullptr) {
-        context.message_handler(owned.c_str(), context.message_context);
-    } else {
-        platform::ShowDefaultMessage(owned);
+// The first failed check, as the message to show; empty when all pass.
+// Both directories end with the separator.
+std::string FirstFailedStartCheck(const SessionState& session, const std::string& output_dir,
+                                  const std::string& input_dir) {
+    if (!platform::DirectoryExists(output_dir)) return std::string(texts::kOutputDirMissing) + output_dir;
+    if (!platform::DirectoryExists(input_dir)) return std::string(texts::kInputDirMissing) + input_dir;
+    const struct {
+        std::string_view shown_name;
+        const std::string& path;
+    } reference_files[] = {{files::kCfop.shown, session.CfopPath},
+                           {files::kMunicipio.shown, session.MunicipioPath},
+                           {files::kNcm.shown, session.NcmPath},
+                           {files::kPais.shown, session.PaisPath}};
+    for (const auto& file : reference_files) {
+        if (!platform::FileExists(file.path)) {
+            return std::string(texts::kReferenceMissingPrefix) + std::string(file.shown_name) +
+                   std::string(texts::kReferenceMissingSuffix) + file.path;
+        }
     }
+    return {};
 }
 
-bool RequireSession() {
-    if (Session().Started) return true;
-    ShowMessage(texts::kNoSession);
-    return false;
+// Whatever stands at an output name (a file, a link, a FIFO) is the old
+// output: removed, never followed, with its notice.
+void ReplaceOldOutputFiles(SessionState& session) {
+    const struct {
+        const std::string& path;
+        std::string_view notice;
+    } outputs[] = {{session.FciPath, texts::kFciReplaced},
+                   {session.ErrorPath, texts::kErrorReplaced},
+                   {session.LogPath, texts::kLogReplaced}};
+    RecordLease notices;
+    for (const auto& output : outputs) {
+        if (platform::EntryExists(output.path)) {
+            platform::RemoveFile(output.path);
+            notices->ObservationList.emplace_back(output.notice);
+        }
+    }
+    FlushRecordDiagnostics(*notices, 0);
 }
 
-void Record::Clear() noexcept {
-    code = {};
-    RecordLog.clear();
-    ErrorList.clear();
-    ObservationList.clear();
-    line.clear();
-    fields.clear();
-}
-
-RecordLease::RecordLease() {
+std::int32_t StartSession(std::string_view given_output_dir, std::string_view given_input_dir) {
     Context& context = Ctx();
-    if (context.records_in_use == context.records.size()) {
-        context.records.push_back(std::make_unique<Record>());
+    SessionState& session = context.session;
+    if (session.Started) return -1;
+
+    const std::string output_dir = AbsoluteDirectory(given_output_dir);
+    const std::string input_dir = AbsoluteDirectory(given_input_dir);
+    FormPaths(session, output_dir, input_dir);
+
+    std::string failure = FirstFailedStartCheck(session, output_dir, input_dir);
+    // Another live session writing here would lose its files to this one:
+    // refused before anything is deleted.
+    if (failure.empty() &&
+        context.output_folder_lock.Acquire(output_dir) == platform::FolderLock::Outcome::InUse) {
+        failure = std::string(texts::kOutputDirInUse) + output_dir;
     }
-    record_ = context.records[context.records_in_use].get();
-    ++context.records_in_use;
-    record_->Clear();
+    if (!failure.empty()) {
+        // The session stays closed, so the host can fix the problem and
+        // simply call again.
+        ShowMessage(failure);
+        return 0;
+    }
+
+    session.Started = true;
+    context.regular_output_files.clear();
+    ReplaceOldOutputFiles(session);
+    SetUpRecordTypeTable();
+    return 0;
 }
 
-RecordLease::~RecordLease() {
-    record_->Clear();
-    --Ctx().records_in_use;
+}  // namespace
+
+void SetUpRecordTypeTable() {
+    RecordTypeTable& table = Session().RecordTypes;
+    for (std::size_t i = 0; i < kRecordTypeCount; ++i)
+        table[i] = RecordTypeEntry{std::string(kRecordTypes[i].code)};
 }
 
 }  // namespace corvella
 
 extern "C" {
 
-CORVELLA_API void CORVELLA_CALL Define_Mensagens_FCI(Corvella_Mensagem handler, void* context) {
-    corvella::Serialized([&] {
-        corvella::Ctx().message_handler = handler;
-        corvella::Ctx().message_context = context;
-    });
+CORVELLA_API int32_t CORVELLA_CALL Inicia_FCI(const char* outputDir, const char* inputDir) {
+    using namespace corvella;
+    return Serialized(int32_t{0}, [&] { return StartSession(HostText(outputDir), HostText(inputDir)); });
 }
 
-CORVELLA_API void CORVELLA_CALL Define_Diagnosticos_FCI(Corvella_Diagnostico handler, void* context) {
-    corvella::Serialized([&] {
-        corvella::Ctx().diagnostics_handler = handler;
-        corvella::Ctx().diagnostics_context = context;
+CORVELLA_API void CORVELLA_CALL Finaliza_FCI(void) {
+    using namespace corvella;
+    Serialized([] {
+        Context& context = Ctx();
+        if (context.finishing) return;  // a handler's call during the report
+        context.finishing = true;
+        if (context.session.Started) {
+            try {
+                WriteStatisticsReport();
+            } catch (...) {
+                // Out of memory: the report is lost, the session still ends.
+            }
+            DropReferenceTables();
+        }
+        context.session.Started = false;
+        context.output_folder_lock.Release();
+        context.finishing = false;
     });
-}
-
-CORVELLA_API int32_t CORVELLA_CALL Info_Versao(void) {
-    return corvella::Serialized(int32_t{307}, [] { return int32_t{307}; });
 }
 
 }  // extern "C"

@@ -1,7 +1,10 @@
 // The per-type statistics table appended to the log file when a session ends.
+#include "statistics_report.h"
+
 #include <cmath>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "output_files.h"
 #include "platform.h"
 #include "texts.h"
 

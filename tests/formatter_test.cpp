@@ -1,6 +1,10 @@
 // The field formatter: clean, cut to width with an observation, close with
 // "|" and log the value before and after.
-#include "Unit_Validacao_FCI.h"
+#include "formatter.h"
+
+#include "context.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

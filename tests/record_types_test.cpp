@@ -1,6 +1,9 @@
 // The record table: the layout's record types in file order with their
 // rules, and the session's counters that follow it.
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "formatter.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

@@ -9,7 +9,10 @@
 #include <valgrind/valgrind.h>
 #endif
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "formatter.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

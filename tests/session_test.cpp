@@ -1,6 +1,9 @@
 // Starting a session: directory and reference-file checks, replaced output
 // files, the session guard and the version.
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "formatter.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

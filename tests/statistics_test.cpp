@@ -1,8 +1,11 @@
 // The statistics report written to log.txt when a session ends.
 #include <algorithm>
 
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "formatter.h"
+#include "output_files.h"
 #include "platform.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

@@ -8,6 +8,8 @@
 #include <span>
 
 #include "context.h"
+#include "formatter.h"
+#include "output_files.h"
 #include "record_table.h"
 
 namespace corvella {

@@ -1,5 +1,8 @@
 // Appending accepted lines to the FCI file and diagnostics to the error file.
-#include "Unit_Validacao_FCI.h"
+#include "context.h"
+#include "formatter.h"
+#include "output_files.h"
+#include "statistics_report.h"
 #include "test_support.h"
 
 namespace corvella_test {

@@ -1,4 +1,4 @@
-#include "record_writer.h"
+#include "record_protocol.h"
 
 #include <algorithm>
 

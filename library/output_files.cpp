@@ -1,6 +1,8 @@
 // The two ends of every record: an accepted line goes to the FCI file, a
 // rejected record's log and reasons go to the error file (and to the host's
 // diagnostics handler).
+#include "output_files.h"
+
 #include "context.h"
 #include "texts.h"
 

@@ -1,0 +1,16 @@
+// The reference tables of the input folder, read once per session and
+// again when a file changes.
+#pragma once
+
+#include <string_view>
+
+namespace corvella {
+
+// Reference tables are cached per session; the cache goes with the session.
+enum TableIndex { kCfopTable, kNcmTable, kPaisTable, kMunicipioTable, kTableCount };
+void DropReferenceTables();
+// What the reference validators answer for argument (a code followed by one
+// separator character), for a caller that holds the library's lock.
+bool ReferenceCodeExists(TableIndex table, std::string_view argument);
+
+}  // namespace corvella
