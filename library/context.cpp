@@ -30,12 +30,12 @@ bool RequireSession() {
 }
 
 void Record::Clear() noexcept {
-    code = {};
+    Code = {};
     RecordLog.clear();
     ErrorList.clear();
     ObservationList.clear();
-    line.clear();
-    fields.clear();
+    Line.clear();
+    Fields.clear();
 }
 
 RecordLease::RecordLease() {

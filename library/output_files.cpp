@@ -39,17 +39,17 @@ bool AppendForSession(const std::string& path, std::string_view text) {
 }  // namespace
 
 std::string LogLineText(const LogLine& line) {
-    if (line.header) return std::string(line.label);
+    if (line.Header) return std::string(line.Label);
     std::string text;
-    const std::size_t label_size = std::max(line.label.size(), line.label_width);
-    text.reserve(1 + label_size + 1 + line.received.size() + 4 + line.formatted.size());
+    const std::size_t label_size = std::max(line.Label.size(), line.LabelWidth);
+    text.reserve(1 + label_size + 1 + line.Received.size() + 4 + line.Formatted.size());
     text += '\t';
-    text += line.label;
-    text.append(label_size - line.label.size(), ' ');
+    text += line.Label;
+    text.append(label_size - line.Label.size(), ' ');
     text += '\t';
-    text += line.received;
+    text += line.Received;
     text += " -> ";
-    text += line.formatted;
+    text += line.Formatted;
     return text;
 }
 
@@ -69,7 +69,7 @@ void WriteErrorEntry(const Record& record, const std::string& entry, std::int32_
     if (context.diagnostics_handler == nullptr) return;
     // The entry as written, without the CR LF that ends its last line.
     const std::string text = entry.substr(0, entry.size() - 2);
-    const std::string code(record.code);
+    const std::string code(record.Code);
     context.diagnostics_handler(code.c_str(), result, text.c_str(), context.diagnostics_context);
 }
 
@@ -97,7 +97,7 @@ bool AppendLinesToFile(const std::string& path, const TextList& lines) {
 
 bool AcceptLine(Record& record, std::string_view line) {
     const SessionState& session = Session();
-    std::string& bytes = record.line;
+    std::string& bytes = record.Line;
     if (bytes.data() != line.data()) bytes.assign(line);
     bytes += "\r\n";
     const bool written = AppendForSession(session.FciPath, bytes);

@@ -17,11 +17,11 @@ using TextList = std::vector<std::string>;
 // Kept as views, so that an accepted record without observations never
 // builds its log text; LogLineText makes the text when an entry needs it.
 struct LogLine {
-    std::string_view label;  // the whole line for a header
-    std::size_t label_width = 0;
-    std::string_view received;
-    std::string_view formatted;
-    bool header = false;
+    std::string_view Label;  // the whole line for a header
+    std::size_t LabelWidth = 0;
+    std::string_view Received;
+    std::string_view Formatted;
+    bool Header = false;
 };
 std::string LogLineText(const LogLine& line);
 
@@ -31,12 +31,12 @@ std::string LogLineText(const LogLine& line);
 // the next, so that an accepted record without observations allocates
 // nothing.
 struct Record {
-    std::string_view code;  // for the host's diagnostics handler
+    std::string_view Code;  // for the host's diagnostics handler
     std::vector<LogLine> RecordLog;
     TextList ErrorList;        // errors: any entry rejects the record
     TextList ObservationList;  // warnings: never reject the record
-    std::string line;
-    std::vector<std::string_view> fields;  // the formatted fields, views of line
+    std::string Line;
+    std::vector<std::string_view> Fields;  // the formatted fields, views of Line
 
     // Empties the lists; buffers keep their capacity.
     void Clear() noexcept;

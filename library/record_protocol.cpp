@@ -17,10 +17,11 @@ std::string OneOnlyMessage(std::string_view code) {
     return message;
 }
 
-void ApplyOncePerFile(Record& record, const RecordType& type, const RecordTypeEntry& entry) {
-    if (type.once == OncePerFile::No || entry.OkCount <= 0) return;
-    TextList& target = type.once == OncePerFile::Observe ? record.ObservationList : record.ErrorList;
-    target.push_back(OneOnlyMessage(type.code));
+void ApplyOccurrenceRule(Record& record, const RecordType& type, const RecordTypeEntry& entry) {
+    if (type.Occurrence == OccurrenceRule::Any || entry.OkCount <= 0) return;
+    TextList& target =
+        type.Occurrence == OccurrenceRule::OneNoted ? record.ObservationList : record.ErrorList;
+    target.push_back(OneOnlyMessage(type.Code));
 }
 
 // Counts the outcome and hands the record to one of the two ends. A line
@@ -29,7 +30,7 @@ void ApplyOncePerFile(Record& record, const RecordType& type, const RecordTypeEn
 std::int32_t Decide(Record& record, RecordTypeEntry& entry) {
     if (!record.ObservationList.empty()) ++entry.ObsCount;
     if (record.ErrorList.empty()) {
-        if (AcceptLine(record, record.line)) {
+        if (AcceptLine(record, record.Line)) {
             ++entry.OkCount;
             return 0;
         }
@@ -46,36 +47,36 @@ std::int32_t WriteRecordSerialized(const RecordLayout& layout,
     const RecordType& type = kRecordTypes[layout.type];
     RecordLease lease;
     Record& record = *lease;
-    record.code = type.code;
-    if (!type.log_header.empty()) record.RecordLog.push_back(LogLine{type.log_header, 0, {}, {}, true});
+    record.Code = type.Code;
+    if (!type.LogHeader.empty()) record.RecordLog.push_back(LogLine{type.LogHeader, 0, {}, {}, true});
 
     // The line is built in place: "|code|", then each field formatted
     // straight after the previous one. Sized once for the longest it can
     // be, so that the views of the fields stay valid.
-    const std::size_t count = type.fields.size();
-    std::size_t room = type.code.size() + 2;
+    const std::size_t count = type.Fields.size();
+    std::size_t room = type.Code.size() + 2;
     auto value = values.begin();
     for (std::size_t i = 0; i < count; ++i) room += (value != values.end() ? (value++)->size() : 0) + 1;
-    std::string& line = record.line;
+    std::string& line = record.Line;
     line.reserve(room + 2);  // and the CR LF that AcceptLine adds, in place
     line.resize(room);
     char* out = line.data();
     *out++ = '|';
-    out = std::copy(type.code.begin(), type.code.end(), out);
+    out = std::copy(type.Code.begin(), type.Code.end(), out);
     *out++ = '|';
     value = values.begin();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view received = value != values.end() ? *value++ : std::string_view{};
         const std::string_view formatted =
-            FormatField(record, received, out, type.fields[i], type.label_width);
-        record.fields.push_back(formatted);
+            FormatField(record, received, out, type.Fields[i], type.LabelWidth);
+        record.Fields.push_back(formatted);
         out += formatted.size();
     }
     line.resize(static_cast<std::size_t>(out - line.data()));
-    const FormattedFields fields(record.fields);
+    const FormattedFields fields(record.Fields);
 
     RecordTypeEntry& entry = Session().RecordTypes[layout.type];
-    ApplyOncePerFile(record, type, entry);
+    ApplyOccurrenceRule(record, type, entry);
     if (layout.checks != nullptr) layout.checks(record, fields);
     return Decide(record, entry);
 }
@@ -84,10 +85,10 @@ std::int32_t WriteRecordSerialized(const RecordLayout& layout,
 
 std::string_view FormatField(Record& record, std::string_view value, char* out, const FieldLayout& field,
                              std::size_t label_width) {
-    if (field.format == FieldFormat::Text) {
-        return FormatTextField(record, value, out, field.width, field.label, label_width);
+    if (field.Format == FieldFormat::Text) {
+        return FormatTextField(record, value, out, field.Width, field.Label, label_width);
     }
-    return FormatNumericField(record, value, out, static_cast<std::uint8_t>(field.width), field.label,
+    return FormatNumericField(record, value, out, static_cast<std::uint8_t>(field.Width), field.Label,
                               label_width);
 }
 

@@ -99,11 +99,11 @@ void ObserveMissingMandatoryTypes(Record& record, FormattedFields) {
     const RecordTypeTable& table = Session().RecordTypes;
     for (std::size_t i = 0; i < kRecordTypeCount; ++i) {
         const RecordType& type = kRecordTypes[i];
-        if (type.code == "9999" || !type.mandatory || table[i].OkCount != 0) continue;
+        if (type.Code == "9999" || !type.Mandatory || table[i].OkCount != 0) continue;
         std::string note = "-";
         note += std::to_string(NoteNumber(i));
         note += " Registro";
-        note += type.code;
+        note += type.Code;
         note += texts::kMandatoryMiddle;
         record.ObservationList.push_back(std::move(note));
     }
@@ -146,9 +146,9 @@ void AddTypeLine(Record& record, const RecordTypeEntry& entry, const std::string
     const RecordType& type = kRecordTypes[k9900];
     storage.resize(entry.Code.size() + count_text.size() + 2);
     const std::string_view code =
-        FormatField(record, entry.Code, storage.data(), type.fields[0], type.label_width);
+        FormatField(record, entry.Code, storage.data(), type.Fields[0], type.LabelWidth);
     const std::string_view count =
-        FormatField(record, count_text, storage.data() + code.size(), type.fields[1], type.label_width);
+        FormatField(record, count_text, storage.data() + code.size(), type.Fields[1], type.LabelWidth);
     lines.bytes += "|9900|";
     lines.bytes += code;
     lines.bytes += count;
@@ -156,7 +156,7 @@ void AddTypeLine(Record& record, const RecordTypeEntry& entry, const std::string
     ++lines.count;
     if (!record.ObservationList.empty()) {
         Record observed;
-        observed.code = record.code;
+        observed.Code = record.Code;
         observed.RecordLog.assign(record.RecordLog.begin() + static_cast<std::ptrdiff_t>(entry_start),
                                   record.RecordLog.end());
         observed.ObservationList = record.ObservationList;
@@ -182,8 +182,8 @@ std::int32_t WriteRecordTypeRegister() {
     SessionState& session = Session();
     RecordLease lease;
     Record& record = *lease;
-    record.code = kRecordTypes[k9900].code;
-    record.RecordLog.push_back(LogLine{kRecordTypes[k9900].log_header, 0, {}, {}, true});
+    record.Code = kRecordTypes[k9900].Code;
+    record.RecordLog.push_back(LogLine{kRecordTypes[k9900].LogHeader, 0, {}, {}, true});
     RecordTypeEntry& self = session.RecordTypes[k9900];
 
     std::vector<std::size_t> counted;

@@ -104,7 +104,7 @@ std::int32_t StartSession(std::string_view given_output_dir, std::string_view gi
 void SetUpRecordTypeTable() {
     RecordTypeTable& table = Session().RecordTypes;
     for (std::size_t i = 0; i < kRecordTypeCount; ++i)
-        table[i] = RecordTypeEntry{std::string(kRecordTypes[i].code)};
+        table[i] = RecordTypeEntry{std::string(kRecordTypes[i].Code)};
 }
 
 }  // namespace corvella

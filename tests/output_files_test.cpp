@@ -1,7 +1,8 @@
 // Appending accepted lines to the FCI file and diagnostics to the error file.
+#include "output_files.h"
+
 #include "context.h"
 #include "formatter.h"
-#include "output_files.h"
 #include "statistics_report.h"
 #include "test_support.h"
 
@@ -13,7 +14,7 @@ using RecordOutput = LibraryTest;
 
 corvella::Record PrepareRecord(std::vector<std::string> errors, std::vector<std::string> observations) {
     corvella::Record record;
-    record.code = "0001";
+    record.Code = "0001";
     record.RecordLog = {corvella::LogLine{"REGISTRO TESTE", 0, {}, {}, true},
                         corvella::LogLine{"Campo", 0, "x", "x|", false}};
     record.ErrorList = std::move(errors);

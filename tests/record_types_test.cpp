@@ -10,29 +10,29 @@ namespace corvella_test {
 namespace {
 
 using RecordTypes = LibraryTest;
-using corvella::OncePerFile;
+using corvella::OccurrenceRule;
 
 TEST_F(RecordTypes, LayoutInFileOrderWithItsRules) {
     struct Row {
         const char* code;
         char block;
-        OncePerFile once;
+        OccurrenceRule occurrence;
         bool mandatory;
         bool computed;
         std::size_t host_fields;
     };
     const Row rows[] = {
-        {"0000", '0', OncePerFile::Reject, true, false, 3},
-        {"0001", '0', OncePerFile::Reject, true, false, 1},
-        {"0010", '0', OncePerFile::Reject, false, false, 7},
-        {"0990", '0', OncePerFile::Reject, true, true, 0},
-        {"5001", '5', OncePerFile::Reject, true, false, 0},
-        {"5020", '5', OncePerFile::No, false, false, 8},
-        {"5990", '5', OncePerFile::Reject, true, true, 0},
-        {"9001", '9', OncePerFile::Reject, true, false, 0},
-        {"9900", '9', OncePerFile::No, false, true, 0},
-        {"9990", '9', OncePerFile::Reject, true, true, 0},
-        {"9999", '9', OncePerFile::Observe, true, true, 0},
+        {"0000", '0', OccurrenceRule::One, true, false, 3},
+        {"0001", '0', OccurrenceRule::One, true, false, 1},
+        {"0010", '0', OccurrenceRule::One, false, false, 7},
+        {"0990", '0', OccurrenceRule::One, true, true, 0},
+        {"5001", '5', OccurrenceRule::One, true, false, 0},
+        {"5020", '5', OccurrenceRule::Any, false, false, 8},
+        {"5990", '5', OccurrenceRule::One, true, true, 0},
+        {"9001", '9', OccurrenceRule::One, true, false, 0},
+        {"9900", '9', OccurrenceRule::Any, false, true, 0},
+        {"9990", '9', OccurrenceRule::One, true, true, 0},
+        {"9999", '9', OccurrenceRule::OneNoted, true, true, 0},
     };
     ASSERT_EQ(corvella::kRecordTypeCount, std::size(rows));
     Start();
@@ -42,9 +42,9 @@ TEST_F(RecordTypes, LayoutInFileOrderWithItsRules) {
         ASSERT_EQ(corvella::RecordTypeIndex(row.code), i);
         const corvella::RecordType& type = corvella::kRecordTypes[i];
         EXPECT_EQ(type.Block(), row.block);
-        EXPECT_EQ(type.once, row.once);
-        EXPECT_EQ(type.mandatory, row.mandatory);
-        EXPECT_EQ(type.computed, row.computed);
+        EXPECT_EQ(type.Occurrence, row.occurrence);
+        EXPECT_EQ(type.Mandatory, row.mandatory);
+        EXPECT_EQ(type.Computed, row.computed);
         EXPECT_EQ(type.HostFields().size(), row.host_fields);
         const corvella::RecordTypeEntry& entry = corvella::Session().RecordTypes[i];
         EXPECT_EQ(entry.Code, row.code);

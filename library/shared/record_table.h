@@ -26,9 +26,9 @@ constexpr bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == ','
 enum class FieldFormat { Text, Numeric };
 
 struct FieldLayout {
-    FieldFormat format;
-    int width;               // characters kept in the file, without the closing "|"
-    std::string_view label;  // Windows-1252; padded with blanks to the record's label width
+    FieldFormat Format;
+    int Width;               // characters kept in the file, without the closing "|"
+    std::string_view Label;  // Windows-1252; padded with blanks to the record's label width
 };
 
 // The fields a host passes to each writer, in argument order; the closing
@@ -88,50 +88,52 @@ inline constexpr FieldLayout k9900Fields[] = {
 };
 
 // How many records of a type one file may hold.
-enum class OncePerFile {
-    No,       // any number
-    Reject,   // a second accepted record is refused
-    Observe,  // a second record is written with a note
+enum class OccurrenceRule {
+    Any,       // "V": any number
+    One,       // "1": a second accepted record is refused
+    OneNoted,  // "1": a second record is written with a note
 };
 
+// The facts of one record type. Members are named as the session's data
+// are (Code, OkCount, ...): the layout's own names.
 struct RecordType {
-    std::string_view code;
-    std::string_view log_header;  // first line of the record's log; empty for none
-    std::size_t label_width;      // log labels are padded with blanks to this width
+    std::string_view Code;
+    std::string_view LogHeader;  // first line of the record's log; empty for none
+    std::size_t LabelWidth;      // log labels are padded with blanks to this width
     // The record's fields in order: given by the host in the writer's
-    // arguments, or computed by the library (computed below).
-    std::span<const FieldLayout> fields;
-    OncePerFile once;
-    bool mandatory;  // the file needs at least one
-    bool computed;   // the library computes the values: the writer takes none
+    // arguments, or computed by the library (Computed below).
+    std::span<const FieldLayout> Fields;
+    OccurrenceRule Occurrence;
+    bool Mandatory;  // the file needs at least one
+    bool Computed;   // the library computes the values: the writer takes none
 
-    constexpr char Block() const { return code.front(); }
+    constexpr char Block() const { return Code.front(); }
     // The fields a host passes to the writer.
     constexpr std::span<const FieldLayout> HostFields() const {
-        return computed ? std::span<const FieldLayout>{} : fields;
+        return Computed ? std::span<const FieldLayout>{} : Fields;
     }
 };
 
 // Every record type of the layout, in file order.
 inline constexpr RecordType kRecordTypes[] = {
-    {"0000", "REGISTRO 0000 LFPD", 50, k0000Fields, OncePerFile::Reject, true, false},
-    {"0001", "REGISTRO 0001", 37, k0001Fields, OncePerFile::Reject, true, false},
-    {"0010", "REGISTRO 0010", 38, k0010Fields, OncePerFile::Reject, false, false},
-    {"0990", "REGISTRO 0990", 39, k0990Fields, OncePerFile::Reject, true, true},
-    {"5001", " REGISTRO 5001", 0, {}, OncePerFile::Reject, true, false},
-    {"5020", " REGISTRO 5020", 80, k5020Fields, OncePerFile::No, false, false},
-    {"5990", "REGISTRO 5990", 39, k5990Fields, OncePerFile::Reject, true, true},
-    {"9001", " REGISTRO 9001", 0, {}, OncePerFile::Reject, true, false},
-    {"9900", " REGISTRO 9900", 57, k9900Fields, OncePerFile::No, false, true},
-    {"9990", " REGISTRO 9990", 38, k9990Fields, OncePerFile::Reject, true, true},
-    {"9999", "", 46, k9999Fields, OncePerFile::Observe, true, true},
+    {"0000", "REGISTRO 0000 LFPD", 50, k0000Fields, OccurrenceRule::One, true, false},
+    {"0001", "REGISTRO 0001", 37, k0001Fields, OccurrenceRule::One, true, false},
+    {"0010", "REGISTRO 0010", 38, k0010Fields, OccurrenceRule::One, false, false},
+    {"0990", "REGISTRO 0990", 39, k0990Fields, OccurrenceRule::One, true, true},
+    {"5001", " REGISTRO 5001", 0, {}, OccurrenceRule::One, true, false},
+    {"5020", " REGISTRO 5020", 80, k5020Fields, OccurrenceRule::Any, false, false},
+    {"5990", "REGISTRO 5990", 39, k5990Fields, OccurrenceRule::One, true, true},
+    {"9001", " REGISTRO 9001", 0, {}, OccurrenceRule::One, true, false},
+    {"9900", " REGISTRO 9900", 57, k9900Fields, OccurrenceRule::Any, false, true},
+    {"9990", " REGISTRO 9990", 38, k9990Fields, OccurrenceRule::One, true, true},
+    {"9999", "", 46, k9999Fields, OccurrenceRule::OneNoted, true, true},
 };
 inline constexpr std::size_t kRecordTypeCount = std::size(kRecordTypes);
 
 // The position of code in kRecordTypes; nothing for a code the layout lacks.
 constexpr std::optional<std::size_t> RecordTypeIndex(std::string_view code) {
     for (std::size_t i = 0; i < kRecordTypeCount; ++i) {
-        if (kRecordTypes[i].code == code) return i;
+        if (kRecordTypes[i].Code == code) return i;
     }
     return std::nullopt;
 }

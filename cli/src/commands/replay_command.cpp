@@ -108,12 +108,12 @@ std::size_t OrderOf(const std::string& code) {
 
 bool Mandatory(const std::string& code) {
     const RecordType* type = FindRecordType(code);
-    return type != nullptr && type->layout->mandatory;
+    return type != nullptr && type->layout->Mandatory;
 }
 
 bool RepeatsFreely(const std::string& code) {
     const RecordType* type = FindRecordType(code);
-    return type != nullptr && type->layout->once == corvella::OncePerFile::No;
+    return type != nullptr && type->layout->Occurrence == corvella::OccurrenceRule::Any;
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {

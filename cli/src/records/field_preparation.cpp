@@ -23,7 +23,7 @@ std::string LibraryCleanText(std::string_view value) {
 
 PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding) {
     PreparedField field;
-    if (layout.format == FieldFormat::Numeric) {
+    if (layout.Format == FieldFormat::Numeric) {
         field.bytes = std::string(value);
         return field;
     }

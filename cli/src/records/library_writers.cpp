@@ -44,7 +44,7 @@ constexpr CodeAndWriter kWriters[] = {
 constexpr bool WritersFollowTheTable() {
     if (std::size(kWriters) != corvella::kRecordTypeCount) return false;
     for (std::size_t i = 0; i < corvella::kRecordTypeCount; ++i) {
-        if (kWriters[i].code != corvella::kRecordTypes[i].code) return false;
+        if (kWriters[i].code != corvella::kRecordTypes[i].Code) return false;
     }
     return true;
 }
@@ -54,7 +54,7 @@ constexpr std::array<RecordType, corvella::kRecordTypeCount> BuildTypes() {
     std::array<RecordType, corvella::kRecordTypeCount> types{};
     for (std::size_t i = 0; i < corvella::kRecordTypeCount; ++i) {
         const corvella::RecordType& layout = corvella::kRecordTypes[i];
-        types[i] = RecordType{layout.code, layout.HostFields(), layout.computed, &layout, kWriters[i].write};
+        types[i] = RecordType{layout.Code, layout.HostFields(), layout.Computed, &layout, kWriters[i].write};
     }
     return types;
 }

@@ -18,7 +18,7 @@ using corvella::FieldFormat;
 using corvella::FieldLayout;
 
 // A field's width as a byte count.
-inline std::size_t WidthOf(const FieldLayout& layout) { return static_cast<std::size_t>(layout.width); }
+inline std::size_t WidthOf(const FieldLayout& layout) { return static_cast<std::size_t>(layout.Width); }
 
 struct RecordType {
     std::string_view code;

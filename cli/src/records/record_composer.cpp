@@ -46,7 +46,7 @@ class RecordComposer {
   private:
     std::string Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
                         const std::string& name) {
-        if (layout.format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
+        if (layout.Format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
             out_.problems.push_back(where + ": " + name + " \"" + value + "\" is longer than its field (" +
                                     std::to_string(WidthOf(layout)) + " characters)");
         }
