@@ -1,4 +1,4 @@
-/* The README's session in C, linked against the library as a C program
+/* The C session of docs/hosts.md, linked against the library as a C program
  * would be, followed by a byte-for-byte check of what it left in the output
  * directory. The environment's decimal separator is "." (LC_ALL=C).
  *
@@ -17,7 +17,7 @@ static void CORVELLA_CALL show(const char *text, void *context) {
     fprintf(stderr, "corvella: %s\n", text); /* Windows-1252 text */
 }
 
-/* The session exactly as the README shows it; 1 when a record was rejected. */
+/* The session exactly as docs/hosts.md shows it; 1 when a record was rejected. */
 static int write_fci_file(const char *output_dir, const char *input_dir) {
     int rejected = 0;
     Define_Mensagens_FCI(show, NULL);

@@ -5,12 +5,6 @@
 
 const STORAGE_KEY = "corvella.company";
 const PHASES = {checking: "Verificando a planilha", writing: "Gravando o arquivo FCI"};
-const DOWNLOADS = [
-  ["FCI.txt", "Baixar FCI.txt", "o arquivo FCI"],
-  ["erro.txt", "Baixar erro.txt", "os registros rejeitados e os avisos da biblioteca"],
-  ["log.txt", "Baixar log.txt", "as estatísticas por registro"],
-  ["warnings.txt", "Baixar warnings.txt", "os avisos sobre a planilha, com as linhas"],
-];
 
 const form = document.getElementById("generate-form");
 const fileInput = document.getElementById("items-file");
@@ -133,11 +127,11 @@ function showResult(message) {
   // The command line's summary, without its list of file paths (the
   // files are the downloads above).
   $("summary").textContent = message.stdout.split("\nFiles:\n")[0].trimEnd();
-  for (const [name, label, description] of DOWNLOADS) {
-    if (message.files[name]) addDownload(name, label, description, message.files[name]);
+  for (const {name, about} of OUTPUT_FILES) {
+    if (message.files[name]) addDownload(name, "Baixar " + name, about, message.files[name]);
   }
-  if (message.files["warnings.txt"]) {
-    const text = new TextDecoder("utf-8").decode(message.files["warnings.txt"]);
+  if (message.files[WARNINGS_FILE]) {
+    const text = new TextDecoder("utf-8").decode(message.files[WARNINGS_FILE]);
     const count = text.split("\n").filter((line) => line !== "").length;
     $("warnings-title").textContent = "Avisos (" + count + ")";
     $("warnings").textContent = text;

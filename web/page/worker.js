@@ -4,14 +4,13 @@
 // nothing of one run is left for the next.
 "use strict";
 
-importScripts("corvella-engine.js");
+importScripts("files.js", "corvella-engine.js");
 
 // The command line's option for each company field of the form.
 const COMPANY_OPTIONS = {
   cnpj: "--cnpj", name: "--name", state_registration: "--state-registration", address: "--address",
   cep: "--cep", municipality: "--municipality", uf: "--uf", layout: "--layout",
 };
-const OUTPUT_FILES = ["FCI.txt", "erro.txt", "log.txt", "warnings.txt"];
 const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
 
 function argumentsFor(request) {
@@ -36,7 +35,7 @@ function putFile(engine, path, bytes) {
 // The output files the run wrote, as bytes.
 function readOutputs(engine) {
   const files = {};
-  for (const name of OUTPUT_FILES) {
+  for (const {name} of OUTPUT_FILES) {
     const path = "/out/" + name;
     const size = engine.ccall("corvella_web_file_size", "number", ["string"], [path]);
     if (size < 0) continue;  // not written in this run

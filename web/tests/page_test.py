@@ -248,7 +248,7 @@ class Page(unittest.TestCase):
         self.open_page()
         loading = list(RecordingProxy.requests)
         # The proxy sees the page's requests and its worker's.
-        for name in ("index.html", "app.js", "worker.js", "corvella-engine.js"):
+        for name in ("index.html", "files.js", "app.js", "worker.js", "corvella-engine.js"):
             self.assertIn("http://%s/%s" % (SITE_HOST, name), loading)
         RecordingProxy.requests.clear()
         self.fill_company()

@@ -1,0 +1,12 @@
+// The files a run writes, in the order the page offers them for download:
+// the library's three and the command line's list of warnings. The page and
+// its worker take the names from here.
+"use strict";
+
+const OUTPUT_FILES = [
+  {name: "FCI.txt", about: "o arquivo FCI"},
+  {name: "erro.txt", about: "os registros rejeitados e os avisos da biblioteca"},
+  {name: "log.txt", about: "as estatísticas por registro"},
+  {name: "warnings.txt", about: "os avisos sobre a planilha, com as linhas", warnings: true},
+];
+const WARNINGS_FILE = OUTPUT_FILES.find((file) => file.warnings).name;
