@@ -16,16 +16,16 @@ bool IsWorkbook(std::string_view bytes) {
 }
 
 // Reads up to kChunk bytes after carry (the start of a character the last
-// read split). Gives what was read; at the end of the file carry is added
-// as it is.
-std::string ReadChunk(std::FILE* file, std::string& carry) {
-    std::string bytes = std::move(carry);
+// read split) into bytes, whose memory is kept from one read to the next:
+// a fresh megabyte per read would cost the system's page faults every time.
+// At the end of the file carry is added as it is.
+void ReadChunk(std::FILE* file, std::string& carry, std::string& bytes) {
+    bytes.assign(carry);
     carry.clear();
     const std::size_t before = bytes.size();
     bytes.resize(before + kChunk);
     const std::size_t got = std::fread(bytes.data() + before, 1, kChunk, file);
     bytes.resize(before + got);
-    return bytes;
 }
 
 // How many bytes at the end of bytes start a UTF-8 character that goes on
@@ -56,8 +56,9 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
     // First pass: what the bytes are.
     bool bom = false, non_ascii = false, utf8 = true, first = true;
     std::string carry;
+    std::string& bytes = stream->buffer_;
     for (;;) {
-        const std::string bytes = ReadChunk(stream->file_, carry);
+        ReadChunk(stream->file_, carry, bytes);
         if (bytes.empty()) break;
         if (first) {
             if (IsWorkbook(bytes)) {
@@ -103,7 +104,8 @@ bool TextStream::Rewind() {
 }
 
 OrFailure<bool> TextStream::Next(std::string& piece) {
-    std::string bytes = ReadChunk(file_, carry_);
+    std::string& bytes = buffer_;
+    ReadChunk(file_, carry_, bytes);
     if (std::ferror(file_)) return Failure{path_.string() + ": cannot be read"};
     if (bytes.empty()) return false;
     consumed_ += bytes.size();
@@ -141,7 +143,11 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
                             " is not UTF-8 (the file looks like Windows-1252: leave out --input-encoding "
                             "and corvella reads it as such)");
         }
-        piece.assign(text);
+        if (text.size() == bytes.size()) {
+            piece.swap(bytes);  // the piece's old memory serves the next read
+        } else {
+            piece.assign(text);
+        }
     } else {
         auto converted = Cp1252BytesToUtf8(text);
         if (const auto* offset = std::get_if<std::size_t>(&converted)) {

@@ -51,6 +51,7 @@ class TextStream {
     std::uintmax_t size_ = 0;
     std::uintmax_t consumed_ = 0;
     std::string carry_;     // bytes of a character split by the last read
+    std::string buffer_;    // the last read; its memory serves the next
     std::size_t line_ = 1;  // of the text handed over so far, for messages
     std::size_t column_ = 1;
     bool at_start_ = true;
