@@ -15,7 +15,7 @@ QString ResolveAll(QLibrary& library, LibraryFunctions& functions) {
 #define DEMO_RESOLVE_FUNCTION(name)                                                      \
     functions.name = reinterpret_cast<decltype(functions.name)>(library.resolve(#name)); \
     if (functions.name == nullptr) return QStringLiteral(#name);
-    DEMO_LIBRARY_FUNCTIONS(DEMO_RESOLVE_FUNCTION)
+    CORVELLA_EXPORTS(DEMO_RESOLVE_FUNCTION)
 #undef DEMO_RESOLVE_FUNCTION
     return {};
 }

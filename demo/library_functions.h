@@ -11,44 +11,13 @@
 
 #include "corvella.h"  // the functions' types and calling convention only
 
-// Every export the window calls, in the order the header declares them.
-#define DEMO_LIBRARY_FUNCTIONS(X) \
-    X(Inicia_FCI)                 \
-    X(Finaliza_FCI)               \
-    X(Info_Versao)                \
-    X(Define_Mensagens_FCI)       \
-    X(Registro0000)               \
-    X(Registro0001)               \
-    X(Registro0010)               \
-    X(Registro0990)               \
-    X(Registro5001)               \
-    X(Registro5020)               \
-    X(Registro5990)               \
-    X(Registro9001)               \
-    X(Registro9900)               \
-    X(Registro9990)               \
-    X(Registro9999)               \
-    X(vCPF)                       \
-    X(vCNPJ)                      \
-    X(vUF)                        \
-    X(vCEP)                       \
-    X(vCod_Leiaute)               \
-    X(vInd_tipo_transporte)       \
-    X(vInd_origem_processo)       \
-    X(vInd_origem)                \
-    X(vInd_tipo_operacao)         \
-    X(vMovimento)                 \
-    X(vInscEst)                   \
-    X(vCOD_CFOP)                  \
-    X(vCOD_NCM)                   \
-    X(vCOD_PAIS)                  \
-    X(vCod_Municipio)
+#include "corvella_exports.h"  // CORVELLA_EXPORTS: every export of corvella.def
 
 namespace demo {
 
 struct LibraryFunctions {
 #define DEMO_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    DEMO_LIBRARY_FUNCTIONS(DEMO_DECLARE_FUNCTION)
+    CORVELLA_EXPORTS(DEMO_DECLARE_FUNCTION)
 #undef DEMO_DECLARE_FUNCTION
 };
 

@@ -11,40 +11,7 @@
 
 #include "corvella.h"  // only for the function types and the calling convention
 
-// Every export of corvella.dll, in the order of corvella.def.
-#define CORVELLA_EXPORTS(X)    \
-    X(Inicia_FCI)              \
-    X(Finaliza_FCI)            \
-    X(Trata_FCI)               \
-    X(Info_Versao)             \
-    X(Define_Mensagens_FCI)    \
-    X(Define_Diagnosticos_FCI) \
-    X(Registro0000)            \
-    X(Registro0001)            \
-    X(Registro0010)            \
-    X(Registro0990)            \
-    X(Registro5001)            \
-    X(Registro5020)            \
-    X(Registro5990)            \
-    X(Registro9001)            \
-    X(Registro9900)            \
-    X(Registro9990)            \
-    X(Registro9999)            \
-    X(vCPF)                    \
-    X(vCNPJ)                   \
-    X(vUF)                     \
-    X(vCEP)                    \
-    X(vCod_Leiaute)            \
-    X(vInd_tipo_transporte)    \
-    X(vInd_origem_processo)    \
-    X(vInd_origem)             \
-    X(vInd_tipo_operacao)      \
-    X(vMovimento)              \
-    X(vInscEst)                \
-    X(vCOD_CFOP)               \
-    X(vCOD_NCM)                \
-    X(vCOD_PAIS)               \
-    X(vCod_Municipio)
+#include "corvella_exports.h"  // CORVELLA_EXPORTS: every export of corvella.def
 
 struct CorvellaApi {
 #define CORVELLA_DECLARE_POINTER(name) decltype(&::name) name = nullptr;

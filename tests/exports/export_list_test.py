@@ -1,8 +1,9 @@
 """The library's exports are listed once, in library/corvella.def; every other
 list of them (the shared library's symbol table, the C header, the Windows
-host's binding table, the Python and Pascal bindings) must name exactly those.
+host's and the demo's table, generated from it, the Python and Pascal
+bindings) must name exactly those.
 
-Usage: export_list_test.py SOURCE_DIR SHARED_LIBRARY
+Usage: export_list_test.py SOURCE_DIR SHARED_LIBRARY GENERATED_EXPORTS_HEADER
 """
 
 import pathlib
@@ -13,6 +14,7 @@ import unittest
 
 SOURCE = pathlib.Path(sys.argv[1])
 LIBRARY = sys.argv[2]
+GENERATED_TABLE = pathlib.Path(sys.argv[3])
 
 
 def def_file_exports():
@@ -40,9 +42,11 @@ class ExportList(unittest.TestCase):
         declared = set(re.findall(r"CORVELLA_API\s+[\w\s\*]+?CORVELLA_CALL\s+(\w+)\s*\(", header))
         self.assertEqual(declared, set(EXPORTS))
 
-    def test_windows_binding_table_follows_the_def_file(self):
-        table = (SOURCE / "hosts/windows/corvella_api.h").read_text()
+    def test_generated_binding_table_follows_the_def_file(self):
+        table = GENERATED_TABLE.read_text()
         self.assertEqual(re.findall(r"X\((\w+)\)", table), EXPORTS)
+        for user in ("hosts/windows/corvella_api.h", "demo/library_functions.h"):
+            self.assertIn('#include "corvella_exports.h"', (SOURCE / user).read_text(), user)
 
     def test_python_binding_declares_every_export(self):
         module = (SOURCE / "hosts/python/corvella.py").read_text()
