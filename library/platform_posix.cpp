@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform.h"
 
@@ -170,6 +171,24 @@ std::optional<off_t> LengthBefore(int file, std::size_t written) {
     return info.st_size - static_cast<off_t>(written);
 }
 
+// After a close that reported a lost write: the append is cut off again
+// when the file still ends with it, and left alone otherwise (the write
+// may never have reached the file, and the lines before it are whole).
+void RemoveAppendedTail(const std::string& path, std::string_view bytes) {
+    const int file = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (file < 0) return;
+    struct stat info {};
+    const auto size = static_cast<off_t>(bytes.size());
+    if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= size) {
+        std::string tail(bytes.size(), '\0');
+        if (pread(file, tail.data(), tail.size(), info.st_size - size) == static_cast<ssize_t>(tail.size()) &&
+            tail == bytes) {
+            CutBack(file, info.st_size - size);
+        }
+    }
+    close(file);
+}
+
 }  // namespace
 
 // One open, one write and one close per append: every record reaches the
@@ -207,15 +226,9 @@ bool AppendBytes(const std::string& path, std::string_view bytes, AppendCheck ch
         if (const auto former = LengthBefore(file, done)) CutBack(file, *former);
     }
     if (close(file) != 0 && ok) {
-        // A network file system may report a lost write only here; the
-        // file then still shows the whole append at its end.
+        // A network file system may report a lost write only here.
         ok = false;
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size >= static_cast<off_t>(bytes.size()) &&
-            truncate(path.c_str(), info.st_size - static_cast<off_t>(bytes.size())) != 0) {
-            // Nothing more can be done; the failure is reported all the same.
-        }
+        RemoveAppendedTail(path, bytes);
     }
     if (!ok && created) unlink(path.c_str());
     return ok;

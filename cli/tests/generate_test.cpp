@@ -224,6 +224,26 @@ TEST(Generate, RowThatWaitedForTheDecimalMarkIsCheckedLikeTheOthers) {
     EXPECT_EQ(lines[1].rfind("|5020|C|", 0), 0u) << lines[1];
 }
 
+// The findings of a row that waited keep their place: warnings in file
+// order, the header's notes told once.
+TEST(Generate, FindingsOfARowThatWaitedKeepTheirPlace) {
+    ScratchDir scratch;
+    const std::string header =
+        "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente;extra\n";
+    const ProgramRun run = Generate(scratch, header + "D;84073490;D;7891234010019;UN;2.000;1.000;50;x\n" +
+                                                 "C;84073490;C;7891234010029;UN;1.234,56;617,28;50,00;y\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warnings = ReadBytes(scratch / "out" / "warnings.txt");
+    const std::size_t line2 = warnings.find("line 2:");
+    const std::size_t line3 = warnings.find("line 3:");
+    ASSERT_NE(line2, std::string::npos) << warnings;
+    ASSERT_NE(line3, std::string::npos) << warnings;
+    EXPECT_LT(line2, line3) << warnings;
+    const std::size_t note = run.err.find("\"extra\"");
+    ASSERT_NE(note, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\"extra\"", note + 1), std::string::npos) << "told twice:\n" << run.err;
+}
+
 TEST(Generate, DecimalSeparatorOptionSettlesAmbiguousValues) {
     struct Case {
         const char* mark;

@@ -416,7 +416,6 @@ TEST(OutputFolder, NewFilesReachTheDiskBeforeTheyReplaceTheOldOnes) {
     ASSERT_EQ(run.status, 1) << run.err;  // one item rejected: all three files are new
     const std::vector<TracedCall> calls = ReadTrace(trace);
 
-    const fs::path out = fs::weakly_canonical(scratch / "out");
     std::size_t last_rename = 0;
     for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) {
         SCOPED_TRACE(name);

@@ -37,6 +37,9 @@ int32_t WriteItem(int number) {
 }
 
 TEST(PlainWrites, EveryLineIsWrittenAndAFifoIsStillRefused) {
+#if !defined(RWF_APPEND)
+    GTEST_SKIP() << "this C library has no positioned append writes: the library never tries them";
+#endif
     SessionDirectories dirs;
     MessageCapture messages;
     ASSERT_EQ(Inicia_FCI(dirs.output.c_str(), dirs.input.c_str()), 0);

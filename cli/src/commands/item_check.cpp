@@ -82,16 +82,27 @@ class CheckPass {
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const PendingRecord& record : composed.records) spool.Put(record);
         for (const ItemWarning& warning : CheckItem(item)) {
-            warnings_.Add(options_.items_file + ": line " + std::to_string(warning.line) + ": " +
-                          warning.message);
+            Warn(options_.items_file + ": line " + std::to_string(warning.line) + ": " + warning.message);
         }
-        for (const std::string& warning : composed.cut_warnings) warnings_.Add(warning);
+        for (const std::string& warning : composed.cut_warnings) Warn(warning);
+    }
+
+    // From the first row that waits for the decimal mark on, warnings wait
+    // in the spool in their place, so that they are reported in file order
+    // once that row is read (nullptr: reported at once).
+    void DeferWarningsTo(RecordSpool* spool) { deferred_to_ = spool; }
+
+    void Warn(const std::string& warning) {
+        if (deferred_to_ != nullptr) {
+            deferred_to_->Put(RecordSpool::Warning{warning});
+        } else {
+            warnings_.Add(warning);
+        }
     }
 
     // The reader's warnings and notes so far, reported and emptied.
     void Report(ItemsResult& result) {
-        for (const InputProblem& warning : result.warnings)
-            warnings_.Add(Where(options_.items_file, warning));
+        for (const InputProblem& warning : result.warnings) Warn(Where(options_.items_file, warning));
         result.warnings.clear();
         for (const std::string& note : result.notes) {
             if (notes_shown_++ < WarningLog::kShownOnTerminal)
@@ -119,6 +130,7 @@ class CheckPass {
     WarningLog& warnings_;
     ItemsCheck& check_;
     std::size_t notes_shown_ = 0;
+    RecordSpool* deferred_to_ = nullptr;
 };
 
 // The rows that waited for the file's decimal mark, read with it now and
@@ -134,19 +146,26 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
         return resolved;
     }
     ItemReader reader(mark, ncm_codes);
+    ItemsResult header_findings;  // told already by the check pass
+    reader.ReadHeader(header, header_findings);
     ItemsResult result;
-    reader.ReadHeader(header, result);
+    pass.DeferWarningsTo(nullptr);
     const RecordType* item_type = FindRecordType("5020");
     RecordSpool::Entry entry;
     std::size_t read = 0;
-    for (; read < entries && spool.Get(item_type, entry); ++read) {
+    while (spool.Get(item_type, entry)) {
+        if (const auto* warning = std::get_if<RecordSpool::Warning>(&entry)) {
+            pass.Warn(warning->text);
+            continue;
+        }
+        ++read;
         if (const auto* record = std::get_if<PendingRecord>(&entry)) {
             resolved->Put(*record);
             ++check.items;
         } else if (auto item = reader.ReadRow(std::get<CsvRow>(entry), result)) {
             pass.Keep(*item, *resolved);
-            pass.Report(result);
         }
+        pass.Report(result);
     }
     pass.Finish(result);
     if (read != entries) {
@@ -167,20 +186,25 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
     const std::string items_name = fs::path(options.items_file).filename().string();
     ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "writing");
     std::size_t items = 0;
+    bool changed = false;
     const auto failure = ForEachRow(
         stream, reader, options.items_file, result, progress,
         [&](const Item& item) {
             FciRecords composed;
             ComposeItem(item, options.encoding, items_name, composed);
+            changed = changed || !composed.problems.empty();
+            if (changed) return;  // nothing unchecked goes to the library
             for (const PendingRecord& record : composed.records) each(record);
             ++items;
             result.notes.clear();
             result.warnings.clear();
         },
-        [](const CsvRow&) {});
+        [&](const CsvRow&) { changed = true; });
     progress.Finish();
     if (failure) return *failure + " (the file changed while it was read)";
-    if (items != check.items) return options.items_file + ": the file changed while it was read";
+    if (changed || !result.problems.empty() || items != check.items) {
+        return options.items_file + ": the file changed while it was read";
+    }
     return std::nullopt;
 }
 
@@ -227,6 +251,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
         },
         [&](const CsvRow& row) {
             check.spool->Put(row);
+            pass.DeferWarningsTo(check.spool.get());
             ++pending;
         });
     progress.Finish();

@@ -33,7 +33,7 @@ bool WarningLog::WriteTo(const std::filesystem::path& file) {
     for (std::size_t got; (got = file_.ReadSome(buffer, sizeof buffer)) > 0;) {
         out.write(buffer, static_cast<std::streamsize>(got));
     }
-    return static_cast<bool>(out.flush());
+    return file_.usable() && static_cast<bool>(out.flush());
 }
 
 }  // namespace corvella::cli

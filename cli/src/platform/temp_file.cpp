@@ -36,12 +36,16 @@ bool TempFile::Rewind() {
     return true;
 }
 
-bool TempFile::Read(char* data, std::size_t size) {
-    return file_ != nullptr && std::fread(data, 1, size, file_) == size;
-}
+bool TempFile::Read(char* data, std::size_t size) { return ReadSome(data, size) == size; }
 
 std::size_t TempFile::ReadSome(char* data, std::size_t size) {
-    return file_ != nullptr ? std::fread(data, 1, size, file_) : 0;
+    if (file_ == nullptr) return 0;
+    const std::size_t got = std::fread(data, 1, size, file_);
+    if (got < size && std::ferror(file_)) {
+        failed_ = true;
+        failure_ = "the temporary file could not be read back";
+    }
+    return got;
 }
 
 }  // namespace corvella::cli

@@ -28,7 +28,8 @@ class TempFile {
     bool Rewind();
     // Exactly size bytes, or false.
     bool Read(char* data, std::size_t size);
-    // Up to size bytes; 0 at the end.
+    // Up to size bytes; 0 at the end, or after a failure to read (usable()
+    // then turns false).
     std::size_t ReadSome(char* data, std::size_t size);
 
   private:

@@ -79,6 +79,12 @@ void RecordSpool::Put(const CsvRow& row) {
     Finish();
 }
 
+void RecordSpool::Put(const Warning& warning) {
+    Begin(kWarning);
+    AddText(warning.text);
+    Finish();
+}
+
 bool RecordSpool::Get(const RecordType* type, Entry& entry) {
     Size size = 0;
     if (!file_.Read(reinterpret_cast<char*>(&size), sizeof size) || size == 0) return false;
@@ -93,6 +99,7 @@ bool RecordSpool::Get(const RecordType* type, Entry& entry) {
         return TakeText(rest, record.label) && TakeTexts(rest, record.fields, type->fields.size()) &&
                rest.empty();
     }
+    if (kind == kWarning) return TakeText(rest, Hold<Warning>(entry).text) && rest.empty();
     if (kind != kRow) return false;
     CsvRow& row = Hold<CsvRow>(entry);
     Size line = 0, count = 0;

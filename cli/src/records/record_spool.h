@@ -20,14 +20,20 @@ namespace corvella::cli {
 
 class RecordSpool {
   public:
-    // A record ready for the library, or a row still to be read.
-    using Entry = std::variant<PendingRecord, CsvRow>;
+    // A warning kept in its place among the items, to be reported in file
+    // order once the rows before it are resolved.
+    struct Warning {
+        std::string text;
+    };
+    // A record ready for the library, a row still to be read, or a warning.
+    using Entry = std::variant<PendingRecord, CsvRow, Warning>;
 
     bool usable() const { return file_.usable(); }
     const std::string& failure() const { return file_.failure(); }
 
     void Put(const PendingRecord& record);
     void Put(const CsvRow& row);
+    void Put(const Warning& warning);
     // Ready to read from the start; false when what was written did not all
     // reach the file.
     bool Rewind() { return file_.Rewind(); }
@@ -37,7 +43,7 @@ class RecordSpool {
 
   private:
     using Size = std::uint64_t;
-    enum Kind : char { kRecord = 'R', kRow = 'P' };
+    enum Kind : char { kRecord = 'R', kRow = 'P', kWarning = 'W' };
 
     void Begin(Kind kind);
     void AddNumber(Size number);
