@@ -39,9 +39,11 @@ class KeySet {
     void Add(std::string_view key) {
         if (key.size() <= kMaxKeyLength) keys_.push_back(Pack(key));
     }
-    // Call once after the last Add.
+    // Call once after the last Add. The tables come sorted by code, and
+    // keys are packed so that their order is the codes' order: the sort is
+    // then only a check.
     void Seal() {
-        std::sort(keys_.begin(), keys_.end());
+        if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
         keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     }
     bool Contains(std::string_view key) const {
@@ -54,9 +56,14 @@ class KeySet {
         std::uint8_t length = 0;  // "12" and "12\0" differ
         auto operator<=>(const Packed&) const = default;
     };
+    // The first character in the highest byte: comparing the numbers
+    // compares the codes character by character.
     static Packed Pack(std::string_view key) {
         Packed packed;
-        if (!key.empty()) std::memcpy(&packed.bytes, key.data(), key.size());
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            packed.bytes |= std::uint64_t{static_cast<unsigned char>(key[i])}
+                            << (8 * (kMaxKeyLength - 1 - i));
+        }
         packed.length = static_cast<std::uint8_t>(key.size());
         return packed;
     }

@@ -51,10 +51,18 @@ std::string_view KeyOf(std::string_view line, std::size_t width, std::string& sc
     return scratch;
 }
 
+// Lines of text, counted with the C library's fast search for LF.
+std::size_t LineCount(std::string_view text) {
+    std::size_t lines = 1;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
+    return lines;
+}
+
 // A data line's key is its first key_width characters.
 KeySet ParseKeys(std::string_view contents, const TableLayout& layout) {
     KeySet keys;
-    keys.Reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+    keys.Reserve(LineCount(contents));
     std::string scratch;
     ForEachReferenceLine(contents, [&](std::string_view line) {
         std::string_view key = KeyOf(line, layout.key_width, scratch);
