@@ -19,15 +19,15 @@ std::string Describe(const fs::path& file, const char* what) {
 
 void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport& report) {
     const fs::path fci = output_folder / files::kFci;
-    const std::map<std::string, std::size_t>& written = report.written;
     const std::map<std::string, std::size_t>& rejected = report.rejected;
 
     std::fprintf(out, "record  written  rejected\n");
     std::size_t total_written = 0;
     std::size_t total_rejected = 0;
-    for (const RecordType& type : RecordTypes()) {
-        const std::string code(type.code);
-        const std::size_t ok = written.contains(code) ? written.at(code) : 0;
+    const std::span<const RecordType> types = RecordTypes();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const std::string code(types[i].code);
+        const std::size_t ok = report.written[i];
         const std::size_t bad = rejected.contains(code) ? rejected.at(code) : 0;
         total_written += ok;
         total_rejected += bad;

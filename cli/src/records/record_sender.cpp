@@ -53,11 +53,11 @@ void CORVELLA_CALL RecordWriter::Receive(const char*, int32_t, const char* entry
 
 bool RecordWriter::Write(const PendingRecord& record) {
     entries_.clear();
-    const std::string code(record.type->code);
     if (record.type->write(record.fields) == 0) {
-        CountWritten(code);
+        CountWritten(*record.type);
         return true;
     }
+    const std::string code(record.type->code);
     ++report_.rejected[code];
     if (report_.rejections.size() < kRejectionsKept) {
         Rejection rejection{code, record.label, {}};
@@ -69,15 +69,16 @@ bool RecordWriter::Write(const PendingRecord& record) {
     return false;
 }
 
-void RecordWriter::CountWritten(const std::string& code) {
-    if (code != "9900") {
-        ++report_.written[code];
+void RecordWriter::CountWritten(const RecordType& type) {
+    const std::size_t index = static_cast<std::size_t>(&type - RecordTypes().data());
+    if (type.code != "9900") {
+        ++report_.written[index];
         return;
     }
     std::size_t other_types = 0;
-    for (const auto& [written_code, lines] : report_.written)
-        other_types += written_code != "9900" && lines > 0;
-    report_.written[code] += corvella::RegisterLineCount(other_types);
+    for (std::size_t i = 0; i < report_.written.size(); ++i)
+        other_types += i != index && report_.written[i] > 0;
+    report_.written[index] += corvella::RegisterLineCount(other_types);
 }
 
 RunReport RunRecords(std::span<const PendingRecord> records, Encoding host_fields, ProgressBar& progress) {

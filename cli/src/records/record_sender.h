@@ -3,6 +3,7 @@
 // the entry it writes to erro.txt, handed over directly).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +36,8 @@ struct Rejection {
 struct RunReport {
     std::vector<Rejection> rejections;            // the first ones, with their reasons
     std::map<std::string, std::size_t> rejected;  // every rejection, per record type
-    std::map<std::string, std::size_t> written;   // lines in FCI.txt, per record type
+    // Lines in FCI.txt per record type, in the order of RecordTypes().
+    std::array<std::size_t, corvella::kRecordTypeCount> written{};
     std::size_t Rejected() const;
 };
 
@@ -54,7 +56,7 @@ class RecordWriter {
 
   private:
     // The lines a written record put into FCI.txt (9900 writes several).
-    void CountWritten(const std::string& code);
+    void CountWritten(const RecordType& type);
     static void CORVELLA_CALL Receive(const char* code, int32_t result, const char* entry, void* context);
 
     Encoding host_fields_;
