@@ -26,7 +26,7 @@ void AddSection(std::string& text, std::string_view heading, const TextList& ite
 
 std::string WriteFailedMessage(const std::string& path) {
     std::string message(texts::kWriteFailed);
-    message += path;
+    message += platform::PathForMessage(path);
     return message;
 }
 
@@ -103,7 +103,7 @@ bool AcceptLine(Record& record, std::string_view line) {
     const bool written = AppendForSession(session.FciPath, bytes);
     if (!written) {
         // The record is refused; its entry tells which record was lost.
-        record.ErrorList.push_back(std::string(texts::kWriteFailedError) + session.FciPath);
+        record.ErrorList.push_back(std::string(texts::kWriteFailedError) + platform::PathForMessage(session.FciPath));
     }
     if (!record.ErrorList.empty() || !record.ObservationList.empty()) {
         WriteErrorEntry(record, BuildErrorEntry(record), written ? 0 : -1);

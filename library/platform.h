@@ -24,6 +24,25 @@ bool EntryExists(const std::string& path);
 // the caller does not learn whether it worked.
 void RemoveFile(const std::string& path);
 
+// The path as the library's Windows-1252 messages show it. On POSIX systems
+// names are UTF-8 bytes: a path that is well-formed UTF-8 is converted, each
+// character Windows-1252 lacks becoming '?', so that a message is one
+// encoding. On Windows, and for bytes that are not UTF-8, the path as given.
+std::string PathForMessage(const std::string& path);
+
+// The text converted from UTF-8 into Windows-1252 ('?' for what it lacks);
+// empty when the text is not well-formed UTF-8.
+std::optional<std::string> Utf8ToWindows1252(std::string_view text);
+
+// A file of a directory found by its name without regard to ASCII case, as
+// Windows finds it. The exact name wins, then the first match in byte order;
+// `other_names` lists the further names that match (empty when one does).
+struct FoundFile {
+    std::string path;  // directory + the name used; directory + name when none
+    std::vector<std::string> other_names;
+};
+FoundFile FindFileIgnoringCase(const std::string& directory_with_separator, std::string_view name);
+
 // The directory as an absolute path, for a directory text that ends with
 // the separator; relative forms are resolved against the current directory.
 // As given when it is absolute already or cannot be resolved.

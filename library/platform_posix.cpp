@@ -1,6 +1,7 @@
 // The platform layer on POSIX systems (Linux, and WebAssembly's in-memory
 // file system under Emscripten): files through open/write/close, messages
 // on stderr, the decimal separator of the environment's numeric locale.
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,9 +12,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <strings.h>
 
 #include "platform.h"
 
@@ -66,6 +69,31 @@ bool EntryExists(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+// Names here are UTF-8 bytes, while the library's texts are Windows-1252.
+std::string PathForMessage(const std::string& path) { return Utf8ToWindows1252(path).value_or(path); }
+
+FoundFile FindFileIgnoringCase(const std::string& directory, std::string_view name) {
+    std::vector<std::string> matches;
+    if (DIR* listing = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view candidate = entry->d_name;
+            if (candidate.size() == name.size() &&
+                strncasecmp(entry->d_name, std::string(name).c_str(), name.size()) == 0 &&
+                FileExists(directory + entry->d_name))
+                matches.emplace_back(candidate);
+        }
+        closedir(listing);
+    }
+    std::sort(matches.begin(), matches.end());
+    auto used = std::find(matches.begin(), matches.end(), name);
+    if (used == matches.end()) used = matches.begin();
+    if (used == matches.end()) return {directory + std::string(name), {}};
+    FoundFile found{directory + *used, {}};
+    for (auto match = matches.begin(); match != matches.end(); ++match)
+        if (match != used) found.other_names.push_back(*match);
+    return found;
+}
 
 std::string AbsoluteDirectory(const std::string& directory) {
     if (!directory.empty() && directory.front() == '/') return directory;

@@ -48,6 +48,14 @@ bool EntryExists(const std::string& path) {
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
+// The host's paths are in the ANSI code page already, as the messages are.
+std::string PathForMessage(const std::string& path) { return path; }
+
+// The file system itself ignores case in names.
+FoundFile FindFileIgnoringCase(const std::string& directory, std::string_view name) {
+    return {directory + std::string(name), {}};
+}
+
 std::string AbsoluteDirectory(const std::string& directory) {
     const bool drive_absolute =
         directory.size() >= 3 && directory[1] == ':' && (directory[2] == '\\' || directory[2] == '/');

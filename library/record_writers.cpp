@@ -217,7 +217,7 @@ std::int32_t WriteRecordTypeRegister() {
     // Nothing of the block is in the file: the whole call is refused, and a
     // later call writes it again from the same counters.
     record.ObservationList = std::move(lines.observations);
-    record.ErrorList.push_back(std::string(texts::kWriteFailedError) + session.FciPath);
+    record.ErrorList.push_back(std::string(texts::kWriteFailedError) + platform::PathForMessage(session.FciPath));
     FlushRecordDiagnostics(record);
     ++self.ErrorCount;
     return -1;

@@ -18,22 +18,48 @@ std::string AbsoluteDirectory(std::string_view directory) {
     return platform::AbsoluteDirectory(with_separator);
 }
 
-void FormPaths(SessionState& session, const std::string& output_dir, const std::string& input_dir) {
+// The reference files are found without regard to case in their names, as
+// on Windows; one notice for each name that more than one file matches.
+std::string ReferencePath(std::string_view name, std::string_view shown_name, const std::string& input_dir,
+                          TextList& notices) {
+    platform::FoundFile found = platform::FindFileIgnoringCase(input_dir, name);
+    if (!found.other_names.empty()) {
+        std::string notice = std::string(texts::kReferenceCaseChoicePrefix) + std::string(shown_name) +
+                             std::string(texts::kReferenceCaseChoiceUsed) +
+                             platform::PathForMessage(found.path.substr(input_dir.size())) +
+                             std::string(texts::kReferenceCaseChoiceOthers);
+        for (std::size_t i = 0; i < found.other_names.size(); ++i)
+            notice += (i ? ", " : "") + platform::PathForMessage(found.other_names[i]);
+        notices.push_back(notice + std::string(texts::kReferenceCaseChoiceEnd));
+    }
+    return found.path;
+}
+
+// The notices of names that differ only in case, for erro.txt once the
+// session opens.
+TextList FormPaths(SessionState& session, const std::string& output_dir, const std::string& input_dir) {
     session.ErrorPath = output_dir + std::string(files::kErrors);
     session.FciPath = output_dir + std::string(files::kFci);
     session.LogPath = output_dir + std::string(files::kLog);
-    session.CfopPath = input_dir + std::string(files::kCfop.name);
-    session.MunicipioPath = input_dir + std::string(files::kMunicipio.name);
-    session.NcmPath = input_dir + std::string(files::kNcm.name);
-    session.PaisPath = input_dir + std::string(files::kPais.name);
+    TextList notices;
+    const auto reference = [&](const files::ReferenceFile& file) {
+        return ReferencePath(file.name, file.shown, input_dir, notices);
+    };
+    session.CfopPath = reference(files::kCfop);
+    session.MunicipioPath = reference(files::kMunicipio);
+    session.NcmPath = reference(files::kNcm);
+    session.PaisPath = reference(files::kPais);
+    return notices;
 }
 
 // The first failed check, as the message to show; empty when all pass.
 // Both directories end with the separator.
 std::string FirstFailedStartCheck(const SessionState& session, const std::string& output_dir,
                                   const std::string& input_dir) {
-    if (!platform::DirectoryExists(output_dir)) return std::string(texts::kOutputDirMissing) + output_dir;
-    if (!platform::DirectoryExists(input_dir)) return std::string(texts::kInputDirMissing) + input_dir;
+    using platform::PathForMessage;
+    if (!platform::DirectoryExists(output_dir))
+        return std::string(texts::kOutputDirMissing) + PathForMessage(output_dir);
+    if (!platform::DirectoryExists(input_dir)) return std::string(texts::kInputDirMissing) + PathForMessage(input_dir);
     const struct {
         std::string_view shown_name;
         const std::string& path;
@@ -44,15 +70,16 @@ std::string FirstFailedStartCheck(const SessionState& session, const std::string
     for (const auto& file : reference_files) {
         if (!platform::FileExists(file.path)) {
             return std::string(texts::kReferenceMissingPrefix) + std::string(file.shown_name) +
-                   std::string(texts::kReferenceMissingSuffix) + file.path;
+                   std::string(texts::kReferenceMissingSuffix) + PathForMessage(file.path);
         }
     }
     return {};
 }
 
 // Whatever stands at an output name (a file, a link, a FIFO) is the old
-// output: removed, never followed, with its notice.
-void ReplaceOldOutputFiles(SessionState& session) {
+// output: removed, never followed, with its notice; the notices of the
+// start follow.
+void ReplaceOldOutputFiles(SessionState& session, const TextList& start_notices) {
     const struct {
         const std::string& path;
         std::string_view notice;
@@ -66,6 +93,7 @@ void ReplaceOldOutputFiles(SessionState& session) {
             notices->ObservationList.emplace_back(output.notice);
         }
     }
+    for (const std::string& notice : start_notices) notices->ObservationList.push_back(notice);
     FlushRecordDiagnostics(*notices, 0);
 }
 
@@ -76,14 +104,14 @@ std::int32_t StartSession(std::string_view given_output_dir, std::string_view gi
 
     const std::string output_dir = AbsoluteDirectory(given_output_dir);
     const std::string input_dir = AbsoluteDirectory(given_input_dir);
-    FormPaths(session, output_dir, input_dir);
+    const TextList start_notices = FormPaths(session, output_dir, input_dir);
 
     std::string failure = FirstFailedStartCheck(session, output_dir, input_dir);
     // Another live session writing here would lose its files to this one:
     // refused before anything is deleted.
     if (failure.empty() &&
         context.output_folder_lock.Acquire(output_dir) == platform::FolderLock::Outcome::InUse) {
-        failure = std::string(texts::kOutputDirInUse) + output_dir;
+        failure = std::string(texts::kOutputDirInUse) + platform::PathForMessage(output_dir);
     }
     if (!failure.empty()) {
         // The session stays closed, so the host can fix the problem and
@@ -94,7 +122,7 @@ std::int32_t StartSession(std::string_view given_output_dir, std::string_view gi
 
     session.Started = true;
     context.regular_output_files.clear();
-    ReplaceOldOutputFiles(session);
+    ReplaceOldOutputFiles(session, start_notices);
     SetUpRecordTypeTable();
     return 0;
 }

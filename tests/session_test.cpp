@@ -74,6 +74,81 @@ TEST_F(SessionStart, ShowsOnlyTheFirstFailedCheckAndStaysClosed) {
     Start();
 }
 
+// Folder names on Linux are UTF-8 bytes: each message is all Windows-1252,
+// the name converted, while bytes that are not UTF-8 are shown as given.
+TEST_F(SessionStart, MessagesShowAccentedFolderNamesInTheLibrarysEncoding) {
+    struct Case {
+        const char* name;
+        std::string folder;  // as the host passes it, and as created on disk
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 accents", "Refer\xC3\xAAncias antigas", "Refer\xEAncias antigas"},
+        {"euro and dash", "pre\xC3\xA7o \xE2\x82\xAC \xE2\x80\x94 2026", "pre\xE7o \x80 \x97 2026"},
+        {"beyond Windows-1252", "\xE6\xBC\xA2\xE5\xAD\x97", "??"},
+        {"Windows-1252 bytes", "sa\xED" "da", "sa\xED" "da"},
+        {"broken UTF-8", "sa\xC3", "sa\xC3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string missing = (root_ / c.folder).string();
+        messages_.clear();
+        EXPECT_EQ(Inicia_FCI(OutputDir().c_str(), missing.c_str()), 0);
+        EXPECT_EQ(messages_, std::vector<std::string>{"Erro. Diret\xF3rio de entrada informado inexistente. " +
+                                                      root_.string() + "/" + c.shown + "/"});
+
+        // A reference folder that exists under that name is read from the
+        // bytes the host gave; only the message converts them.
+        const fs::path folder = root_ / c.folder;
+        fs::create_directories(folder);
+        for (const char* file : {"cfop.res", "municipio.res", "ncm.res"})
+            fs::copy_file(Input(file), folder / file, fs::copy_options::overwrite_existing);
+        messages_.clear();
+        EXPECT_EQ(Inicia_FCI(OutputDir().c_str(), folder.string().c_str()), 0);
+        EXPECT_EQ(messages_, std::vector<std::string>{
+                                 "Erro. O arquivo de entrada PAIS.RES n\xE3o foi encontrado em " +
+                                 root_.string() + "/" + c.shown + "/pais.res"});
+        fs::copy_file(Input("pais.res"), folder / "pais.res");
+        messages_.clear();
+        EXPECT_EQ(Inicia_FCI(OutputDir().c_str(), folder.string().c_str()), 0);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_TRUE(corvella::Session().Started);
+        Finaliza_FCI();
+    }
+}
+
+// Reference files are found whatever the case of their names, as on Windows;
+// when several names match, the lower-case one (or else the first in byte
+// order) is used and erro.txt says so.
+TEST_F(SessionStart, FindsReferenceFilesWhateverTheCaseOfTheirNames) {
+    fs::rename(Input("cfop.res"), Input("CFOP.res"));
+    fs::rename(Input("ncm.res"), Input("Ncm.RES"));
+    Start();
+    EXPECT_EQ(corvella::Session().CfopPath, InputDir() + "/CFOP.res");
+    EXPECT_EQ(corvella::Session().NcmPath, InputDir() + "/Ncm.RES");
+    EXPECT_EQ(corvella::Session().PaisPath, InputDir() + "/pais.res");
+    EXPECT_FALSE(fs::exists(Output("erro.txt"))) << "one match each: nothing to say";
+    Finaliza_FCI();
+
+    fs::copy_file(Input("CFOP.res"), Input("cfop.res"));
+    fs::copy_file(Input("CFOP.res"), Input("Cfop.res"));
+    fs::copy_file(Input("Ncm.RES"), Input("NCM.res"));
+    fs::create_directory(Input("PAIS.RES"));  // a folder is no match
+    fs::remove(Output("log.txt"));
+    Start();
+    EXPECT_EQ(corvella::Session().CfopPath, InputDir() + "/cfop.res");
+    EXPECT_EQ(corvella::Session().NcmPath, InputDir() + "/NCM.res") << "'N' sorts before 'n'";
+    EXPECT_EQ(corvella::Session().PaisPath, InputDir() + "/pais.res");
+    const std::string same_name =
+        " existe com mais de um nome, que diferem s\xF3 em mai\xFAsculas e min\xFAsculas: foi usado ";
+    EXPECT_EQ(ReadLines(Output("erro.txt")),
+              (std::vector<std::string>{"", "", "\tObserva\xE7\xE3o do Registro:",
+                                        "\t  \tO arquivo de entrada CFOP.RES" + same_name +
+                                            "cfop.res (outros: CFOP.res, Cfop.res).",
+                                        "\t  \tO arquivo de entrada NCM.RES" + same_name +
+                                            "NCM.res (outros: Ncm.RES)."}));
+}
+
 TEST_F(SessionStart, ReplacesOldOutputFilesAndAnnouncesThemAtTheTopOfTheErrorFile) {
     WriteFile(Output("FCI.txt"), "old fci\r\n");
     WriteFile(Output("erro.txt"), "old errors\r\n");

@@ -29,6 +29,13 @@ inline constexpr std::string_view kNoSession =
 inline constexpr std::string_view kWriteFailed = "Erro ao tentar escrever no arquivo ";
 // A record refused because its line could not be appended, in its entry.
 inline constexpr std::string_view kWriteFailedError = "-99   Erro ao tentar escrever no arquivo ";
+// "\tO arquivo de entrada NCM.RES existe com mais de um nome ...: foi usado
+// ncm.res (outros: NCM.res)."
+inline constexpr std::string_view kReferenceCaseChoicePrefix = "\tO arquivo de entrada ";
+inline constexpr std::string_view kReferenceCaseChoiceUsed =
+    " existe com mais de um nome, que diferem s\xF3 em mai\xFAsculas e min\xFAsculas: foi usado ";
+inline constexpr std::string_view kReferenceCaseChoiceOthers = " (outros: ";
+inline constexpr std::string_view kReferenceCaseChoiceEnd = ").";
 inline constexpr std::string_view kOutputDirInUse =
     "Erro. O diret\xF3rio de sa\xED"
     "da est\xE1 em uso por outra gera\xE7\xE3o do FCI. ";
