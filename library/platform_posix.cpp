@@ -2,21 +2,24 @@
 // file system under Emscripten): files through open/write/close, messages
 // on stderr, the decimal separator of the environment's numeric locale.
 #include <dirent.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <strings.h>
 
 #include "platform.h"
 
@@ -34,6 +37,27 @@ const char* NumericLocaleName() {
     return "C";
 }
 
+#ifdef __EMSCRIPTEN__
+
+// In the browser the C library has no regional data; the JavaScript engine
+// knows how the language writes 1.5 ("pt-BR": "1,5").
+EM_JS(int, LanguageDecimalSeparator, (const char* locale_name), {
+    try {
+        const tag = UTF8ToString(locale_name).split(/ [.@] /)[0].replace(/ _ / g, "-");
+        if (tag == = "C" || tag == = "POSIX" || tag == = "") return 46;
+        const parts = new Intl.NumberFormat(tag).formatToParts(1.5);
+        const decimal = parts.find((part) = > part.type == = "decimal");
+        return decimal && decimal.value.length ==
+               = 1 && decimal.value.charCodeAt(0) < 128 ? decimal.value.charCodeAt(0) : 46;
+    } catch (error) {
+        return 46;
+    }
+});
+
+char ReadDecimalSeparator() { return static_cast<char>(LanguageDecimalSeparator(NumericLocaleName())); }
+
+#else
+
 char ReadDecimalSeparator() {
     locale_t numeric = newlocale(LC_NUMERIC_MASK, NumericLocaleName(), static_cast<locale_t>(0));
     if (numeric == static_cast<locale_t>(0)) return '.';
@@ -43,6 +67,8 @@ char ReadDecimalSeparator() {
     freelocale(numeric);
     return separator;
 }
+
+#endif
 
 // Read when the library is loaded, as the regional settings are meant to be.
 const char kDecimalSeparator = ReadDecimalSeparator();

@@ -8,18 +8,18 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales clang libclang-rt-14-dev llvm lld valgrind
   qt6-base-dev qt6-translations-l10n xvfb xauth
-  libcli11-dev libunistring-dev python3 python3-stdnum time strace
+  libcli11-dev libunistring-dev python3 python3-stdnum time strace gettext python3-polib
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
   emscripten node-acorn chromium chromium-driver python3-selenium
 )
 if [ "${1:-}" = "--minimal" ]; then
-  packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev)
+  packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev gettext)
 fi
-# The browser page: Emscripten (its optimizer needs node's acorn) and the
-# command line's headers.
+# The browser page: Emscripten (its optimizer needs node's acorn), the
+# command line's headers and msgfmt for its messages.
 if [ "${1:-}" = "--web" ]; then
-  packages=(cmake make python3 libcli11-dev emscripten node-acorn)
+  packages=(cmake make python3 libcli11-dev gettext emscripten node-acorn)
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include "commands/replay_command.h"
 #include "corvella.h"
 #include "input/company_file.h"
+#include "platform/cli_platform.h"
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -31,6 +34,20 @@ const std::map<std::string, ProgressMode> kProgressModes = {{"auto", ProgressMod
                                                             {"never", ProgressMode::Never},
                                                             {"lines", ProgressMode::Lines}};
 
+// An existing file that is not a folder, with the reason in the user's
+// language when it is not.
+CLI::Validator ExistingFile() {
+    return CLI::Validator(
+        [](std::string& path) -> std::string {
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) return Fill(Tr("file not found: {1}"), {path});
+            if (std::filesystem::is_directory(path, error))
+                return Fill(Tr("{1} is a folder, not a file"), {path});
+            return {};
+        },
+        "");
+}
+
 // A named choice, shown in the help by its option's type name only.
 template <class T>
 CLI::Validator Choices(const std::map<std::string, T>& names) {
@@ -46,10 +63,12 @@ std::string OptionName(std::string_view key) {
 
 void AddFolderOptions(CLI::App& command, std::string& input, std::string& output) {
     command
-        .add_option("-i,--input,--reference", input, "Folder with cfop.res, municipio.res, ncm.res, pais.res")
+        .add_option("-i,--input,--reference", input,
+                    Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res"))
         ->required();
     command
-        .add_option("-o,--output", output, "Folder for FCI.txt, erro.txt and log.txt (created if missing)")
+        .add_option("-o,--output", output,
+                    Tr("Folder for FCI.txt, erro.txt and log.txt (created if missing)"))
         ->required();
 }
 
@@ -62,69 +81,73 @@ void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string&
 
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
     command
-        .add_option("--progress", mode,
-                    "Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
-                    "line per step, for a program that shows the progress")
+        .add_option(
+            "--progress", mode,
+            Tr("Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
+               "line per step, for a program that shows the progress"))
         ->transform(Choices(kProgressModes))
         ->type_name("auto|always|never|lines")
         ->default_str("auto");
 }
 
 void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string, std::string>& company) {
-    CLI::App* generate =
-        app.add_subcommand("generate", "Write a complete FCI file from a company file and a CSV of items");
-    generate->add_option("items", options.items_file, "CSV of items (header row; ';' ',' or tab)")
+    CLI::App* generate = app.add_subcommand(
+        "generate", Tr("Write a complete FCI file from a company file and a CSV of items"));
+    generate->add_option("items", options.items_file, Tr("CSV of items (header row; ';' ',' or tab)"))
         ->required()
-        ->check(CLI::ExistingFile);
-    generate->add_option("-c,--company", options.company_file, "Company file (key = value lines)")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFile());
+    generate->add_option("-c,--company", options.company_file, Tr("Company file (key = value lines)"))
+        ->check(ExistingFile());
     for (const CompanyKey& key : CompanyKeys()) {
         generate->add_option(OptionName(key.names.front()), company[std::string(key.names.front())],
-                             "Company " + std::string(key.names.front()) + " (overrides the company file)");
+                             Fill(Tr("Company {1} (overrides the company file)"), {key.names.front()}));
     }
     AddFolderOptions(*generate, options.input_folder, options.output_folder);
     AddEncodingOption(*generate, options.encoding,
-                      "Encoding of the fields written: utf8 (official) or cp1252");
+                      Tr("Encoding of the fields written: utf8 (official) or cp1252"));
     generate
         ->add_option("--input-encoding", options.input_encoding,
-                     "Encoding of the CSV and company files (default: detected for each file)")
+                     Tr("Encoding of the CSV and company files (default: detected for each file)"))
         ->transform(Choices(kEncodings))
         ->type_name("utf8|cp1252");
     generate
         ->add_option("--decimal-separator", options.decimal_mark,
-                     "Decimal separator of the CSV's numbers: auto, comma or point")
+                     Tr("Decimal separator of the CSV's numbers: auto, comma or point"))
         ->transform(Choices(kDecimalMarks))
         ->type_name("auto|comma|point")
         ->default_str("auto");
     generate->add_flag("--strict", options.strict,
-                       "Treat warnings (GTIN, coefficient, empty values) as errors");
+                       Tr("Treat warnings (GTIN, coefficient, empty values) as errors"));
     AddProgressOption(*generate, options.progress);
-    generate->footer("Exit status: 0 all records accepted, 1 some rejected, 2 usage or input error.");
+    generate->footer(Tr("Exit status: 0 all records accepted, 1 some rejected, 2 usage or input error."));
 }
 
 void SetUpReplay(CLI::App& app, ReplayOptions& options) {
     CLI::App* replay = app.add_subcommand(
-        "replay", "Pass the record lines of an FCI file through the library again and recompute its totals");
-    replay->add_option("file", options.file, "FCI file (\"|CODE|field|...|\" lines, CR LF or LF)")
+        "replay",
+        Tr("Pass the record lines of an FCI file through the library again and recompute its totals"));
+    replay->add_option("file", options.file, Tr("FCI file (\"|CODE|field|...|\" lines, CR LF or LF)"))
         ->required()
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFile());
     AddFolderOptions(*replay, options.input_folder, options.output_folder);
-    AddEncodingOption(*replay, options.encoding, "Encoding of the file's fields: utf8 or cp1252");
+    AddEncodingOption(*replay, options.encoding, Tr("Encoding of the file's fields: utf8 or cp1252"));
     AddProgressOption(*replay, options.progress);
     replay->footer(
-        "Exit status: 0 all records accepted, 1 some rejected or unknown, 2 usage or input error.");
+        Tr("Exit status: 0 all records accepted, 1 some rejected or unknown, 2 usage or input error."));
 }
 
 void SetUpCheck(CLI::App& app, CheckOptions& options) {
-    CLI::App* check = app.add_subcommand("check", "Run one validator on values; exit 0 when all are valid");
-    check->add_option("kind", options.kind, "What to check")
+    CLI::App* check =
+        app.add_subcommand("check", Tr("Run one validator on values; exit 0 when all are valid"));
+    check->add_option("kind", options.kind, Tr("What to check"))
         ->required()
         ->check(CLI::IsMember(CheckKinds()).description(""))
         ->type_name("KIND");
-    check->add_option("values", options.values, "Values to check (ie takes pairs: number state)")->required();
+    check->add_option("values", options.values, Tr("Values to check (ie takes pairs: number state)"))
+        ->required();
     check->add_option("-i,--input,--reference", options.input_folder,
-                      "Reference folder, for ncm, cfop, pais and municipio");
-    check->footer(CheckKindsHelp() + "Exit status: 0 all valid, 1 some invalid, 2 usage error.");
+                      Tr("Reference folder, for ncm, cfop, pais and municipio"));
+    check->footer(CheckKindsHelp() + Tr("Exit status: 0 all valid, 1 some invalid, 2 usage error."));
 }
 
 // The allowed values of each choice option, for a plain message when a
@@ -143,10 +166,10 @@ std::vector<std::string> Names(const std::map<std::string, T>& choices) {
 }
 
 std::vector<ChoiceOption> ChoiceOptions() {
-    return {{"--encoding", "utf8 or cp1252", Names(kEncodings)},
-            {"--input-encoding", "utf8 or cp1252", Names(kEncodings)},
-            {"--decimal-separator", "auto, comma or point", Names(kDecimalMarks)},
-            {"--progress", "auto, always, never or lines", Names(kProgressModes)}};
+    return {{"--encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
+            {"--input-encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
+            {"--decimal-separator", Tr("auto, comma or point"), Names(kDecimalMarks)},
+            {"--progress", Tr("auto, always, never or lines"), Names(kProgressModes)}};
 }
 
 std::string Lowercase(std::string text) { return AsciiLower(text); }
@@ -163,7 +186,7 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return "unknown command \"" + command + "\": the commands are generate, replay and check";
+        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay and check"), {command});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -172,7 +195,7 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
         const std::string name = arg.substr(0, arg.find('='));
         if (name == "-h" || name == "--help") return std::nullopt;
         if (sub->get_option_no_throw(name) == nullptr) {
-            return "unknown option " + name + " for " + command + " (see corvella " + command + " --help)";
+            return Fill(Tr("unknown option {1} for {2} (see corvella {2} --help)"), {name, command});
         }
         for (const ChoiceOption& choice : ChoiceOptions()) {
             if (name != choice.name) continue;
@@ -181,20 +204,70 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
                 equals != std::string::npos ? arg.substr(equals + 1) : (i + 1 < argc ? argv[i + 1] : "");
             if (std::find(choice.values.begin(), choice.values.end(), Lowercase(value)) ==
                 choice.values.end()) {
-                return std::string(choice.name) + " must be " + std::string(choice.allowed) + ", not \"" +
-                       value + "\"";
+                return Fill(Tr("{1} must be {2}, not \"{3}\""), {choice.name, choice.allowed, value});
             }
         }
     }
     return std::nullopt;
 }
 
+// CLI11's own texts in the help, in the user's language.
+void TranslateHelp(CLI::App& app) {
+    const auto formatter = app.get_formatter();
+    for (const char* label :
+         {TrLater("Usage"), TrLater("OPTIONS"), TrLater("SUBCOMMAND"), TrLater("SUBCOMMANDS"),
+          TrLater("Positionals"), TrLater("REQUIRED"), TrLater("TEXT"), TrLater("FILE"), TrLater("KIND")})
+        formatter->label(label, Tr(label));
+    const auto translate_options = [](CLI::App& command) {
+        command.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+        for (CLI::Option* option : command.get_options()) {
+            if (option->get_group() == "Options") option->group(Tr("Options"));
+        }
+    };
+    translate_options(app);
+    for (CLI::App* command : app.get_subcommands({})) {
+        translate_options(*command);
+        command->group(Tr("Subcommands"));
+    }
+}
+
+// CLI11's report of a command line it refused, in the user's language
+// where it is one of the usual ones.
+std::string PlainParseError(const CLI::ParseError& error) {
+    const std::string what = error.what();
+    constexpr std::string_view required = " is required";
+    if (what == "A subcommand is required")
+        return Tr("a command is required: generate, replay or check (see corvella --help)");
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && what.ends_with(required))
+        return Fill(Tr("{1} is required"), {what.substr(0, what.size() - required.size())});
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
+        return Fill(Tr("unexpected arguments: {1}"), {what.substr(what.find(": ") + 2)});
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
+        what.find(" required ") != std::string::npos)
+        return Fill(Tr("{1} needs a value"), {what.substr(0, what.find(": "))});
+    return what;
+}
+
+int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) {
+        app.exit(error);  // --help, --version
+        return kExitAccepted;
+    }
+    std::fprintf(stderr, "corvella: %s\n%s\n", PlainParseError(error).c_str(),
+                 Tr("Run with --help for more information."));
+    return kExitInputError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"corvella: writes and checks FCI files (Ficha de Conteudo de Importacao)"};
-    app.set_version_flag("--version", "corvella " CORVELLA_CLI_VERSION " (library version " +
-                                          std::to_string(Info_Versao()) + ")");
+    platform::UseUtf8Terminal();
+    SetUpTranslation();
+    CLI::App app{Tr("corvella: writes and checks FCI files (Ficha de Conteudo de Importacao)")};
+    app.set_version_flag(
+        "--version",
+        Fill(Tr("corvella {1} (library version {2})"), {CORVELLA_CLI_VERSION, std::to_string(Info_Versao())}),
+        Tr("Display program version information and exit"));
     app.require_subcommand(1);
 
     GenerateOptions generate;
@@ -204,6 +277,7 @@ int main(int argc, char** argv) {
     SetUpGenerate(app, generate, company);
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
+    TranslateHelp(app);
 
     if (const auto problem = PlainUsageProblem(app, argc, argv)) {
         std::fprintf(stderr, "corvella: %s\n", problem->c_str());
@@ -212,8 +286,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
-        return status == 0 ? kExitAccepted : kExitInputError;
+        return ReportParseError(app, error);
     }
 
     if (app.got_subcommand("generate")) {

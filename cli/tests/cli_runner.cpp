@@ -43,7 +43,14 @@ ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::stri
     std::vector<std::string> env_strings = environment;
     std::vector<char*> env;
     for (std::string& entry : env_strings) env.push_back(entry.data());
-    for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+    // The language and regional settings are the test's to give: none is
+    // inherited from the machine that runs the tests.
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const bool locale =
+            variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") || variable.starts_with("LC_");
+        if (!locale) env.push_back(*entry);
+    }
     env.push_back(nullptr);
 
     pid_t child = 0;

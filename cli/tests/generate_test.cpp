@@ -392,7 +392,7 @@ TEST(Generate, CompanyFromOptionsAndMissingCompanyValues) {
                                      "--uf",     "SP"};
     ProgramRun run = RunCorvella(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("no value for address"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("address: no value"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(scratch / "out"));
 
     args.insert(args.end(), {"--state-registration", "ISENTO", "--address", "Rua A, 1", "--cep", "12233-002",

@@ -80,12 +80,86 @@ function clearResult() {
   for (const url of downloadUrls) URL.revokeObjectURL(url);
   downloadUrls = [];
   $("downloads").replaceChildren();
-  $("summary").textContent = "";
-  $("problems").textContent = "";
-  $("problems").hidden = true;
-  $("warnings").textContent = "";
-  $("warnings-box").hidden = true;
+  for (const id of ["summary", "problems", "warnings", "notes"]) $(id).textContent = "";
+  for (const id of ["summary-box", "problems", "warnings-box", "notes-box"]) $(id).hidden = true;
+  clearFieldErrors();
   $("result").hidden = true;
+}
+
+// "100.000": counts as a Brazilian reads them.
+function countText(count) {
+  return count.toLocaleString("pt-BR");
+}
+
+// The engine's messages by kind, each with the lines that continue it
+// ("dados da empresa:" and its list, "... e mais 3 avisos").
+const MESSAGE_KINDS = {"erro": "errors", "aviso": "warnings", "nota": "notes", "biblioteca": "errors"};
+
+function sortMessages(stderr) {
+  const sorted = {errors: [], warnings: [], notes: []};
+  let kind = "errors";
+  for (const line of stderr.split("\n")) {
+    if (line.trim() === "") continue;
+    const tagged = /^corvella: (erro|aviso|nota|biblioteca): (.*)$/.exec(line);
+    if (tagged) {
+      kind = MESSAGE_KINDS[tagged[1]];
+      sorted[kind].push(tagged[1] === "biblioteca" ? line.replace(/^corvella: /, "") : tagged[2]);
+    } else {
+      // A continuation ("  cnpj: ..."), a count of more of the same
+      // ("... e mais 3 avisos") or the closing "nada foi gravado".
+      const text = line.replace(/^corvella: /, "");
+      if (/^nada foi gravado/.test(text)) kind = "errors";
+      sorted[kind].push(text);
+    }
+  }
+  return sorted;
+}
+
+// A company value the engine refused, shown at its field of the form:
+// "  cnpj: ..." under "dados da empresa:", or "dados da empresa, registro
+// 0010: municipality ..." for a value too long for its field.
+function companyFieldErrors(errors) {
+  const found = [];
+  let inCompany = false;
+  for (const line of errors) {
+    if (/^dados da empresa:/.test(line)) {
+      inCompany = true;
+      continue;
+    }
+    const listed = inCompany ? /^\s+([a-z_]+): (.*)$/.exec(line) : null;
+    const record = /^dados da empresa, registro \d+: ([a-z_]+):? (.*)$/.exec(line);
+    const match = listed || record;
+    if (!match) {
+      inCompany = inCompany && /^\s/.test(line);
+      continue;
+    }
+    found.push({field: match[1], message: match[2]});
+  }
+  return found;
+}
+
+function clearFieldErrors() {
+  for (const note of document.querySelectorAll(".field-error")) note.remove();
+  for (const input of companyFields()) input.removeAttribute("aria-invalid");
+}
+
+function showFieldErrors(errors) {
+  for (const {field, message} of companyFieldErrors(errors)) {
+    const input = document.querySelector('#company input[name="' + field + '"]');
+    if (!input) continue;
+    input.setAttribute("aria-invalid", "true");
+    const note = document.createElement("small");
+    note.className = "field-error";
+    note.id = "error-" + field;
+    note.textContent = message;
+    input.closest("label").append(note);
+  }
+}
+
+function showBox(box, textElement, lines) {
+  if (lines.length === 0) return;
+  $(textElement).textContent = lines.join("\n");
+  $(box).hidden = false;
 }
 
 function showProgress(phase, percent) {
@@ -120,23 +194,34 @@ function showResult(message) {
   $("result").hidden = false;
   $("result").dataset.exitCode = String(message.code);
   $("result-title").textContent = resultTitle(message.code);
-  if (message.stderr.trim() !== "") {
-    $("problems").textContent = message.stderr.replace(/^corvella: /gm, "");
+  const messages = sortMessages(message.stderr);
+  if (messages.errors.length > 0) {
+    $("problems").textContent = messages.errors.join("\n");
     $("problems").hidden = false;
+    showFieldErrors(messages.errors);
   }
   // The command line's summary, without its list of file paths (the
   // files are the downloads above).
-  $("summary").textContent = message.stdout.split("\nFiles:\n")[0].trimEnd();
+  const summary = message.stdout.split("\nArquivos:\n")[0].trimEnd();
+  if (summary !== "") {
+    $("summary").textContent = summary;
+    $("summary-box").hidden = false;
+  }
   for (const {name, about} of OUTPUT_FILES) {
     if (message.files[name]) addDownload(name, "Baixar " + name, about, message.files[name]);
   }
+  // Every warning is in warnings.txt when the file was written; the
+  // messages list only the first of them.
+  let warnings = messages.warnings;
   if (message.files[WARNINGS_FILE]) {
     const text = new TextDecoder("utf-8").decode(message.files[WARNINGS_FILE]);
-    const count = text.split("\n").filter((line) => line !== "").length;
-    $("warnings-title").textContent = "Avisos (" + count + ")";
-    $("warnings").textContent = text;
-    $("warnings-box").hidden = false;
+    warnings = text.split("\n").filter((line) => line !== "");
   }
+  const counted = warnings.filter((line) => !/^\.\.\. /.test(line)).length;
+  $("warnings-title").textContent = "Avisos (" + countText(counted) + ")";
+  showBox("warnings-box", "warnings", warnings);
+  $("notes-title").textContent = "Notas (" + countText(messages.notes.length) + ")";
+  showBox("notes-box", "notes", messages.notes);
 }
 
 function showFailure(text) {
@@ -201,7 +286,7 @@ form.addEventListener("submit", async (event) => {
   try {
     const items = await chosenFile.arrayBuffer();
     worker.postMessage({
-      items, fileName: safeFileName(chosenFile.name), company: companyData(),
+      items, fileName: safeFileName(chosenFile.name), company: companyData(), language: navigator.language,
       encoding: form.elements.encoding.value, decimal: form.elements.decimal.value,
     }, [items]);
   } catch (unreadable) {

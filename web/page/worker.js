@@ -13,8 +13,10 @@ const COMPANY_OPTIONS = {
 };
 const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
 
+// The spreadsheet is read from the engine's current folder under its own
+// name, so that messages name it as the user knows it.
 function argumentsFor(request) {
-  const args = ["generate", "/in/" + request.fileName, "--input", "/reference", "--output", "/out",
+  const args = ["generate", request.fileName, "--input", "/reference", "--output", "/out",
                 "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines"];
   for (const [field, option] of Object.entries(COMPANY_OPTIONS)) {
     const value = (request.company[field] || "").trim();
@@ -48,10 +50,25 @@ function readOutputs(engine) {
   return files;
 }
 
+// "pt-BR" -> "pt_BR.UTF-8", the form the engine's C library reads.
+function localeName(language) {
+  const tag = String(language || "").replace(/[^A-Za-z0-9-]/g, "");
+  return tag === "" ? "C" : tag.replace("-", "_") + ".UTF-8";
+}
+
+// The page speaks Portuguese whatever the browser's language; the numbers
+// of log.txt follow the browser's language, as the library follows the
+// regional settings of a computer.
+function setLanguage(engine, browserLanguage) {
+  engine.ENV.LC_MESSAGES = "pt_BR.UTF-8";
+  engine.ENV.LC_NUMERIC = localeName(browserLanguage);
+}
+
 async function run(request) {
   const stdout = [];
   const stderr = [];
   const engine = await createCorvellaEngine({
+    preRun: [(module) => setLanguage(module, request.language)],
     print: (line) => stdout.push(line),
     printErr: (line) => {
       const progress = PROGRESS_LINE.exec(line);
@@ -64,6 +81,7 @@ async function run(request) {
   });
   engine.FS.mkdir("/in");
   putFile(engine, "/in/" + request.fileName, new Uint8Array(request.items));
+  engine.FS.chdir("/in");
   const started = performance.now();
   const code = engine.callMain(argumentsFor(request));
   const milliseconds = performance.now() - started;

@@ -13,6 +13,7 @@
 #include "record_table.h"
 #include "records/library_session.h"
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -63,29 +64,31 @@ bool One(const Values& v) {
 
 const std::vector<CheckKind>& Kinds() {
     static const std::vector<CheckKind> kinds = {
-        {"cpf", "CPF by its check digits", 1, false, Argument::Bare, One<vCPF>},
-        {"cnpj", "CNPJ by its check digits (empty is valid)", 1, false, Argument::Bare, One<vCNPJ>,
+        {"cpf", TrLater("CPF by its check digits"), 1, false, Argument::Bare, One<vCPF>},
+        {"cnpj", TrLater("CNPJ by its check digits (empty is valid)"), 1, false, Argument::Bare, One<vCNPJ>,
          Preparation::Code},
-        {"cep", "eight-digit postal code", 1, false, Argument::Bare, One<vCEP>, Preparation::NumericField},
-        {"uf", "state code or EX", 1, false, Argument::Bare, One<vUF>, Preparation::Code},
-        {"layout", "layout version (1.0)", 1, false, Argument::Bare, One<vCod_Leiaute>},
-        {"ie", "state registration, then the state (accepts every value)", 2, false, Argument::Bare,
+        {"cep", TrLater("eight-digit postal code"), 1, false, Argument::Bare, One<vCEP>,
+         Preparation::NumericField},
+        {"uf", TrLater("state code or EX"), 1, false, Argument::Bare, One<vUF>, Preparation::Code},
+        {"layout", TrLater("layout version (1.0)"), 1, false, Argument::Bare, One<vCod_Leiaute>},
+        {"ie", TrLater("state registration, then the state (accepts every value)"), 2, false, Argument::Bare,
          [](const Values& v) { return vInscEst(v[0].c_str(), v[1].c_str()) != 0; }},
-        {"origem", "origin indicator (0 to 3)", 1, false, Argument::WithSeparator, One<vInd_origem>},
-        {"origem-processo", "process origin indicator (0, 1, 2, 9)", 1, false, Argument::Bare,
+        {"origem", TrLater("origin indicator (0 to 3)"), 1, false, Argument::WithSeparator, One<vInd_origem>},
+        {"origem-processo", TrLater("process origin indicator (0, 1, 2, 9)"), 1, false, Argument::Bare,
          One<vInd_origem_processo>},
-        {"tipo-transporte", "transport type indicator (0 to 5, 9)", 1, false, Argument::WithSeparator,
-         One<vInd_tipo_transporte>},
-        {"tipo-operacao", "operation type indicator (0, 1)", 1, false, Argument::Bare,
+        {"tipo-transporte", TrLater("transport type indicator (0 to 5, 9)"), 1, false,
+         Argument::WithSeparator, One<vInd_tipo_transporte>},
+        {"tipo-operacao", TrLater("operation type indicator (0, 1)"), 1, false, Argument::Bare,
          One<vInd_tipo_operacao>},
-        {"movimento", "movement flag (0, 1)", 1, false, Argument::Bare, One<vMovimento>},
-        {"ncm", "NCM code in ncm.res (eight digits; dots allowed)", 1, true, Argument::WithSeparator,
+        {"movimento", TrLater("movement flag (0, 1)"), 1, false, Argument::Bare, One<vMovimento>},
+        {"ncm", TrLater("NCM code in ncm.res (eight digits; dots allowed)"), 1, true, Argument::WithSeparator,
          One<vCOD_NCM>, Preparation::NumericField},
-        {"cfop", "CFOP code in cfop.res (four digits)", 1, true, Argument::WithSeparator, One<vCOD_CFOP>},
-        {"pais", "country code in pais.res", 1, true, Argument::WithSeparator, One<vCOD_PAIS>},
-        {"municipio", "IBGE municipality code in municipio.res", 1, true, Argument::WithSeparator,
+        {"cfop", TrLater("CFOP code in cfop.res (four digits)"), 1, true, Argument::WithSeparator,
+         One<vCOD_CFOP>},
+        {"pais", TrLater("country code in pais.res"), 1, true, Argument::WithSeparator, One<vCOD_PAIS>},
+        {"municipio", TrLater("IBGE municipality code in municipio.res"), 1, true, Argument::WithSeparator,
          One<vCod_Municipio>},
-        {"gtin", "GTIN-8/12/13/14 by its GS1 check digit (empty is valid)", 1, false, Argument::Bare,
+        {"gtin", TrLater("GTIN-8/12/13/14 by its GS1 check digit (empty is valid)"), 1, false, Argument::Bare,
          [](const Values& v) { return !GtinProblem(v[0]).has_value(); }},
     };
     return kinds;
@@ -99,7 +102,7 @@ const CheckKind* FindKind(std::string_view name) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "corvella check: %s\n", message.c_str());
+    std::fprintf(stderr, "corvella check: %s\n", message.c_str());  // translated by the caller
     return kExitInputError;
 }
 
@@ -143,7 +146,7 @@ bool RunChecks(const CheckKind& kind, const Values& values) {
         const bool valid = kind.check(passed);
         all_valid = all_valid && valid;
         std::printf("%s %s: %s\n", std::string(kind.name).c_str(), Joined(given).c_str(),
-                    valid ? "valid" : "invalid");
+                    valid ? Tr("valid") : Tr("invalid"));
     }
     return all_valid;
 }
@@ -157,32 +160,32 @@ std::vector<std::string> CheckKinds() {
 }
 
 std::string CheckKindsHelp() {
-    std::string help = "Kinds:\n";
+    std::string help = std::string(Tr("Kinds:")) + "\n";
     for (const CheckKind& kind : Kinds()) {
         std::string name(kind.name);
         name.resize(16, ' ');
-        help +=
-            "  " + name + std::string(kind.meaning) + (kind.needs_reference ? " [needs --input]" : "") + "\n";
+        help += "  " + name + Tr(std::string(kind.meaning).c_str()) +
+                (kind.needs_reference ? Tr(" [needs --input]") : "") + "\n";
     }
     return help;
 }
 
 int RunCheck(const CheckOptions& options) {
     const CheckKind* kind = FindKind(options.kind);
-    if (kind == nullptr) return UsageError("unknown kind \"" + options.kind + "\"");
+    if (kind == nullptr) return UsageError(Fill(Tr("unknown kind \"{1}\""), {options.kind}));
     if (options.values.empty() || options.values.size() % kind->arity != 0) {
-        return UsageError(std::string(kind->name) + " takes " + std::to_string(kind->arity) +
-                          " value(s) per check");
+        return UsageError(
+            Fill(Tr("{1} takes {2} value(s) per check"), {kind->name, std::to_string(kind->arity)}));
     }
     if (!kind->needs_reference) return RunChecks(*kind, options.values) ? kExitAccepted : kExitRejected;
 
-    if (options.input_folder.empty()) return UsageError(std::string(kind->name) + " needs --input FOLDER");
+    if (options.input_folder.empty()) return UsageError(Fill(Tr("{1} needs --input FOLDER"), {kind->name}));
     if (const auto problem = ReferenceFolderProblem(options.input_folder)) return UsageError(*problem);
     std::unique_ptr<ScratchFolder> scratch;
     try {
         scratch = std::make_unique<ScratchFolder>();
     } catch (const std::exception& failure) {
-        return UsageError(std::string("cannot make a scratch folder: ") + failure.what());
+        return UsageError(Fill(Tr("cannot make a scratch folder: {1}"), {failure.what()}));
     }
     // The lookups run inside a session, so the library's "no session" notice
     // would only confuse; any other message is worth showing.
@@ -194,7 +197,8 @@ int RunCheck(const CheckOptions& options) {
         all_valid = RunChecks(*kind, options.values);
     }
     for (const std::string& message : route.Messages()) {
-        if (!IsSessionGuardNotice(message)) std::fprintf(stderr, "corvella: library: %s\n", message.c_str());
+        if (!IsSessionGuardNotice(message))
+            std::fprintf(stderr, "corvella: %s\n", Fill(Tr("library: {1}"), {message}).c_str());
     }
     return all_valid ? kExitAccepted : kExitRejected;
 }

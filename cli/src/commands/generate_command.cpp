@@ -19,6 +19,7 @@
 #include "input/item_reader.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
+#include "output/terminal_messages.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
 #include "platform/progress_bar.h"
@@ -30,6 +31,7 @@
 #include "reference_file.h"
 #include "text/csv_reader.h"
 #include "text/text_stream.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -43,7 +45,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
         auto text = ReadTextFile(options.company_file, options.input_encoding);
         if (auto* failure = std::get_if<Failure>(&text)) return *failure;
         const TextFile& file = std::get<TextFile>(text);
-        if (!file.warning.empty()) std::fprintf(stderr, "corvella: warning: %s\n", file.warning.c_str());
+        if (!file.warning.empty()) ShowWarning(file.warning);
         ReadCompanyText(file.text, result);
         for (std::string& problem : result.problems) problem = options.company_file + ": " + problem;
     }
@@ -60,11 +62,11 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
-    for (const std::string& note : notes) std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+    for (const std::string& note : notes) ShowNote(note);
     if (!result.problems.empty()) {
         std::string joined;
         for (const std::string& problem : result.problems) joined += (joined.empty() ? "" : "\n  ") + problem;
-        return Failure{"company data:\n  " + joined};
+        return Failure{Fill(Tr("company data:\n  {1}"), {joined})};
     }
     return result.company;
 }
@@ -106,7 +108,7 @@ OrFailure<FciRecords> ComposeCompany(const GenerateOptions& options) {
 std::vector<std::string> WarningsAsErrors(const WarningLog& warnings) {
     std::vector<std::string> errors = warnings.first();
     if (warnings.count() > errors.size()) {
-        errors.push_back("... and " + std::to_string(warnings.count() - errors.size()) + " more warnings");
+        errors.push_back(Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
     }
     return errors;
 }
@@ -143,13 +145,16 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
                           const WarningLog& warnings) {
     const RunReport& report = written.report;
     const std::size_t items_rejected = report.rejected.contains("5020") ? report.rejected.at("5020") : 0;
-    std::printf("FCI file generated from %s: %zu items written, %zu rejected, %zu warnings\n\n",
-                fs::path(options.items_file).filename().string().c_str(), written.items, items_rejected,
-                warnings.count());
+    std::printf("%s\n\n",
+                Fill(Tr("FCI file generated from {1}: {2} items written, {3} rejected, {4} warnings"),
+                     {fs::path(options.items_file).filename().string(), Count(written.items),
+                      Count(items_rejected), Count(warnings.count())})
+                    .c_str());
     PrintSummary(stdout, options.output_folder, report);
     if (warnings.count() > 0) {
-        std::printf("  warnings:   %s\n",
-                    (fs::path(options.output_folder) / kWarningsFileName).string().c_str());
+        std::printf("  %s\n", Fill(Tr("warnings:   {1}"),
+                                   {(fs::path(options.output_folder) / kWarningsFileName).string()})
+                                  .c_str());
     }
 }
 
@@ -166,7 +171,7 @@ int RunGenerate(const GenerateOptions& options) {
     auto items = TextStream::Open(options.items_file, options.input_encoding);
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors({failure->message});
     TextStream& stream = *std::get<std::unique_ptr<TextStream>>(items);
-    if (!stream.warning().empty()) std::fprintf(stderr, "corvella: warning: %s\n", stream.warning().c_str());
+    if (!stream.warning().empty()) ShowWarning(stream.warning());
 
     WarningLog warnings;
     for (const std::string& warning : std::get<FciRecords>(opening).cut_warnings) warnings.Add(warning);
@@ -183,8 +188,7 @@ int RunGenerate(const GenerateOptions& options) {
         WriteFciFile(options, output.Folder(), std::get<FciRecords>(opening), check, stream, ncm_codes);
     if (const auto* failure = std::get_if<Failure>(&written)) return ReportInputError(failure->message);
     if (!warnings.WriteTo(output.Folder() / kWarningsFileName)) {
-        std::fprintf(stderr, "corvella: warning: only the warnings shown could be kept in %s\n",
-                     kWarningsFileName);
+        ShowWarning(Fill(Tr("only the warnings shown could be kept in {1}"), {kWarningsFileName}));
     }
     const auto committed = output.Commit();
     if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);

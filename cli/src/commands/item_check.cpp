@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "input/item_rules.h"
+#include "output/terminal_messages.h"
 #include "platform/progress_bar.h"
 #include "records/library_writers.h"
 #include "records/record_composer.h"
 #include "text/csv_reader.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -21,15 +23,18 @@ namespace {
 constexpr std::size_t kProblemsCollected = 1000;
 
 std::string Where(const std::string& file, const InputProblem& problem) {
-    std::string where = file + ": line " + std::to_string(problem.line);
-    if (problem.column > 0) where += ", column " + std::to_string(problem.column);
-    if (!problem.column_name.empty() && problem.column > 0) where += " (" + problem.column_name + ")";
-    return where + ": " + problem.message;
+    const std::string line = std::to_string(problem.line);
+    if (problem.column == 0) return Fill(Tr("{1}: line {2}: {3}"), {file, line, problem.message});
+    const std::string column = std::to_string(problem.column);
+    if (problem.column_name.empty())
+        return Fill(Tr("{1}: line {2}, column {3}: {4}"), {file, line, column, problem.message});
+    return Fill(Tr("{1}: line {2}, column {3} ({4}): {5}"),
+                {file, line, column, problem.column_name, problem.message});
 }
 
 std::string Where(const std::string& file, const CsvError& error) {
-    return file + ": line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
-           error.message;
+    return Fill(Tr("{1}: line {2}, column {3}: {4}"),
+                {file, std::to_string(error.line), std::to_string(error.column), error.message});
 }
 
 // Reads every row of the items file through reader: each item to on_item,
@@ -82,7 +87,8 @@ class CheckPass {
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const PendingRecord& record : composed.records) spool.Put(record);
         for (const ItemWarning& warning : CheckItem(item)) {
-            Warn(options_.items_file + ": line " + std::to_string(warning.line) + ": " + warning.message);
+            Warn(Fill(Tr("{1}: line {2}: {3}"),
+                      {options_.items_file, std::to_string(warning.line), warning.message}));
         }
         for (const std::string& warning : composed.cut_warnings) Warn(warning);
     }
@@ -105,8 +111,7 @@ class CheckPass {
         for (const InputProblem& warning : result.warnings) Warn(Where(options_.items_file, warning));
         result.warnings.clear();
         for (const std::string& note : result.notes) {
-            if (notes_shown_++ < WarningLog::kShownOnTerminal)
-                std::fprintf(stderr, "corvella: note: %s\n", note.c_str());
+            if (notes_shown_++ < WarningLog::kShownOnTerminal) ShowNote(note);
         }
         result.notes.clear();
     }
@@ -118,8 +123,10 @@ class CheckPass {
             check_.problems.push_back(Where(options_.items_file, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
-            std::fprintf(stderr, "corvella: ... and %zu more notes\n",
-                         notes_shown_ - WarningLog::kShownOnTerminal);
+            std::fprintf(
+                stderr, "corvella: %s\n",
+                Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)})
+                    .c_str());
             notes_shown_ = WarningLog::kShownOnTerminal;
         }
     }
@@ -141,8 +148,8 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
                                             ItemsCheck& check) {
     auto resolved = std::make_unique<RecordSpool>();
     if (!spool.Rewind()) {
-        check.problems.push_back("the temporary copy of the checked items could not be written: " +
-                                 spool.failure());
+        check.problems.push_back(
+            Fill(Tr("the temporary copy of the checked items could not be written: {1}"), {spool.failure()}));
         return resolved;
     }
     ItemReader reader(mark, ncm_codes);
@@ -169,8 +176,9 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
     }
     pass.Finish(result);
     if (read != entries) {
-        check.problems.push_back("the temporary copy of the checked items could not be read back (" +
-                                 std::to_string(read) + " of " + std::to_string(entries) + ")");
+        check.problems.push_back(
+            Fill(Tr("the temporary copy of the checked items could not be read back ({1} of {2})"),
+                 {std::to_string(read), std::to_string(entries)}));
     }
     return resolved;
 }
@@ -180,11 +188,12 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
 std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
                                                 TextStream& stream, const NcmCodes& ncm_codes,
                                                 const std::function<void(const PendingRecord&)>& each) {
-    if (!stream.Rewind()) return options.items_file + ": cannot be read again";
+    if (!stream.Rewind()) return Fill(Tr("{1}: cannot be read again"), {options.items_file});
     ItemReader reader(check.mark, ncm_codes);
     ItemsResult result;
     const std::string items_name = fs::path(options.items_file).filename().string();
-    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "writing");
+    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress,
+                         TrLater("writing"));
     std::size_t items = 0;
     bool changed = false;
     const auto failure = ForEachRow(
@@ -201,9 +210,9 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
         },
         [&](const CsvRow&) { changed = true; });
     progress.Finish();
-    if (failure) return *failure + " (the file changed while it was read)";
+    if (failure) return Fill(Tr("{1} (the file changed while it was read)"), {*failure});
     if (changed || !result.problems.empty() || items != check.items) {
-        return options.items_file + ": the file changed while it was read";
+        return Fill(Tr("{1}: the file changed while it was read"), {options.items_file});
     }
     return std::nullopt;
 }
@@ -216,7 +225,7 @@ std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, It
     if (!check.spooled) return ForEachItemReadAgain(options, check, stream, ncm_codes, each);
     // Every item the check composed: a spool that gives fewer ends the run
     // before anything is moved into place.
-    ProgressBar progress(stderr, check.items, options.progress, "writing");
+    ProgressBar progress(stderr, check.items, options.progress, TrLater("writing"));
     const RecordType* item_type = FindRecordType("5020");
     RecordSpool::Entry entry;
     std::size_t done = 0;
@@ -227,8 +236,8 @@ std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, It
     }
     progress.Finish();
     if (done != check.items) {
-        return "the temporary copy of the checked items could not be read back (" + std::to_string(done) +
-               " of " + std::to_string(check.items) + ")";
+        return Fill(Tr("the temporary copy of the checked items could not be read back ({1} of {2})"),
+                    {std::to_string(done), std::to_string(check.items)});
     }
     return std::nullopt;
 }
@@ -242,7 +251,8 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
     ItemReader reader(options.decimal_mark, ncm_codes);
     ItemsResult result;
     std::size_t pending = 0;
-    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress, "checking");
+    ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress,
+                         TrLater("checking"));
     const auto failure = ForEachRow(
         stream, reader, options.items_file, result, progress,
         [&](const Item& item) {
@@ -262,7 +272,8 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
     reader.ReportUnresolved(result);
     pass.Finish(result);
     if (check.problems.empty() && reader.rows() == 0) {
-        check.problems.push_back(options.items_file + ": the file has a header but no item rows");
+        check.problems.push_back(
+            Fill(Tr("{1}: the file has a header but no item rows"), {options.items_file}));
     }
     if (!check.problems.empty()) return check;
     check.mark = reader.FileMark().value_or(options.decimal_mark);

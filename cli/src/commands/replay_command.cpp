@@ -13,10 +13,12 @@
 #include "input/number_text.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
+#include "output/terminal_messages.h"
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -53,18 +55,18 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
             plan.lf_line_ends = true;
         }
         if (line.empty()) return;
-        const std::string where = file_name + ": line " + std::to_string(line_number);
+        const std::string where = Fill(Tr("{1}: line {2}"), {file_name, std::to_string(line_number)});
         const auto parts = SplitRecordLine(line);
         if (!parts) {
-            plan.problems.push_back(where + ": not a record line (\"|CODE|field|...|\")");
+            plan.problems.push_back(Fill(Tr("{1}: not a record line (\"|CODE|field|...|\")"), {where}));
             return;
         }
         const std::string& code = parts->front();
         plan.lines.emplace_back(line_number, std::string(line));
         const RecordType* type = FindRecordType(code);
         if (type == nullptr) {
-            plan.unknown.push_back(where + ": unknown record code \"" + code +
-                                   "\", not passed to the library");
+            plan.unknown.push_back(
+                Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"), {where, code}));
             previous_was_9900 = false;
             return;
         }
@@ -75,14 +77,14 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
 
         const std::size_t given = parts->size() - 1;
         if (!type->computed && given != type->fields.size()) {
-            plan.problems.push_back(where + ": record " + code + " has " +
-                                    std::to_string(type->fields.size()) + " fields, this line " +
-                                    std::to_string(given));
+            plan.problems.push_back(
+                Fill(Tr("{1}: record {2} has {3} fields, this line {4}"),
+                     {where, code, std::to_string(type->fields.size()), std::to_string(given)}));
             return;
         }
         PendingRecord record;
         record.type = type;
-        record.label = where + ", record " + code;
+        record.label = Fill(Tr("{1}, record {2}"), {where, code});
         record.line = line_number;
         record.original = std::string(line);
         for (std::size_t i = 0; i < type->fields.size(); ++i) {
@@ -131,16 +133,19 @@ void CheckStructure(const ReplayPlan& plan, const std::string& file, std::vector
     for (const auto& [number, line] : plan.lines) {
         const std::string code = CodeOf(line);
         if (OrderOf(code) == RecordTypes().size()) continue;  // unknown, reported already
-        const std::string where = file + ": line " + std::to_string(number) + ": ";
-        if (++seen[code] == 2 && !RepeatsFreely(code)) out.push_back(where + "record " + code + " repeated");
+        const std::string line_number = std::to_string(number);
+        if (++seen[code] == 2 && !RepeatsFreely(code))
+            out.push_back(Fill(Tr("{1}: line {2}: record {3} repeated"), {file, line_number, code}));
         if (!previous.empty() && OrderOf(code) < OrderOf(previous)) {
-            out.push_back(where + "record " + code + " after record " + previous + ", out of order");
+            out.push_back(Fill(Tr("{1}: line {2}: record {3} after record {4}, out of order"),
+                               {file, line_number, code, previous}));
         }
         previous = code;
     }
     for (const RecordType& type : RecordTypes()) {
         const std::string code(type.code);
-        if (Mandatory(code) && seen[code] == 0) out.push_back(file + ": record " + code + " is missing");
+        if (Mandatory(code) && seen[code] == 0)
+            out.push_back(Fill(Tr("{1}: record {2} is missing"), {file, code}));
     }
 }
 
@@ -155,26 +160,29 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
     for (const auto& [number, line] : plan.lines) {
         const std::string code = CodeOf(line);
         const std::vector<std::string> fields = SplitFields(line);
-        std::string given, counted_as;
+        std::string given, counted;
         std::size_t expected = 0;
+        const char* pattern = nullptr;
         if (code == "9900" && fields.size() == 3) {
             given = fields[2];
             expected = per_code[fields[1]];
-            counted_as = "the " + fields[1] + " lines";
+            counted = fields[1];
+            pattern = Tr("{1}: line {2}: {3} gives {4}, but the {5} lines are {6}");
         } else if ((code == "0990" || code == "5990" || code == "9990") && fields.size() == 2) {
             given = fields[1];
             expected = per_block[code[0]];
-            counted_as = "block " + code.substr(0, 1) + "'s lines";
+            counted = code.substr(0, 1);
+            pattern = Tr("{1}: line {2}: {3} gives {4}, but block {5}'s lines are {6}");
         } else if (code == "9999" && fields.size() == 2) {
             given = fields[1];
             expected = plan.lines.size();
-            counted_as = "the file's lines";
+            pattern = Tr("{1}: line {2}: {3} gives {4}, but the file's lines are {6}");
         } else {
             continue;
         }
         if (given != std::to_string(expected)) {
-            out.push_back(file + ": line " + std::to_string(number) + ": " + line + " gives " + given +
-                          ", but " + counted_as + " are " + std::to_string(expected));
+            out.push_back(Fill(
+                pattern, {file, std::to_string(number), line, given, counted, std::to_string(expected)}));
         }
     }
 }
@@ -199,8 +207,9 @@ void CheckFields(const ReplayPlan& plan, std::string_view written, const std::st
         // A rejected record has no line; it is reported with its reasons.
         if (next < written_lines.size() && CodeOf(written_lines[next]) == code) {
             if (written_lines[next] != record.original) {
-                out.push_back(file + ": line " + std::to_string(record.line) + ": the library writes " +
-                              written_lines[next] + " for " + record.original + " (a field cut or changed)");
+                out.push_back(
+                    Fill(Tr("{1}: line {2}: the library writes {3} for {4} (a field cut or changed)"),
+                         {file, std::to_string(record.line), written_lines[next], record.original}));
             }
             ++next;
         }
@@ -212,7 +221,8 @@ void CheckItems(const ReplayPlan& plan, const std::string& file, std::vector<std
     for (const PendingRecord& record : plan.records) {
         if (record.type->code != "5020") continue;
         for (const ItemWarning& warning : CheckItem(ItemFromRecordFields(record.line, record.fields))) {
-            out.push_back(file + ": line " + std::to_string(warning.line) + ": " + warning.message);
+            out.push_back(
+                Fill(Tr("{1}: line {2}: {3}"), {file, std::to_string(warning.line), warning.message}));
         }
     }
 }
@@ -223,7 +233,7 @@ std::vector<std::string> VerifyReplay(const ReplayPlan& plan, std::string_view w
                                       const std::string& file) {
     std::vector<std::string> differences;
     if (plan.lf_line_ends)
-        differences.push_back(file + ": its lines end with LF; an FCI file's end with CR LF");
+        differences.push_back(Fill(Tr("{1}: its lines end with LF; an FCI file's end with CR LF"), {file}));
     CheckStructure(plan, file, differences);
     CheckTotals(plan, file, differences);
     CheckFields(plan, written, file, differences);
@@ -240,8 +250,7 @@ int RunReplay(const ReplayOptions& options) {
     const std::string file_name = fs::path(options.file).filename().string();
     const ReplayPlan plan = PlanReplay(std::get<std::string>(bytes), options.encoding, file_name);
     if (!plan.problems.empty()) return ReportInputErrors(plan.problems);
-    for (const std::string& unknown : plan.unknown)
-        std::fprintf(stderr, "corvella: warning: %s\n", unknown.c_str());
+    for (const std::string& unknown : plan.unknown) ShowWarning(unknown);
 
     auto stage = OutputStage::Prepare(options.output_folder);
     if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
@@ -252,16 +261,19 @@ int RunReplay(const ReplayOptions& options) {
     {
         auto session = LibrarySession::Open(output.Folder(), options.input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return ReportInputError(failure->message);
-        ProgressBar progress(stderr, plan.records.size(), options.progress, "writing");
+        ProgressBar progress(stderr, plan.records.size(), options.progress, TrLater("writing"));
         report = RunRecords(plan.records, options.encoding, progress);
     }
     const auto committed = output.Commit();
     if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
-    std::printf("Replayed %s: %zu writer calls\n\n", file_name.c_str(), plan.records.size());
+    std::printf("%s\n\n",
+                Fill(Tr("Replayed {1}: {2} writer calls"), {file_name, Count(plan.records.size())}).c_str());
     PrintSummary(stdout, options.output_folder, report);
     if (!plan.unknown.empty())
-        std::printf("\n%zu lines with unknown record codes were left out\n", plan.unknown.size());
+        std::printf("\n%s\n", Fill(Tr("{1} lines with unknown record codes were left out"),
+                                   {Count(plan.unknown.size())})
+                                  .c_str());
 
     const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / files::kFci);
     const std::string rewritten = std::holds_alternative<std::string>(rewritten_bytes)
@@ -270,10 +282,10 @@ int RunReplay(const ReplayOptions& options) {
     const std::vector<std::string> differences = VerifyReplay(plan, rewritten, file_name);
     const bool identical = rewritten == std::get<std::string>(bytes);
     if (!differences.empty()) {
-        std::printf("\nThe file differs from a correct FCI file:\n");
+        std::printf("\n%s\n", Tr("The file differs from a correct FCI file:"));
         for (const std::string& difference : differences) std::printf("  %s\n", difference.c_str());
     } else if (!identical) {
-        std::printf("\nThe file the library writes differs from the file replayed.\n");
+        std::printf("\n%s\n", Tr("The file the library writes differs from the file replayed."));
     }
     return report.rejected.empty() && plan.unknown.empty() && differences.empty() && identical
                ? kExitAccepted

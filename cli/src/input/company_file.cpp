@@ -11,6 +11,7 @@
 #include "reference_file.h"
 #include "text/text_encoding.h"
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -48,6 +49,12 @@ const std::vector<CompanyKey>& CompanyKeys() {
     return keys;
 }
 
+// "cnpj: ..." : each problem of a company value starts with its key, so that
+// a form can show it at its field.
+std::string ValueProblem(std::string_view key, std::string_view message) {
+    return std::string(key) + ": " + std::string(message);
+}
+
 void ReadCompanyText(std::string_view text, CompanyResult& result) {
     std::size_t line_number = 0;
     ForEachLine(text, [&](std::string_view raw, bool) {
@@ -55,15 +62,15 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
         ++line_number;
         if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') return;
         const auto equals = line.find('=');
-        const std::string where = "line " + std::to_string(line_number) + ": ";
+        const std::string line_text = std::to_string(line_number);
         if (equals == std::string_view::npos) {
-            result.problems.push_back(where + "expected key = value");
+            result.problems.push_back(Fill(Tr("line {1}: expected key = value"), {line_text}));
             return;
         }
         const std::string key = AsciiLower(Trim(line.substr(0, equals)));
         const CompanyKey* entry = FindKey(key);
         if (entry == nullptr) {
-            result.problems.push_back(where + "unknown key \"" + key + "\"");
+            result.problems.push_back(Fill(Tr("line {1}: unknown key \"{2}\""), {line_text, key}));
             return;
         }
         result.company.*(entry->field) = std::string(Unquote(Trim(line.substr(equals + 1))));
@@ -84,11 +91,11 @@ void RequireCompanyFields(CompanyResult& result) {
         if (!entry.required || !Trim(result.company.*(entry.field)).empty()) continue;
         std::string keys;
         for (const std::string_view name : entry.names) {
-            if (!keys.empty()) keys += " or ";
+            if (!keys.empty()) keys += Tr(" or ");
             keys.append("\"").append(name).append("\"");
         }
-        result.problems.push_back("no value for " + std::string(entry.names.front()) + ": give the key " +
-                                  keys + " a value");
+        result.problems.push_back(
+            ValueProblem(entry.names.front(), Fill(Tr("no value: give the key {1} a value"), {keys})));
     }
 }
 
@@ -97,24 +104,26 @@ void CheckCompanyValues(CompanyResult& result) {
     // The validators take the values as the library's writers hand them over:
     // a formatted field, closed by its separator.
     if (!company.cnpj.empty() && (company.cnpj.size() != 14 || !vCNPJ(company.cnpj.c_str()))) {
-        result.problems.push_back(
-            "cnpj \"" + company.cnpj +
-            "\" is not a valid CNPJ (14 characters whose last two are its check digits)");
+        result.problems.push_back(ValueProblem(
+            "cnpj",
+            Fill(Tr("\"{1}\" is not a valid CNPJ (14 characters whose last two are its check digits)"),
+                 {company.cnpj})));
     }
     std::string cep;
     for (const char c : company.cep) {
         if (corvella::IsNumericChar(c)) cep += c;
     }
     if (!company.cep.empty() && (cep.size() != 8 || !vCEP((cep + "|").c_str()))) {
-        result.problems.push_back("cep \"" + company.cep + "\" is not a postal code of 8 digits");
+        result.problems.push_back(
+            ValueProblem("cep", Fill(Tr("\"{1}\" is not a postal code of 8 digits"), {company.cep})));
     }
     if (!company.uf.empty() && (company.uf.size() != 2 || !vUF((company.uf + "|").c_str()))) {
-        result.problems.push_back("uf \"" + company.uf +
-                                  "\" is not a Brazilian state code (SP, BA, ... or EX)");
+        result.problems.push_back(ValueProblem(
+            "uf", Fill(Tr("\"{1}\" is not a Brazilian state code (SP, BA, ... or EX)"), {company.uf})));
     }
     if (!vCod_Leiaute(company.layout.c_str())) {
-        result.problems.push_back("layout \"" + company.layout +
-                                  "\" is not a layout version the FCI knows (1.0)");
+        result.problems.push_back(ValueProblem(
+            "layout", Fill(Tr("\"{1}\" is not a layout version the FCI knows (1.0)"), {company.layout})));
     }
 }
 
@@ -183,15 +192,17 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
         for (const Municipality& entry : table) {
             if (entry.code != given) continue;
             if (entry.uf != company.uf) {
-                result.problems.push_back("municipality " + given + " is " + entry.name + " (" + entry.uf +
-                                          "), not in " + company.uf);
+                result.problems.push_back(ValueProblem(
+                    "municipality",
+                    Fill(Tr("{1} is {2} ({3}), not in {4}"), {given, entry.name, entry.uf, company.uf})));
                 return;
             }
-            notes.push_back("municipality " + given + " written as its name, " + entry.name);
+            notes.push_back(Fill(Tr("municipality {1} written as its name, {2}"), {given, entry.name}));
             company.municipality = entry.name;
             return;
         }
-        result.problems.push_back("municipality " + given + " is no IBGE code of municipio.res");
+        result.problems.push_back(
+            ValueProblem("municipality", Fill(Tr("{1} is no IBGE code of municipio.res"), {given})));
         return;
     }
     const std::string folded = Folded(given);
@@ -210,9 +221,12 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
     for (std::size_t i = 0; i < nearest.size() && i < 3; ++i) {
         suggestions += (i == 0 ? "" : ", ") + nearest[i].second->name;
     }
-    result.problems.push_back("municipality \"" + given + "\" is not a municipality of " + company.uf +
-                              " in municipio.res" +
-                              (suggestions.empty() ? "" : "; the nearest: " + suggestions));
+    result.problems.push_back(ValueProblem(
+        "municipality",
+        suggestions.empty()
+            ? Fill(Tr("\"{1}\" is not a municipality of {2} in municipio.res"), {given, company.uf})
+            : Fill(Tr("\"{1}\" is not a municipality of {2} in municipio.res; the nearest: {3}"),
+                   {given, company.uf, suggestions})));
 }
 
 }  // namespace corvella::cli

@@ -4,16 +4,18 @@
 #include <iterator>
 
 #include "text/text_stream.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
 OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file) {
     std::error_code error;
-    if (std::filesystem::is_directory(file, error)) return Failure{file.string() + ": is a folder"};
+    if (std::filesystem::is_directory(file, error))
+        return Failure{Fill(Tr("{1}: is a folder"), {file.string()})};
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Failure{file.string() + ": cannot be read"};
+    if (!in) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Failure{file.string() + ": cannot be read"};
+    if (in.bad()) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -135,11 +136,11 @@ std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResul
     }
     if (joined) {
         result.warnings.push_back({place.line, place.column, place.header,
-                                   "a line break or tab inside the cell was made one blank"});
+                                   Tr("a line break or tab inside the cell was made one blank")});
     }
     if (dropped) {
         result.warnings.push_back({place.line, place.column, place.header,
-                                   "\"|\" and \"!\" cannot stand in an FCI field and were left out"});
+                                   Tr("\"|\" and \"!\" cannot stand in an FCI field and were left out")});
     }
     return out;
 }
@@ -153,22 +154,23 @@ std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace
                      const NcmCodes& ncm_codes, ItemsResult& result) {
     const std::string code = WithoutGroupMarks(Trimmed(cell));
     if (LooksScientific(code)) {
-        result.problems.push_back({place.line, place.column, place.header,
-                                   "\"" + cell +
-                                       "\" is a number in scientific notation, which has lost digits: format "
-                                       "the column as text in the "
-                                       "spreadsheet and export it again"});
+        result.problems.push_back(
+            {place.line, place.column, place.header,
+             Fill(Tr("\"{1}\" is a number in scientific notation, which has lost digits: "
+                     "format the column as text in the spreadsheet and export it again"),
+                  {cell})});
         return code;
     }
     if (column == ItemColumn::Ncm && IsDigitString(code) && code.size() == 7) {
         const std::string padded = "0" + code;
         const bool known = std::binary_search(ncm_codes.begin(), ncm_codes.end(), padded);
-        result.problems.push_back({place.line, place.column, place.header,
-                                   "\"" + code +
-                                       "\" has 7 digits: the spreadsheet may have dropped its leading "
-                                       "zero (" +
-                                       padded + (known ? ", which ncm.res has" : "") +
-                                       "); format the column as text"});
+        result.problems.push_back(
+            {place.line, place.column, place.header,
+             Fill(known ? Tr("\"{1}\" has 7 digits: the spreadsheet may have dropped its "
+                             "leading zero ({2}, which ncm.res has); format the column as text")
+                        : Tr("\"{1}\" has 7 digits: the spreadsheet may have dropped its "
+                             "leading zero ({2}); format the column as text"),
+                  {code, padded})});
     }
     return code;
 }
@@ -185,8 +187,9 @@ void ComputeMissingCoefficient(Item& item, ItemsResult& result) {
     const double coefficient = std::round(*item.imported_value / *item.output_value * 100.0 * 100.0) / 100.0;
     item.coefficient = coefficient;
     item.fields[static_cast<std::size_t>(ItemColumn::Coefficient)] = TwoDecimalsWithComma(coefficient);
-    result.notes.push_back("line " + std::to_string(item.line) + ": coefficient computed as " +
-                           TwoDecimalsWithComma(coefficient) + " (imported value / output value x 100)");
+    result.notes.push_back(
+        Fill(Tr("line {1}: coefficient computed as {2} (imported value / output value x 100)"),
+             {std::to_string(item.line), TwoDecimalsWithComma(coefficient)}));
 }
 
 using ColumnPositions = std::array<std::optional<std::size_t>, kItemColumnCount>;
@@ -196,14 +199,14 @@ ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const auto column = ColumnForHeader(header.fields[i]);
         if (!column) {
-            result.notes.push_back("column " + std::to_string(i + 1) + " \"" + header.fields[i] +
-                                   "\" is not an item field and is ignored");
+            result.notes.push_back(Fill(Tr("column {1} \"{2}\" is not an item field and is ignored"),
+                                        {std::to_string(i + 1), header.fields[i]}));
             continue;
         }
         auto& position = positions[static_cast<std::size_t>(*column)];
         if (position) {
             result.problems.push_back({header.line, i + 1, header.fields[i],
-                                       "a second column for " + std::string(ColumnName(*column))});
+                                       Fill(Tr("a second column for {1}"), {ColumnName(*column)})});
             continue;
         }
         position = i;
@@ -211,7 +214,7 @@ ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
     for (const ColumnNames& names : ColumnTable()) {
         if (names.required && !positions[static_cast<std::size_t>(names.column)]) {
             result.problems.push_back({header.line, 0, std::string(names.canonical),
-                                       "the header has no column " + std::string(names.canonical)});
+                                       Fill(Tr("the header has no column {1}"), {names.canonical})});
         }
     }
     return positions;
@@ -293,7 +296,7 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
         if (Required(column) && Trimmed(cell).empty()) {
             out.problems.push_back(
                 {row.line, csv_column, header,
-                 "the cell is empty; an item needs its " + std::string(ColumnName(column))});
+                 Fill(Tr("the cell is empty; an item needs its {1}"), {ColumnName(column)})});
             continue;
         }
         if (column == ItemColumn::Ncm || column == ItemColumn::Gtin) {
@@ -312,7 +315,8 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
         }
         const ParsedNumber parsed = ParseNumber(number, mark_);
         if (parsed.error) {
-            out.problems.push_back({row.line, csv_column, header, "\"" + cell + "\": " + *parsed.error});
+            out.problems.push_back(
+                {row.line, csv_column, header, Fill("\"{1}\": {2}", {cell, *parsed.error})});
             continue;
         }
         if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma_ : seen_point_) = true;
@@ -347,14 +351,14 @@ void ItemReader::ReportUnresolved(ItemsResult& out) const {
     for (const InputProblem& number : ambiguous_) {
         out.problems.push_back(
             {number.line, number.column, number.column_name,
-             "\"" + number.message +
-                 "\" may have a thousands separator or three decimals, and the other values do "
-                 "not tell which: give --decimal-separator comma or point"});
+             Fill(Tr("\"{1}\" may have a thousands separator or three decimals, and the other values "
+                     "do not tell which: give --decimal-separator comma or point"),
+                  {number.message})});
     }
     if (ambiguous_count_ > ambiguous_.size()) {
         out.problems.push_back(
             {0, 0, "",
-             std::to_string(ambiguous_count_ - ambiguous_.size()) + " more values of the same kind"});
+             Fill(Tr("{1} more values of the same kind"), {Count(ambiguous_count_ - ambiguous_.size())})});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -16,7 +17,7 @@ constexpr double kRoundingSlack = 1e-9;
 
 void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
     if (const auto problem = GtinProblem(item.Field(ItemColumn::Gtin))) {
-        warnings.push_back({item.line, "GTIN " + item.Field(ItemColumn::Gtin) + ": " + *problem});
+        warnings.push_back({item.line, Fill("GTIN {1}: {2}", {item.Field(ItemColumn::Gtin), *problem})});
     }
 }
 
@@ -24,7 +25,7 @@ void CheckNumbersPresent(const Item& item, std::vector<ItemWarning>& warnings) {
     for (const ItemColumn column :
          {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
         if (item.Field(column).empty()) {
-            warnings.push_back({item.line, std::string(ColumnName(column)) + " is empty, not a number"});
+            warnings.push_back({item.line, Fill(Tr("{1} is empty, not a number"), {ColumnName(column)})});
         }
     }
 }
@@ -33,19 +34,19 @@ void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
     if (!item.coefficient) return;
     const double coefficient = *item.coefficient;
     if (coefficient > 100.0) {
-        warnings.push_back({item.line, "coefficient " + item.Field(ItemColumn::Coefficient) +
-                                           " is above 100 (it is a percentage)"});
+        warnings.push_back({item.line, Fill(Tr("coefficient {1} is above 100 (it is a percentage)"),
+                                            {item.Field(ItemColumn::Coefficient)})});
     }
     if (!item.output_value || !item.imported_value) return;
     const auto expected = ExpectedCoefficient(*item.output_value, *item.imported_value);
     if (!expected) {
-        warnings.push_back({item.line, "output value is zero: the coefficient cannot be checked"});
+        warnings.push_back({item.line, Tr("output value is zero: the coefficient cannot be checked")});
         return;
     }
     if (std::fabs(coefficient - *expected) > kCoefficientTolerance + kRoundingSlack) {
-        warnings.push_back({item.line, "coefficient " + item.Field(ItemColumn::Coefficient) +
-                                           " disagrees with imported value / output value x 100 = " +
-                                           TwoDecimalsWithComma(*expected)});
+        warnings.push_back(
+            {item.line, Fill(Tr("coefficient {1} disagrees with imported value / output value x 100 = {2}"),
+                             {item.Field(ItemColumn::Coefficient), TwoDecimalsWithComma(*expected)})});
     }
 }
 
@@ -70,15 +71,16 @@ int GtinCheckDigit(std::string_view digits_without_check) {
 std::optional<std::string> GtinProblem(std::string_view gtin) {
     if (gtin.empty()) return std::nullopt;
     if (!AllDigits(gtin)) {
-        return "a GTIN has digits only";
+        return Tr("a GTIN has digits only");
     }
     const std::size_t length = gtin.size();
     if (length != 8 && length != 12 && length != 13 && length != 14) {
-        return "a GTIN has 8, 12, 13 or 14 digits, this one " + std::to_string(length);
+        return Fill(Tr("a GTIN has 8, 12, 13 or 14 digits, this one {1}"), {std::to_string(length)});
     }
     const int expected = GtinCheckDigit(gtin.substr(0, length - 1));
     if (gtin.back() - '0' != expected) {
-        return std::string("wrong check digit ") + gtin.back() + ", expected " + std::to_string(expected);
+        return Fill(Tr("wrong check digit {1}, expected {2}"),
+                    {std::string(1, gtin.back()), std::to_string(expected)});
     }
     return std::nullopt;
 }

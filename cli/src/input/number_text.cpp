@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/text_helpers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -67,7 +68,7 @@ ParsedNumber Read(std::string_view text, char decimal) {
     if (decimal_at != std::string_view::npos) {
         decimal_part = text.substr(decimal_at + 1);
         if (decimal_part.empty() || !AllDigits(decimal_part)) {
-            return Failure(std::string("the decimals after '") + decimal + "' are not digits");
+            return Failure(Fill(Tr("the decimals after '{1}' are not digits"), {std::string(1, decimal)}));
         }
     }
     ParsedNumber parsed;
@@ -76,7 +77,7 @@ ParsedNumber Read(std::string_view text, char decimal) {
     } else if (const auto digits = Ungroup(integer_part, grouping)) {
         parsed.reading.integer_digits = *digits;
     } else {
-        return Failure(std::string("'") + grouping + "' does not group the digits in threes");
+        return Failure(Fill(Tr("'{1}' does not group the digits in threes"), {std::string(1, grouping)}));
     }
     // "0012,30" is 12,30: the zeros a number column's format adds mean nothing.
     parsed.reading.integer_digits = WithoutLeadingZeros(parsed.reading.integer_digits);
@@ -178,11 +179,11 @@ ParsedNumber ParseNumber(std::string_view given, DecimalMark mark) {
     const std::string ungrouped =
         plain ? std::string() : WithoutGroupBlanks(WithoutCurrency(TrimBlanks(given)));
     std::string_view text = plain ? given : std::string_view(ungrouped);
-    if (text.empty()) return Failure("empty");
-    if (text.front() == '-') return Failure("a negative value has no place in an FCI");
+    if (text.empty()) return Failure(Tr("empty"));
+    if (text.front() == '-') return Failure(Tr("a negative value has no place in an FCI"));
     if (text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.find_first_not_of("0123456789.,") != std::string_view::npos) {
-        return Failure("not a number");
+        return Failure(Tr("not a number"));
     }
     const auto commas = std::count(text.begin(), text.end(), ',');
     const auto points = std::count(text.begin(), text.end(), '.');
@@ -192,8 +193,8 @@ ParsedNumber ParseNumber(std::string_view given, DecimalMark mark) {
         // Both present: the last one separates the decimals.
         const char decimal = text[text.find_last_of(".,")];
         if (mark != DecimalMark::Auto && decimal != SeparatorOf(mark)) {
-            return Failure(std::string("its decimal separator is '") + decimal + "', not the file's '" +
-                           SeparatorOf(mark) + "'");
+            return Failure(Fill(Tr("its decimal separator is '{1}', not the file's '{2}'"),
+                                {std::string(1, decimal), std::string(1, SeparatorOf(mark))}));
         }
         ParsedNumber parsed = Read(text, decimal);
         if (!parsed.error) parsed.evidence = MarkOf(decimal);

@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -37,8 +38,9 @@ std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs:
     for (const std::string_view name : files::kOutputs) {
         std::error_code error;
         if (fs::equivalent(input_file, output_folder / name, error)) {
-            return input_file.string() + " is the output folder's " + std::string(name) +
-                   ", which this run replaces: copy it elsewhere or choose another output folder";
+            return Fill(Tr("{1} is the output folder's {2}, which this run replaces: copy it elsewhere or "
+                           "choose another output folder"),
+                        {input_file.string(), name});
         }
     }
     return std::nullopt;
@@ -51,20 +53,22 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
     std::error_code error;
     fs::create_directories(output_folder, error);
     if (error)
-        return Failure{"cannot create the output folder " + output_folder.string() + ": " + error.message()};
+        return Failure{
+            Fill(Tr("cannot create the output folder {1}: {2}"), {output_folder.string(), error.message()})};
     if (!fs::is_directory(output_folder, error)) {
-        return Failure{"the output folder " + output_folder.string() + " is not a folder"};
+        return Failure{Fill(Tr("the output folder {1} is not a folder"), {output_folder.string()})};
     }
     auto staging = platform::MakeUniqueFolder(output_folder, ".corvella-");
     if (const auto* failure = std::get_if<Failure>(&staging)) {
-        return Failure{"cannot write in the output folder " + output_folder.string() + ": " +
-                       failure->message};
+        return Failure{Fill(Tr("cannot write in the output folder {1}: {2}"),
+                            {output_folder.string(), failure->message})};
     }
     std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
     for (const std::string_view name : files::kOutputs) {
         if (!EntryExists(output_folder / name)) continue;
         std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
-        if (!stand_in) return Failure{"cannot write in the output folder " + output_folder.string()};
+        if (!stand_in)
+            return Failure{Fill(Tr("cannot write in the output folder {1}"), {output_folder.string()})};
     }
     ArmInterruptCleanup(stage->staging_);
     return stage;
@@ -80,7 +84,8 @@ OrFailure<bool> OutputStage::Commit() {
         if (!EntryExists(staged)) continue;
         const auto flushed = platform::FlushFileToDisk(staged);
         if (const auto* failure = std::get_if<Failure>(&flushed)) {
-            return Failure{"cannot write " + staged.string() + " to the disk: " + failure->message};
+            return Failure{
+                Fill(Tr("cannot write {1} to the disk: {2}"), {staged.string(), failure->message})};
         }
     }
     // The renames are not interrupted by Ctrl-C half way.
@@ -92,8 +97,8 @@ OrFailure<bool> OutputStage::Commit() {
         if (fs::exists(staged, error)) {
             fs::rename(staged, final_path, error);
             if (error)
-                return Failure{"cannot move " + staged.string() + " to " + final_path.string() + ": " +
-                               error.message()};
+                return Failure{Fill(Tr("cannot move {1} to {2}: {3}"),
+                                    {staged.string(), final_path.string(), error.message()})};
         } else if (EntryExists(final_path)) {
             fs::remove(final_path, error);
         }
@@ -102,8 +107,9 @@ OrFailure<bool> OutputStage::Commit() {
     RemoveStaging();
     const auto flushed = platform::FlushFolderToDisk(output_);
     if (const auto* failure = std::get_if<Failure>(&flushed)) {
-        return Failure{"the new files are in " + output_.string() +
-                       ", but the folder could not be written to the disk: " + failure->message};
+        return Failure{
+            Fill(Tr("the new files are in {1}, but the folder could not be written to the disk: {2}"),
+                 {output_.string(), failure->message})};
     }
     return true;
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "output/terminal_messages.h"
+#include "text/translation.h"
+
 namespace corvella::cli {
 
 void WarningLog::Add(const std::string& warning) {
@@ -13,11 +16,12 @@ void WarningLog::Add(const std::string& warning) {
 }
 
 void WarningLog::Show(const std::filesystem::path& file_name) const {
-    for (const std::string& warning : first_)
-        std::fprintf(stderr, "corvella: warning: %s\n", warning.c_str());
+    for (const std::string& warning : first_) ShowWarning(warning);
     if (count_ > first_.size()) {
-        std::fprintf(stderr, "corvella: ... and %zu more warnings, all of them in %s\n",
-                     count_ - first_.size(), file_name.string().c_str());
+        std::fprintf(stderr, "corvella: %s\n",
+                     Fill(Tr("... and {1} more warnings, all of them in {2}"),
+                          {Count(count_ - first_.size()), file_name.string()})
+                         .c_str());
     }
 }
 

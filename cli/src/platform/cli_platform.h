@@ -78,6 +78,18 @@ class InterruptsHeld {
 };
 
 bool IsTerminal(std::FILE* stream);
+// Makes a Windows console show the program's UTF-8 output as such; nothing
+// to do elsewhere.
+void UseUtf8Terminal();
+
+// The user's language as a locale name ("pt_BR.UTF-8", "en_US"): on POSIX
+// systems the first of LC_ALL, LC_MESSAGES and LANG that is set, on Windows
+// the user's interface language; "C" when none is known.
+std::string UserLanguage();
+
+// The folder of the installed message catalogs (share/locale beside the
+// program's bin/ folder; in a build tree, share/locale of the build).
+std::filesystem::path CatalogFolder();
 // The terminal's width in columns; 80 when it cannot be known.
 int TerminalColumns(std::FILE* stream);
 

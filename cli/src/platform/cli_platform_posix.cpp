@@ -204,6 +204,23 @@ void ReleaseInterrupts() { sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+void UseUtf8Terminal() {}
+
+std::string UserLanguage() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "C";
+}
+
+fs::path CatalogFolder() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return "/usr/share/locale";
+    return program.parent_path().parent_path() / "share" / "locale";
+}
+
 int TerminalColumns(std::FILE* stream) {
     winsize size{};
     if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;

@@ -218,6 +218,24 @@ void ReleaseInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(); }
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+void UseUtf8Terminal() { SetConsoleOutputCP(CP_UTF8); }
+
+std::string UserLanguage() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const LANGID language = GetUserDefaultUILanguage();
+    if (LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return "C";
+    std::string locale;
+    for (const wchar_t* c = name; *c != L'\0'; ++c) locale += static_cast<char>(*c < 0x80 ? *c : '?');
+    return locale;  // "pt-BR"
+}
+
+fs::path CatalogFolder() {
+    wchar_t program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return {};
+    return fs::path(program).parent_path().parent_path() / "share" / "locale";
+}
+
 int TerminalColumns(std::FILE* stream) {
     const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     CONSOLE_SCREEN_BUFFER_INFO info;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cli_platform.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -36,11 +37,13 @@ void ProgressBar::Update(std::size_t done) {
         return;
     }
     // "label [####----] 42%": the bar takes what the terminal's width leaves.
-    const int bar_width = std::max(10, width_ - static_cast<int>(label_.size()) - 9);
+    // (The lines for a program keep the label as given.)
+    const std::string label = Tr(label_.c_str());
+    const int bar_width = std::max(10, width_ - static_cast<int>(label.size()) - 9);
     const int filled = percent * bar_width / 100;
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(bar_width - filled), '-');
-    std::fprintf(out_, "\r%s [%s] %3d%%", label_.c_str(), bar.c_str(), percent);
+    std::fprintf(out_, "\r%s [%s] %3d%%", label.c_str(), bar.c_str(), percent);
     std::fflush(out_);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/temp_file.h"
 
 #include "platform/cli_platform.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -21,7 +22,7 @@ void TempFile::Write(std::string_view bytes) {
     if (!usable()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
-        failure_ = "the temporary file could not be written (is the disk full?)";
+        failure_ = Tr("the temporary file could not be written (is the disk full?)");
     }
 }
 
@@ -29,7 +30,7 @@ bool TempFile::Rewind() {
     if (!usable()) return false;
     if (std::fflush(file_) != 0 || std::ferror(file_)) {
         failed_ = true;
-        failure_ = "the temporary file could not be written (is the disk full?)";
+        failure_ = Tr("the temporary file could not be written (is the disk full?)");
         return false;
     }
     std::rewind(file_);
@@ -43,7 +44,7 @@ std::size_t TempFile::ReadSome(char* data, std::size_t size) {
     const std::size_t got = std::fread(data, 1, size, file_);
     if (got < size && std::ferror(file_)) {
         failed_ = true;
-        failure_ = "the temporary file could not be read back";
+        failure_ = Tr("the temporary file could not be read back");
     }
     return got;
 }

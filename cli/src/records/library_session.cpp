@@ -4,6 +4,7 @@
 
 #include "corvella.h"
 #include "file_names.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -20,7 +21,7 @@ MessageRoute::~MessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
 void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
     auto* route = static_cast<MessageRoute*>(context);
     std::string message = LibraryTextForTerminal(text == nullptr ? "" : text, route->host_fields_);
-    if (route->echo_) std::fprintf(stderr, "corvella: library: %s\n", message.c_str());
+    if (route->echo_) std::fprintf(stderr, "corvella: %s\n", Fill(Tr("library: {1}"), {message}).c_str());
     route->messages_.push_back(std::move(message));
 }
 
@@ -28,10 +29,11 @@ bool IsSessionGuardNotice(const std::string& utf8_message) { return utf8_message
 
 std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
     std::error_code error;
-    if (!fs::is_directory(folder, error)) return "reference folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, error))
+        return Fill(Tr("reference folder {1} does not exist"), {folder.string()});
     for (const corvella::files::ReferenceFile& table : corvella::files::kReferences) {
         if (!fs::is_regular_file(folder / table.name, error)) {
-            return "reference folder " + folder.string() + " has no " + std::string(table.name);
+            return Fill(Tr("reference folder {1} has no {2}"), {folder.string(), table.name});
         }
     }
     return std::nullopt;
@@ -41,7 +43,7 @@ OrFailure<std::unique_ptr<LibrarySession>> LibrarySession::Open(const fs::path& 
                                                                 const MessageRoute& route) {
     const std::size_t messages_before = route.Messages().size();
     if (Inicia_FCI(output.string().c_str(), input.string().c_str()) != 0) {
-        return Failure{"a generation session is already open"};
+        return Failure{Tr("a generation session is already open")};
     }
     // The library answers 0 even when a start check fails; its message is the
     // only sign, and the session then stays closed.

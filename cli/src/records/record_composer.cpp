@@ -5,6 +5,7 @@
 
 #include "records/field_preparation.h"
 #include "records/library_writers.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -47,19 +48,19 @@ class RecordComposer {
     std::string Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
                         const std::string& name) {
         if (layout.Format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
-            out_.problems.push_back(where + ": " + name + " \"" + value + "\" is longer than its field (" +
-                                    std::to_string(WidthOf(layout)) + " characters)");
+            out_.problems.push_back(Fill(Tr("{1}: {2} \"{3}\" is longer than its field ({4} characters)"),
+                                         {where, name, value, std::to_string(WidthOf(layout))}));
         }
         auto prepared = PrepareField(value, layout, encoding_);
         if (const auto* failure = std::get_if<Failure>(&prepared)) {
-            out_.problems.push_back(where + ": " + name + ": " + failure->message);
+            out_.problems.push_back(Fill("{1}: {2}: {3}", {where, name, failure->message}));
             return {};
         }
         const PreparedField& field = std::get<PreparedField>(prepared);
         if (field.dropped_bytes > 0) {
-            out_.cut_warnings.push_back(where + ": " + name + " cut to its " +
-                                        std::to_string(WidthOf(layout)) + " bytes (" +
-                                        std::to_string(field.dropped_bytes) + " bytes dropped)");
+            out_.cut_warnings.push_back(
+                Fill(Tr("{1}: {2} cut to its {3} bytes ({4} bytes dropped)"),
+                     {where, name, std::to_string(WidthOf(layout)), std::to_string(field.dropped_bytes)}));
         }
         return field.bytes;
     }
@@ -79,29 +80,34 @@ std::vector<std::string> ItemNames() {
 
 void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) {
     RecordComposer composer(encoding, out);
-    const std::string company_label = "company data, record ";
-    composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names, company_label + "0000");
-    composer.Add("0001", {std::string(kStandardText0001)}, {"standard text"}, "record 0001");
+    const char* company_label = Tr("company data, record {1}");
+    const char* record_label = Tr("record {1}");
+    composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names,
+                 Fill(company_label, {"0000"}));
+    composer.Add("0001", {std::string(kStandardText0001)}, {Tr("standard text")},
+                 Fill(record_label, {"0001"}));
     composer.Add("0010",
                  {company.cnpj, company.name, company.state_registration, company.address, company.cep,
                   company.municipality, company.uf},
-                 k0010Names, company_label + "0010");
-    composer.Add("0990", {}, {}, "record 0990");
-    composer.Add("5001", {}, {}, "record 5001");
+                 k0010Names, Fill(company_label, {"0010"}));
+    composer.Add("0990", {}, {}, Fill(record_label, {"0990"}));
+    composer.Add("5001", {}, {}, Fill(record_label, {"5001"}));
 }
 
 void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out) {
     static const std::vector<std::string> item_names = ItemNames();
     RecordComposer composer(encoding, out);
+    // Once per run: the label is made for every item.
+    static const std::string pattern = Tr("{1} line {2}, item {3}");
     std::string label =
-        items_name + " line " + std::to_string(item.line) + ", item " + item.Field(ItemColumn::ItemCode);
+        Fill(pattern, {items_name, std::to_string(item.line), item.Field(ItemColumn::ItemCode)});
     composer.AddFrom("5020", item.fields, item_names, std::move(label));
 }
 
 void ComposeClosing(FciRecords& out) {
     RecordComposer composer(Encoding::Utf8, out);
     for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) {
-        composer.Add(code, {}, {}, std::string("record ") + code);
+        composer.Add(code, {}, {}, Fill(Tr("record {1}"), {code}));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/translation.h"
+
 namespace corvella::cli {
 
 namespace {
@@ -67,7 +69,7 @@ std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t co
     const std::size_t opened_on = line_;
     ++at_;
     for (;;) {
-        if (AtEnd()) return CsvError{opened_on, column, "the quote opened here is never closed"};
+        if (AtEnd()) return CsvError{opened_on, column, Tr("the quote opened here is never closed")};
         const char c = buffer_[at_++];
         if (c == '"') {
             if (!AtEnd() && Peek() == '"') {
@@ -81,7 +83,7 @@ std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t co
         field += c;
     }
     if (!AtEnd() && Peek() != delimiter_ && Peek() != '\n' && Peek() != '\r') {
-        return CsvError{line_, column, "text follows the closing quote of the field"};
+        return CsvError{line_, column, Tr("text follows the closing quote of the field")};
     }
     return std::nullopt;
 }
@@ -149,7 +151,7 @@ std::variant<CsvRow, CsvError, Failure> CsvStream::Header() {
         if (auto* error = std::get_if<CsvError>(&next)) return *error;
         if (auto* failure = std::get_if<Failure>(&next)) return *failure;
         auto& row = std::get<std::optional<CsvRow>>(next);
-        if (!row) return CsvError{1, 1, "the file is empty: a header row is needed"};
+        if (!row) return CsvError{1, 1, Tr("the file is empty: a header row is needed")};
         if (IsBlankRow(*row)) continue;
         header_fields_ = row->fields.size();
         return std::move(*row);
@@ -163,9 +165,10 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
         if (row == nullptr || !*row) return next;
         if (IsBlankRow(**row)) continue;
         if ((*row)->fields.size() != header_fields_) {
-            return CsvError{(*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,
-                            "the row has " + std::to_string((*row)->fields.size()) + " columns, the header " +
-                                std::to_string(header_fields_)};
+            return CsvError{
+                (*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,
+                cli::Fill(Tr("the row has {1} columns, the header {2}"),
+                          {std::to_string((*row)->fields.size()), std::to_string(header_fields_)})};
         }
         return next;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/cli_platform.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -142,7 +143,7 @@ OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
     if (const auto* offset = std::get_if<std::size_t>(&converted)) {
         std::size_t length = Utf8SequenceLength(utf8, *offset);
         if (length == 0) length = 1;
-        return Failure{"\"" + std::string(utf8.substr(*offset, length)) + "\" has no Windows-1252 form"};
+        return Failure{Fill(Tr("\"{1}\" has no Windows-1252 form"), {utf8.substr(*offset, length)})};
     }
     return std::get<std::string>(std::move(converted));
 }

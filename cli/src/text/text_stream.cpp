@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/translation.h"
+
 namespace corvella::cli {
 
 namespace fs = std::filesystem;
@@ -46,11 +48,11 @@ std::size_t SplitTail(std::string_view bytes) {
 OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
                                                         std::optional<Encoding> forced) {
     std::error_code error;
-    if (fs::is_directory(path, error)) return Failure{path.string() + ": is a folder"};
+    if (fs::is_directory(path, error)) return Failure{Fill(Tr("{1}: is a folder"), {path.string()})};
     std::unique_ptr<TextStream> stream(new TextStream());
     stream->path_ = path;
     stream->file_ = std::fopen(path.string().c_str(), "rb");
-    if (stream->file_ == nullptr) return Failure{path.string() + ": cannot be read"};
+    if (stream->file_ == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     stream->size_ = fs::file_size(path, error);
 
     // First pass: what the bytes are.
@@ -63,9 +65,9 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
         if (first) {
             if (IsWorkbook(bytes)) {
                 return Failure{
-                    path.string() +
-                    ": is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and "
-                    "save it as CSV (separated by semicolons or commas)"};
+                    Fill(Tr("{1}: is a spreadsheet workbook, not a CSV file: open it in the "
+                            "spreadsheet program and save it as CSV (separated by semicolons or commas)"),
+                         {path.string()})};
             }
             bom = bytes.starts_with(kUtf8Bom);
             first = false;
@@ -76,17 +78,18 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
         carry.assign(bytes, bytes.size() - tail, tail);
         non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
         utf8 = utf8 && !FirstNonUtf8(whole);
-        if (std::ferror(stream->file_)) return Failure{path.string() + ": cannot be read"};
+        if (std::ferror(stream->file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     }
     const Encoding detected = bom || !non_ascii || utf8 ? Encoding::Utf8 : Encoding::Cp1252;
     stream->encoding_ = forced.value_or(detected);
     if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && non_ascii) {
         stream->encoding_ = Encoding::Utf8;
-        stream->warning_ = path.string() + ": " +
-                           (bom ? "it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252"
-                                : "its accented letters are UTF-8: read as UTF-8, not as Windows-1252");
+        stream->warning_ =
+            Fill(bom ? Tr("{1}: it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252")
+                     : Tr("{1}: its accented letters are UTF-8: read as UTF-8, not as Windows-1252"),
+                 {path.string()});
     }
-    if (!stream->Rewind()) return Failure{path.string() + ": cannot be read"};
+    if (!stream->Rewind()) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     return stream;
 }
 
@@ -106,7 +109,7 @@ bool TextStream::Rewind() {
 OrFailure<bool> TextStream::Next(std::string& piece) {
     std::string& bytes = buffer_;
     ReadChunk(file_, carry_, bytes);
-    if (std::ferror(file_)) return Failure{path_.string() + ": cannot be read"};
+    if (std::ferror(file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path_.string()})};
     if (bytes.empty()) return false;
     consumed_ += bytes.size();
     const bool at_end = bytes.size() < kChunk;
@@ -133,15 +136,14 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
             }
             at += length;
         }
-        return Failure{path_.string() + ": line " + std::to_string(line) + ", character " +
-                       std::to_string(column) + ": " + what};
+        return Failure{Fill(Tr("{1}: line {2}, character {3}: {4}"),
+                            {path_.string(), std::to_string(line), std::to_string(column), what})};
     };
     if (encoding_ == Encoding::Utf8) {
         if (const auto at = FirstNonUtf8(text)) {
-            return fail(*at,
-                        "byte " + ByteName(static_cast<unsigned char>(text[*at])) +
-                            " is not UTF-8 (the file looks like Windows-1252: leave out --input-encoding "
-                            "and corvella reads it as such)");
+            return fail(*at, Fill(Tr("byte {1} is not UTF-8 (the file looks like Windows-1252: leave out "
+                                     "--input-encoding and corvella reads it as such)"),
+                                  {ByteName(static_cast<unsigned char>(text[*at]))}));
         }
         if (text.size() == bytes.size()) {
             piece.swap(bytes);  // the piece's old memory serves the next read
@@ -151,8 +153,8 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
     } else {
         auto converted = Cp1252BytesToUtf8(text);
         if (const auto* offset = std::get_if<std::size_t>(&converted)) {
-            return fail(*offset, "byte " + ByteName(static_cast<unsigned char>(text[*offset])) +
-                                     " is not a Windows-1252 character");
+            return fail(*offset, Fill(Tr("byte {1} is not a Windows-1252 character"),
+                                      {ByteName(static_cast<unsigned char>(text[*offset]))}));
         }
         piece = std::get<std::string>(std::move(converted));
     }

@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ source holding the compiled catalog of each of
+# LANGUAGES (from LOCALE_DIR/<language>/LC_MESSAGES/corvella.mo) as bytes.
+set(source "// Generated from po/*.po by po/embed_catalogs.cmake: do not edit.\n")
+string(APPEND source "#include \"text/message_catalog.h\"\n\nnamespace corvella::cli {\n\nnamespace {\n\n")
+set(entries)
+foreach(language ${LANGUAGES})
+  file(READ ${LOCALE_DIR}/${language}/LC_MESSAGES/corvella.mo hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+  string(APPEND source "const unsigned char k_${language}[] = {\n    ${bytes}};\n\n")
+  string(APPEND entries "    {\"${language}\", k_${language}, ${size}},\n")
+endforeach()
+string(APPEND source "}  // namespace\n\nconst EmbeddedCatalog kEmbeddedCatalogs[] = {\n${entries}};\n")
+string(APPEND source "const std::size_t kEmbeddedCatalogCount = sizeof kEmbeddedCatalogs / sizeof kEmbeddedCatalogs[0];\n\n")
+string(APPEND source "}  // namespace corvella::cli\n")
+file(WRITE ${OUTPUT} "${source}")
