@@ -41,14 +41,18 @@ const char* NumericLocaleName() {
 
 // In the browser the C library has no regional data; the JavaScript engine
 // knows how the language writes 1.5 ("pt-BR": "1,5").
+// (The body goes through the C preprocessor: plain operators only.)
 EM_JS(int, LanguageDecimalSeparator, (const char* locale_name), {
     try {
-        const tag = UTF8ToString(locale_name).split(/ [.@] /)[0].replace(/ _ / g, "-");
-        if (tag == = "C" || tag == = "POSIX" || tag == = "") return 46;
-        const parts = new Intl.NumberFormat(tag).formatToParts(1.5);
-        const decimal = parts.find((part) = > part.type == = "decimal");
-        return decimal && decimal.value.length ==
-               = 1 && decimal.value.charCodeAt(0) < 128 ? decimal.value.charCodeAt(0) : 46;
+        var tag = UTF8ToString(locale_name).split(".")[0].split("@")[0].split("_").join("-");
+        if (tag == "C" || tag == "POSIX" || tag == "") return 46;
+        var parts = new Intl.NumberFormat(tag).formatToParts(1.5);
+        for (var i = 0; i < parts.length; i++) {
+            var part = parts[i];
+            if (part.type == "decimal" && part.value.length == 1 && part.value.charCodeAt(0) < 128)
+                return part.value.charCodeAt(0);
+        }
+        return 46;
     } catch (error) {
         return 46;
     }

@@ -52,9 +52,19 @@ const std::string kBadGtinItems =
     "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n"
     "Motor;84073490;A-1;7891234010019;UN;100,00;50,00;50,00\n";
 
+std::string ThousandItems() {
+    std::string csv = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n";
+    for (int i = 1; i <= 1000; ++i)
+        csv += "Motor;84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    return csv;
+}
+
 TEST(Language, MessagesFollowTheLocaleWithTheSameStatusAndFiles) {
     const std::vector<LanguageCase> cases = {
-        {"accepted file", Generate({}), 0, "20 items written, 0 rejected", "20 itens gravados, 0 rejeitados"},
+        {"accepted file", Generate({}), 0, "20 items written, 0 rejected",
+         "itens gravados: 20, rejeitados: 0"},
+        {"counts grouped as the language writes them", Generate({}, "{dir}/thousand.csv"), 0,
+         "1000 items written", "itens gravados: 1.000"},
         {"summary table", Generate({}), 0, "record  written  rejected", "registro  gravados  rejeitados"},
         {"warning", Generate({}, "{dir}/bad-gtin.csv"), 0, "corvella: warning: ", "corvella: aviso: "},
         {"company refused", Generate({"--cnpj", "12.345.678/0001-00"}), 2,
@@ -73,8 +83,10 @@ TEST(Language, MessagesFollowTheLocaleWithTheSameStatusAndFiles) {
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir english_dir, portuguese_dir;
-        for (const ScratchDir* dir : {&english_dir, &portuguese_dir})
+        for (const ScratchDir* dir : {&english_dir, &portuguese_dir}) {
             WriteBytes(*dir / "bad-gtin.csv", kBadGtinItems);
+            WriteBytes(*dir / "thousand.csv", ThousandItems());
+        }
         const ProgramRun english = RunCorvella(Placed(c.args, english_dir), kEnglish.environment);
         const ProgramRun portuguese = RunCorvella(Placed(c.args, portuguese_dir), kPortuguese.environment);
         EXPECT_EQ(english.status, c.status) << english.err;

@@ -168,6 +168,10 @@ fi
 echo "--- corvella.exe (64-bit) under wine64"
 wine_decimal /usr/lib/wine/wine64 . LC_ALL=C.UTF-8
 check_windows_cli /usr/lib/wine/wine64 build/mingw64 x64 LC_ALL=C.UTF-8
+# Under a Brazilian locale both speak Portuguese: the catalog corvella.exe
+# carries gives the messages glibc's gettext gives the Linux program.
+wine_decimal /usr/lib/wine/wine64 , LC_ALL=pt_BR.UTF-8
+check_windows_cli /usr/lib/wine/wine64 build/mingw64 x64 LC_ALL=pt_BR.UTF-8
 check_imports build/mingw64/cli/corvella.exe
 check_imports build/mingw32/cli/corvella.exe
 

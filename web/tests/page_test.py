@@ -111,12 +111,20 @@ def serve(folder):
     return server
 
 
+# The browser's language: the page speaks Portuguese whatever it is, and
+# log.txt writes its numbers as this language does.
+BROWSER_LANGUAGE = "pt-BR"
+
+
 def command_line_files(csv, work, encoding="utf8"):
-    """What corvella generate writes for the example company and csv."""
+    """What corvella generate writes for the example company and csv, run
+    from the spreadsheet's folder (as the page names it: by its name alone)
+    on a Brazilian machine."""
     out = work / ("cli-" + encoding)
-    run = subprocess.run([ARGS.cli, "generate", str(csv), "--company", str(EXAMPLES / "company.ini"), "--input",
+    run = subprocess.run([str(pathlib.Path(ARGS.cli).resolve()), "generate", csv.name, "--company", str(EXAMPLES / "company.ini"), "--input",
                           str(EXAMPLES / "reference"), "--output", str(out), "--encoding", encoding,
-                          "--progress", "never"], capture_output=True)
+                          "--progress", "never"], capture_output=True, cwd=csv.parent,
+                         env={"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"})
     return run.returncode, out
 
 
@@ -139,12 +147,14 @@ class Page(unittest.TestCase):
         options = webdriver.ChromeOptions()
         options.binary_location = ARGS.chromium
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,1600",
+                         "--lang=" + BROWSER_LANGUAGE,
                          *BROWSER_QUIET,
                          "--proxy-server=http://127.0.0.1:%d" % cls.server.server_address[1],
                          "--proxy-bypass-list=<-loopback>"):
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"download.default_directory": str(cls.downloads),
-                                                  "download.prompt_for_download": False})
+                                                  "download.prompt_for_download": False,
+                                                  "intl.accept_languages": BROWSER_LANGUAGE})
         cls.browser = webdriver.Chrome(service=Service(executable_path=ARGS.chromedriver), options=options)
         cls.browser.execute_cdp_cmd("Page.setDownloadBehavior",
                                     {"behavior": "allow", "downloadPath": str(cls.downloads)})
@@ -183,9 +193,13 @@ class Page(unittest.TestCase):
     def generate(self, csv, encoding="utf8"):
         Select(self.element("encoding", By.NAME)).select_by_value(encoding)
         self.element("items-file").send_keys(str(csv))
+        self.browser.execute_script("document.getElementById('result').removeAttribute('data-exit-code')")
         self.element("generate").click()
         code = wait_until(lambda: self.element("result").get_attribute("data-exit-code"), "the result")
         return int(code)
+
+    def download_text(self, name):
+        return self.download(name).decode("cp1252")
 
     def download(self, name):
         self.element("download-" + name.replace(".", "-")).click()
@@ -203,7 +217,9 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.generate(EXAMPLES / "items.csv", encoding), code)
                 self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
                 self.assertEqual(self.download("log.txt"), (cli_out / "log.txt").read_bytes())
-                self.assertIn("20 items written, 0 rejected", self.element("summary").text)
+                self.assertIn("itens gravados: 20, rejeitados: 0", self.element("summary").text)
+                self.assertIn("0,00%", self.download_text("log.txt"), "a Brazilian browser's decimal comma")
+                self.assertFalse(self.element("problems").is_displayed())
                 # The worker reported the progress through to the end of the writing.
                 self.assertEqual(self.element("body", By.TAG_NAME).get_attribute("data-last-progress"),
                                  "writing 100")
@@ -219,7 +235,7 @@ class Page(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(self.generate(csv), 1)
         summary = self.element("summary").text
-        self.assertIn("1 rejected", summary)
+        self.assertIn("rejeitados: 1", summary)
         self.assertIn("C\u00f3digo do NCM Inv\u00e1lido", summary)
         self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
         self.assertEqual(self.download("erro.txt"), (cli_out / "erro.txt").read_bytes())
@@ -232,9 +248,45 @@ class Page(unittest.TestCase):
         self.fill_company()
         self.assertEqual(self.generate(csv), 2)
         problems = self.element("problems").text
-        self.assertIn("planilha.csv: line 3, column 4 (gtin)", problems)
-        self.assertIn("scientific notation", problems)
+        self.assertIn("planilha.csv: linha 3, coluna 4 (gtin)", problems)
+        self.assertIn("nota\u00e7\u00e3o cient\u00edfica", problems)
+        self.assertIn("nada foi gravado", problems)
+        self.assertNotIn("/in/", problems)
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "a.download"), [])
+        # Nothing was written: no summary, no empty boxes.
+        for box in ("summary-box", "warnings-box", "notes-box"):
+            self.assertFalse(self.element(box).is_displayed(), box)
+
+    def test_warnings_and_notes_have_their_own_places_and_warnings_txt(self):
+        csv = self.work / "itens.csv"
+        csv.write_text("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n"
+                       "Motor;84073490;A-1;7891234010019;UN;100,00;50,00;50,00\n"
+                       "Bomba;84137010;B-2;;UN;200,00;80,00;\n", encoding="utf-8")
+        self.fill_company()
+        code, cli_out = command_line_files(csv, self.work)
+        self.assertEqual(code, 0)
+        self.assertEqual(self.generate(csv), 0)
+        self.assertFalse(self.element("problems").is_displayed(), "no error: the red box stays closed")
+        warnings = self.element("warnings").text
+        self.assertIn("itens.csv: linha 2: GTIN 7891234010019: d\u00edgito verificador 9 incorreto", warnings)
+        self.assertEqual(self.element("warnings-title").text, "Avisos (1)")
+        self.assertEqual(self.download("warnings.txt"), (cli_out / "warnings.txt").read_bytes())
+        self.element("notes-title").click()
+        self.assertIn("linha 3: coeficiente calculado como 40,00", self.element("notes").text)
+        self.assertIn("avisos: 1", self.element("summary").text)
+
+    def test_refused_company_value_is_shown_at_its_field(self):
+        self.fill_company(dict(COMPANY, cnpj="11.222.333/0001-00"))
+        self.assertEqual(self.generate(EXAMPLES / "items.csv"), 2)
+        field = self.element("cnpj", By.NAME)
+        self.assertEqual(field.get_attribute("aria-invalid"), "true")
+        self.assertIn("n\u00e3o \u00e9 um CNPJ v\u00e1lido", self.element("error-cnpj").text)
+        self.assertIsNone(self.element("name", By.NAME).get_attribute("aria-invalid"))
+        # Corrected and run again, the field's error goes away.
+        self.fill_company()
+        self.assertEqual(self.generate(EXAMPLES / "items.csv"), 0)
+        self.assertIsNone(field.get_attribute("aria-invalid"))
+        self.assertEqual(self.browser.find_elements(By.CLASS_NAME, "field-error"), [])
 
     def test_company_data_is_kept_in_the_browser(self):
         self.fill_company()

@@ -15,11 +15,11 @@ namespace corvella::cli {
 
 namespace {
 
-constexpr const char* kDomain = "corvella";
-
 bool g_translated = false;
 
 #if CORVELLA_SYSTEM_GETTEXT
+
+constexpr const char* kDomain = "corvella";
 
 // The system's gettext, reading the .mo installed beside the program.
 bool OpenSystemCatalog() {
