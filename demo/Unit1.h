@@ -140,6 +140,7 @@ class TForm1 : public QWidget {
     void CreateButtonPages();
     void CreateButtons();
     void CreatePopupMenu();
+    void PressFocusedButtonOnEnter();
     void SetTabOrder();
     void SetUpFrame();
 

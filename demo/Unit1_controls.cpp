@@ -212,7 +212,15 @@ void TForm1::CreateControls() {
     CreateButtons();
     CreatePopupMenu();
     SetTabOrder();
+    PressFocusedButtonOnEnter();
     OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
+}
+
+void TForm1::PressFocusedButtonOnEnter() {
+    // As in any Windows program, Enter presses the button that has the
+    // focus (and Space still does). Qt does this for the buttons of a dialog
+    // only; the window is a plain widget.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
 }
 
 void TForm1::SetTabOrder() {

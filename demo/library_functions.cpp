@@ -52,7 +52,7 @@ std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& 
             // A file that is there but does not load (another architecture,
             // a library it needs missing) is told as such.
             if (isPath && unloadable.isEmpty()) {
-                unloadable = QStringLiteral("A biblioteca %1 não pôde ser carregada: %2")
+                unloadable = QStringLiteral("A biblioteca %1 não pôde ser carregada:\n%2")
                                  .arg(QDir::toNativeSeparators(candidate), library->errorString());
             }
             delete library;
@@ -65,7 +65,7 @@ std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& 
         // candidate found by name may be that same library again.
         if (lacking.isEmpty())
             lacking = QStringLiteral(
-                          "A biblioteca %1 não tem a função %2. Instale a versão da biblioteca que "
+                          "A biblioteca %1 não tem a função %2.\nInstale a versão da biblioteca que "
                           "acompanha este programa.")
                           .arg(QDir::toNativeSeparators(library->fileName()), missing);
         library->unload();
@@ -78,8 +78,9 @@ std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& 
         if (candidate.contains(QLatin1Char('/')))
             places << QDir::toNativeSeparators(QFileInfo(candidate).path());
     }
-    return QStringLiteral("A biblioteca %1 não foi encontrada. Coloque-a na pasta do programa (%2).")
-        .arg(LibraryFileName(), places.join(QStringLiteral(" ou ")));
+    // One folder a line: a line of its own is never cut.
+    return QStringLiteral("A biblioteca %1 não foi encontrada. Coloque-a na pasta do programa:\n%2")
+        .arg(LibraryFileName(), places.join(QStringLiteral("\nou ")));
 }
 
 void UseLibrary(const LibraryFunctions& functions) { g_functions = functions; }

@@ -15,8 +15,10 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <variant>
 
 #include "demo_fixture.h"
+#include "library_functions.h"
 
 namespace {
 
@@ -169,6 +171,20 @@ TEST_F(DemoWindowTest, AltRClosesTheWindowThoughTwoButtonsShareIt) {
     EXPECT_FALSE(form_.isVisible());
 }
 
+// Enter (either key) and Space press the button that has the focus.
+TEST_F(DemoWindowTest, EnterPressesTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        form_.show();
+        form_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        form_.Button7->setFocus();
+        ASSERT_TRUE(form_.Button7->hasFocus());
+        QTest::keyClick(form_.Button7, key);
+        EXPECT_FALSE(form_.isVisible()) << "the focused Sair closes the window";
+    }
+}
+
 TEST_F(DemoWindowTest, RightClickOpensTheSequenceMenu) {
     const QList<QAction*> actions = form_.PopupMenu1->actions();
     ASSERT_EQ(actions.size(), 1);
@@ -237,8 +253,8 @@ struct BoxCase {
 
 // The longest captions the window uses, a short text, and a long path.
 TEST(MessageBoxes, AreAsWideAsTheirCaptionAndKeepPathsOnOneLine) {
-    // Wider than Qt's own limit for an unwrapped line (half the screen),
-    // narrower than the screen.
+    // Wider than Qt's own limit for an unwrapped line, narrower than the
+    // widest box Qt allows.
     const QString longPath = QStringLiteral("/home/usuario/Área de Trabalho/Empresa Exemplo/FCI/2026/saida");
     const BoxCase cases[] = {
         {"Verifica_Codigo_Municipio", " Código do Município Válido"},
@@ -263,9 +279,35 @@ TEST(MessageBoxes, AreAsWideAsTheirCaptionAndKeepPathsOnOneLine) {
     QApplication::processEvents();
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
+    // Past the width where Qt starts wrapping (half the screen, at most 500
+    // pixels).
     ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()),
-              box->screen()->availableGeometry().width() / 2);
+              std::min(box->screen()->availableGeometry().width() / 2, 500));
     EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+}
+
+// The box that tells of a missing library, with its error icon and the
+// folders searched: every line whole inside the box, nothing cut at its
+// right edge.
+TEST(MessageBoxes, TheMissingLibraryMessageFitsInsideItsBox) {
+    const QString deep =
+        QStringLiteral("/home/usuario/Área de Trabalho/Programas da Empresa Exemplo/Corvella/versão 3");
+    QStringList candidates;
+    for (const QString& folder : {deep + QStringLiteral("/bin"), deep + QStringLiteral("/lib")})
+        candidates << folder + QLatin1Char('/') + demo::LibraryFileName();
+    auto loaded = demo::LoadLibraryFunctions(candidates);
+    const auto* problem = std::get_if<QString>(&loaded);
+    ASSERT_NE(problem, nullptr);
+    auto box = demo::NewMessageBox(demo::kProgramTitle, *problem, demo::BoxIcon::Error, nullptr);
+    box->show();
+    QApplication::processEvents();
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->geometry().right(), box->contentsRect().right()) << problem->toStdString();
+    if (!label->wordWrap()) {
+        for (const QString& line : problem->split(QLatin1Char('\n')))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
+    }
 }
 
 }  // namespace
