@@ -7,8 +7,8 @@ translation keeps the placeholders {1}, {2}... of its message and the blanks
 and line breaks at its ends; msgfmt --check accepts the file.
 
     check_catalog.py SOURCE_DIR            check (exit 1 naming each fault)
-    check_catalog.py SOURCE_DIR --update   rewrite po/corvella.pot and merge
-                                           the new messages into each .po
+    check_catalog.py SOURCE_DIR --update   write po/corvella.pot from the code
+                                           and merge its messages into each .po
 """
 import collections
 import pathlib

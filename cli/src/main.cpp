@@ -61,19 +61,26 @@ std::string OptionName(std::string_view key) {
     return name;
 }
 
+// Every name of a company key as an option: "--name,--nome,--razao-social".
+std::string OptionNames(const std::vector<std::string_view>& keys) {
+    std::string names;
+    for (const std::string_view key : keys) names += (names.empty() ? "" : ",") + OptionName(key);
+    return names;
+}
+
 void AddFolderOptions(CLI::App& command, std::string& input, std::string& output) {
     command
-        .add_option("-i,--input,--reference", input,
+        .add_option("-i,--input,--reference,--entrada,--referencia", input,
                     Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res"))
         ->required();
     command
-        .add_option("-o,--output", output,
+        .add_option("-o,--output,--saida", output,
                     Tr("Folder for FCI.txt, erro.txt and log.txt (created if missing)"))
         ->required();
 }
 
 void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string& help) {
-    command.add_option("--encoding", encoding, help)
+    command.add_option("--encoding,--codificacao", encoding, help)
         ->transform(Choices(kEncodings))
         ->type_name("utf8|cp1252")
         ->default_str("utf8");
@@ -82,7 +89,7 @@ void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string&
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
     command
         .add_option(
-            "--progress", mode,
+            "--progress,--progresso", mode,
             Tr("Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
                "line per step, for a program that shows the progress"))
         ->transform(Choices(kProgressModes))
@@ -93,30 +100,32 @@ void AddProgressOption(CLI::App& command, ProgressMode& mode) {
 void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string, std::string>& company) {
     CLI::App* generate = app.add_subcommand(
         "generate", Tr("Write a complete FCI file from a company file and a CSV of items"));
+    generate->alias("gerar");
     generate->add_option("items", options.items_file, Tr("CSV of items (header row; ';' ',' or tab)"))
         ->required()
         ->check(ExistingFile());
-    generate->add_option("-c,--company", options.company_file, Tr("Company file (key = value lines)"))
+    generate
+        ->add_option("-c,--company,--empresa", options.company_file, Tr("Company file (key = value lines)"))
         ->check(ExistingFile());
     for (const CompanyKey& key : CompanyKeys()) {
-        generate->add_option(OptionName(key.names.front()), company[std::string(key.names.front())],
-                             Fill(Tr("Company {1} (overrides the company file)"), {key.names.front()}));
+        generate->add_option(OptionNames(key.names), company[std::string(key.names.front())],
+                             Fill(Tr("{1} (overrides the company file)"), {Tr(key.about)}));
     }
     AddFolderOptions(*generate, options.input_folder, options.output_folder);
     AddEncodingOption(*generate, options.encoding,
                       Tr("Encoding of the fields written: utf8 (official) or cp1252"));
     generate
-        ->add_option("--input-encoding", options.input_encoding,
+        ->add_option("--input-encoding,--codificacao-entrada", options.input_encoding,
                      Tr("Encoding of the CSV and company files (default: detected for each file)"))
         ->transform(Choices(kEncodings))
         ->type_name("utf8|cp1252");
     generate
-        ->add_option("--decimal-separator", options.decimal_mark,
+        ->add_option("--decimal-separator,--separador-decimal", options.decimal_mark,
                      Tr("Decimal separator of the CSV's numbers: auto, comma or point"))
         ->transform(Choices(kDecimalMarks))
         ->type_name("auto|comma|point")
         ->default_str("auto");
-    generate->add_flag("--strict", options.strict,
+    generate->add_flag("--strict,--estrito", options.strict,
                        Tr("Treat warnings (GTIN, coefficient, empty values) as errors"));
     AddProgressOption(*generate, options.progress);
     generate->footer(Tr("Exit status: 0 all records accepted, 1 some rejected, 2 usage or input error."));
@@ -126,6 +135,7 @@ void SetUpReplay(CLI::App& app, ReplayOptions& options) {
     CLI::App* replay = app.add_subcommand(
         "replay",
         Tr("Pass the record lines of an FCI file through the library again and recompute its totals"));
+    replay->alias("reprocessar");
     replay->add_option("file", options.file, Tr("FCI file (\"|CODE|field|...|\" lines, CR LF or LF)"))
         ->required()
         ->check(ExistingFile());
@@ -139,6 +149,7 @@ void SetUpReplay(CLI::App& app, ReplayOptions& options) {
 void SetUpCheck(CLI::App& app, CheckOptions& options) {
     CLI::App* check =
         app.add_subcommand("check", Tr("Run one validator on values; exit 0 when all are valid"));
+    check->alias("verificar");
     check->add_option("kind", options.kind, Tr("What to check"))
         ->required()
         ->check(CLI::IsMember(CheckKinds()).description(""))
@@ -194,11 +205,13 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
         if (arg.size() > 1 && (arg[1] >= '0' && arg[1] <= '9')) continue;  // a negative number
         const std::string name = arg.substr(0, arg.find('='));
         if (name == "-h" || name == "--help") return std::nullopt;
-        if (sub->get_option_no_throw(name) == nullptr) {
+        const CLI::Option* option = sub->get_option_no_throw(name);
+        if (option == nullptr) {
             return Fill(Tr("unknown option {1} for {2} (see corvella {2} --help)"), {name, command});
         }
         for (const ChoiceOption& choice : ChoiceOptions()) {
-            if (name != choice.name) continue;
+            // By any of the option's names ("--codificacao" is "--encoding").
+            if (option != sub->get_option_no_throw(std::string(choice.name))) continue;
             const std::size_t equals = arg.find('=');
             const std::string value =
                 equals != std::string::npos ? arg.substr(equals + 1) : (i + 1 < argc ? argv[i + 1] : "");

@@ -37,14 +37,23 @@ const CompanyKey* FindKey(std::string_view key) {
 
 const std::vector<CompanyKey>& CompanyKeys() {
     static const std::vector<CompanyKey> keys = {
-        {&Company::cnpj, {"cnpj"}, true},
-        {&Company::name, {"name", "nome", "razao_social"}, true},
-        {&Company::state_registration, {"state_registration", "inscricao_estadual", "ie"}, true},
-        {&Company::address, {"address", "endereco"}, true},
-        {&Company::cep, {"cep", "postal_code"}, true},
-        {&Company::municipality, {"municipality", "municipio"}, true},
-        {&Company::uf, {"uf", "state"}, true},
-        {&Company::layout, {"layout", "leiaute", "versao_leiaute"}, false},
+        {&Company::cnpj, {"cnpj"}, true, TrLater("The company's CNPJ")},
+        {&Company::name, {"name", "nome", "razao_social"}, true, TrLater("The company's name")},
+        {&Company::state_registration,
+         {"state_registration", "inscricao_estadual", "ie"},
+         true,
+         TrLater("The company's state registration")},
+        {&Company::address, {"address", "endereco"}, true, TrLater("The company's address")},
+        {&Company::cep, {"cep", "postal_code"}, true, TrLater("The company's postal code (CEP)")},
+        {&Company::municipality,
+         {"municipality", "municipio"},
+         true,
+         TrLater("The company's municipality (name or IBGE code)")},
+        {&Company::uf, {"uf", "state"}, true, TrLater("The company's state (UF)")},
+        {&Company::layout,
+         {"layout", "leiaute", "versao_leiaute"},
+         false,
+         TrLater("The layout version (1.0)")},
     };
     return keys;
 }

@@ -19,12 +19,13 @@ struct Company {
     std::string layout = "1.0";
 };
 
-// A company field, the keys that name it (English, then Portuguese), and
-// whether it must be given.
+// A company field, the keys that name it (English, then Portuguese),
+// whether it must be given, and what it is (for the help, to be translated).
 struct CompanyKey {
     std::string Company::*field;
     std::vector<std::string_view> names;
     bool required;
+    const char* about;
 };
 const std::vector<CompanyKey>& CompanyKeys();
 
