@@ -240,11 +240,16 @@ class Page(unittest.TestCase):
         self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
         self.assertEqual(self.download("erro.txt"), (cli_out / "erro.txt").read_bytes())
 
+    def write_items(self, name, *rows):
+        """A spreadsheet of the work folder: the header and rows."""
+        csv = self.work / name
+        header = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente"
+        csv.write_text("".join(line + "\n" for line in (header, *rows)), encoding="utf-8")
+        return csv
+
     def test_bad_spreadsheet_names_line_and_column_and_offers_nothing(self):
-        csv = self.work / "planilha.csv"
-        csv.write_text("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n"
-                       "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n"
-                       "Bomba;8413.70.10;B-2;7,89123E+12;UN;200,00;80,00;40,00\n", encoding="utf-8")
+        csv = self.write_items("planilha.csv", "Motor;84073490;A-1;;UN;100,00;50,00;50,00",
+                               "Bomba;8413.70.10;B-2;7,89123E+12;UN;200,00;80,00;40,00")
         self.fill_company()
         self.assertEqual(self.generate(csv), 2)
         problems = self.element("problems").text
@@ -258,10 +263,8 @@ class Page(unittest.TestCase):
             self.assertFalse(self.element(box).is_displayed(), box)
 
     def test_warnings_and_notes_have_their_own_places_and_warnings_txt(self):
-        csv = self.work / "itens.csv"
-        csv.write_text("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n"
-                       "Motor;84073490;A-1;7891234010019;UN;100,00;50,00;50,00\n"
-                       "Bomba;84137010;B-2;;UN;200,00;80,00;\n", encoding="utf-8")
+        csv = self.write_items("itens.csv", "Motor;84073490;A-1;7891234010019;UN;100,00;50,00;50,00",
+                               "Bomba;84137010;B-2;;UN;200,00;80,00;")
         self.fill_company()
         code, cli_out = command_line_files(csv, self.work)
         self.assertEqual(code, 0)
