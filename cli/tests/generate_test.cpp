@@ -150,6 +150,29 @@ TEST(Generate, MissingReferenceFolderOrTableStopsBeforeWriting) {
     }
 }
 
+// Tables named in upper case, as Windows shows them and the demo's note
+// names them, are found: the command line writes the example's file, with
+// the municipality and NCM hints read from them too.
+TEST(Generate, ReferenceTablesNamedInAnyCaseAreFound) {
+    ScratchDir scratch;
+    const fs::path reference = scratch / "Refer\xC3\xAAncias";
+    fs::create_directory(reference);
+    const std::pair<const char*, const char*> tables[] = {{"cfop.res", "CFOP.res"},
+                                                          {"municipio.res", "MUNICIPIO.RES"},
+                                                          {"ncm.res", "Ncm.Res"},
+                                                          {"pais.res", "PAIS.res"}};
+    for (const auto& [name, renamed] : tables)
+        fs::copy_file(ExamplesDir() / "reference" / name, reference / renamed);
+    const ProgramRun run =
+        RunCorvella({"generate", (ExamplesDir() / "items.csv").string(), "--company",
+                     (ExamplesDir() / "company.ini").string(), "--input", reference.string(), "--output",
+                     (scratch / "out").string(), "--municipality", "3549904"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
+    EXPECT_NE(run.err.find("written as its name, S\xC3\xA3o Jos\xC3\xA9 dos Campos"), std::string::npos)
+        << "municipio.res read under its upper-case name: " << run.err;
+}
+
 TEST(Generate, HeadersInEnglishWithCommasQuotesAndBomAreRead) {
     ScratchDir scratch;
     const ProgramRun run =

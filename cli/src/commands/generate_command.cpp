@@ -58,7 +58,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     RequireCompanyFields(result);
     CheckCompanyValues(result);
     std::vector<std::string> notes;
-    if (const auto table = ReadFileBytes(fs::path(options.input_folder) / files::kMunicipio.name);
+    if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name));
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
@@ -74,7 +74,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
 // The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
 NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
     NcmCodes codes;
-    auto bytes = ReadFileBytes(reference_folder / files::kNcm.name);
+    auto bytes = ReadFileBytes(ReferenceTablePath(reference_folder, files::kNcm.name));
     if (const auto* text = std::get_if<std::string>(&bytes)) {
         ForEachReferenceLine(*text, [&codes](std::string_view line) {
             line = WithoutTrailingCarriageReturn(line);

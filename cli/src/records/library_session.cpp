@@ -4,6 +4,7 @@
 
 #include "corvella.h"
 #include "file_names.h"
+#include "text/text_helpers.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -27,12 +28,24 @@ void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
 
 bool IsSessionGuardNotice(const std::string& utf8_message) { return utf8_message.starts_with("-0 "); }
 
+fs::path ReferenceTablePath(const fs::path& folder, std::string_view name) {
+    std::error_code error;
+    if (fs::is_regular_file(folder / name, error)) return folder / name;
+    std::optional<std::string> first;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string candidate = entry->path().filename().string();
+        if (AsciiLower(candidate) != AsciiLower(name) || !entry->is_regular_file(error)) continue;
+        if (!first || candidate < *first) first = candidate;
+    }
+    return first ? folder / *first : folder / name;
+}
+
 std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
     std::error_code error;
     if (!fs::is_directory(folder, error))
         return Fill(Tr("reference folder {1} does not exist"), {folder.string()});
     for (const corvella::files::ReferenceFile& table : corvella::files::kReferences) {
-        if (!fs::is_regular_file(folder / table.name, error)) {
+        if (!fs::is_regular_file(ReferenceTablePath(folder, table.name), error)) {
             return Fill(Tr("reference folder {1} has no {2}"), {folder.string(), table.name});
         }
     }

@@ -41,6 +41,11 @@ bool IsSessionGuardNotice(const std::string& utf8_message);
 // four tables missing); nothing when it can.
 std::optional<std::string> ReferenceFolderProblem(const std::filesystem::path& folder);
 
+// A reference table's file in folder, found as the library finds it: by its
+// name without regard to ASCII case ("CFOP.res"), the exact name first, else
+// the first match in byte order; folder / name when there is none.
+std::filesystem::path ReferenceTablePath(const std::filesystem::path& folder, std::string_view name);
+
 // An open generation session; closing it (Finaliza_FCI) writes log.txt.
 class LibrarySession {
   public:
