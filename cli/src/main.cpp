@@ -64,7 +64,10 @@ std::string OptionName(std::string_view key) {
 // Every name of a company key as an option: "--name,--nome,--razao-social".
 std::string OptionNames(const std::vector<std::string_view>& keys) {
     std::string names;
-    for (const std::string_view key : keys) names += (names.empty() ? "" : ",") + OptionName(key);
+    for (const std::string_view key : keys) {
+        if (!names.empty()) names += ',';
+        names += OptionName(key);
+    }
     return names;
 }
 
@@ -101,7 +104,9 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
     CLI::App* generate = app.add_subcommand(
         "generate", Tr("Write a complete FCI file from a company file and a CSV of items"));
     generate->alias("gerar");
-    generate->add_option("items", options.items_file, Tr("CSV of items (header row; ';' ',' or tab)"))
+    generate
+        ->add_option("items", options.items_file,
+                     Tr("The items: a CSV (header row; ';' ',' or tab) or a workbook (.xlsx, .ods)"))
         ->required()
         ->check(ExistingFile());
     generate
@@ -125,6 +130,10 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
         ->transform(Choices(kDecimalMarks))
         ->type_name("auto|comma|point")
         ->default_str("auto");
+    generate
+        ->add_option("--sheet,--aba", options.sheet,
+                     Tr("A workbook's sheet to read, by its name or its number (default: the first)"))
+        ->type_name(Tr("SHEET"));
     generate->add_flag("--strict,--estrito", options.strict,
                        Tr("Treat warnings (GTIN, coefficient, empty values) as errors"));
     AddProgressOption(*generate, options.progress);

@@ -17,6 +17,7 @@
 #include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_reader.h"
+#include "input/workbook/workbook_items.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
 #include "output/terminal_messages.h"
@@ -160,16 +161,58 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
 
 }  // namespace
 
+namespace {
+
+// The lines of a multi-line failure, each reported as one error.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The items as a text stream: the CSV itself, or a workbook's sheet made a
+// CSV whose numbers carry a decimal comma (options then say so, and name the
+// sheet for messages).
+OrFailure<std::unique_ptr<TextStream>> OpenItems(GenerateOptions& options) {
+#if CORVELLA_WORKBOOKS
+    if (const WorkbookKind kind = DetectWorkbook(options.items_file); kind != WorkbookKind::None) {
+        auto converted = WorkbookToItemsCsv(options.items_file, kind, options.sheet);
+        if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
+        WorkbookItems& items = std::get<WorkbookItems>(converted);
+        for (const std::string& note : items.notes) ShowNote(note);
+        if (!items.problems.empty()) {
+            std::fclose(items.csv);
+            std::string joined;
+            for (const std::string& problem : items.problems)
+                joined += (joined.empty() ? "" : "\n") + problem;
+            return Failure{joined};
+        }
+        options.decimal_mark = DecimalMark::Comma;
+        options.input_encoding = Encoding::Utf8;
+        options.workbook_sheet = items.sheet;
+        return TextStream::Adopt(items.csv, options.items_file, Encoding::Utf8, items.csv_bytes);
+    }
+#endif
+    return TextStream::Open(options.items_file, options.input_encoding);
+}
+
+}  // namespace
+
 // The pipeline: company and items checked whole, then the file written in a
 // staging folder and moved into place.
-int RunGenerate(const GenerateOptions& options) {
+int RunGenerate(const GenerateOptions& given) {
+    GenerateOptions options = given;
     if (const auto problem = FilesProblem(options)) return ReportInputError(*problem);
     auto opening = ComposeCompany(options);
     if (const auto* failure = std::get_if<Failure>(&opening)) return ReportInputError(failure->message);
     if (const auto& problems = std::get<FciRecords>(opening).problems; !problems.empty())
         return ReportInputErrors(problems);
-    auto items = TextStream::Open(options.items_file, options.input_encoding);
-    if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors({failure->message});
+    auto items = OpenItems(options);
+    if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
     TextStream& stream = *std::get<std::unique_ptr<TextStream>>(items);
     if (!stream.warning().empty()) ShowWarning(stream.warning());
 

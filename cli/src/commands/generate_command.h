@@ -22,6 +22,10 @@ struct GenerateOptions {
     DecimalMark decimal_mark = DecimalMark::Auto;
     bool strict = false;
     ProgressMode progress = ProgressMode::Auto;
+    std::string sheet;  // a workbook's sheet, by name or number (the first when empty)
+    // Set by the run when the items are a workbook: the sheet read, which
+    // messages name with the cell.
+    std::optional<std::string> workbook_sheet;
 };
 
 // Returns the exit status.

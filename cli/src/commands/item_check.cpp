@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "input/item_rules.h"
+#include "input/workbook/sheet_cells.h"
 #include "output/terminal_messages.h"
 #include "platform/progress_bar.h"
 #include "records/library_writers.h"
@@ -22,39 +23,52 @@ namespace {
 // Past this many problems the check stops: the file needs a look anyway.
 constexpr std::size_t kProblemsCollected = 1000;
 
-std::string Where(const std::string& file, const InputProblem& problem) {
-    const std::string line = std::to_string(problem.line);
-    if (problem.column == 0) return Fill(Tr("{1}: line {2}: {3}"), {file, line, problem.message});
-    const std::string column = std::to_string(problem.column);
-    if (problem.column_name.empty())
-        return Fill(Tr("{1}: line {2}, column {3}: {4}"), {file, line, column, problem.message});
+// Where a finding stands: "items.csv: line 7, column 4 (gtin)", or for a
+// workbook "itens.xlsx, sheet Itens, cell D7 (gtin)" (its lines are the
+// sheet's rows, its columns the sheet's).
+std::string Where(const GenerateOptions& options, std::size_t line, std::size_t column,
+                  const std::string& column_name, const std::string& message) {
+    const std::string& file = options.items_file;
+    if (options.workbook_sheet) {
+        return Fill("{1}: {2}", {WorkbookPlace(fs::path(file).filename().string(), *options.workbook_sheet,
+                                               line, column, column_name),
+                                 message});
+    }
+    const std::string line_text = std::to_string(line);
+    if (column == 0) return Fill(Tr("{1}: line {2}: {3}"), {file, line_text, message});
+    const std::string column_text = std::to_string(column);
+    if (column_name.empty())
+        return Fill(Tr("{1}: line {2}, column {3}: {4}"), {file, line_text, column_text, message});
     return Fill(Tr("{1}: line {2}, column {3} ({4}): {5}"),
-                {file, line, column, problem.column_name, problem.message});
+                {file, line_text, column_text, column_name, message});
 }
 
-std::string Where(const std::string& file, const CsvError& error) {
-    return Fill(Tr("{1}: line {2}, column {3}: {4}"),
-                {file, std::to_string(error.line), std::to_string(error.column), error.message});
+std::string Where(const GenerateOptions& options, const InputProblem& problem) {
+    return Where(options, problem.line, problem.column, problem.column_name, problem.message);
+}
+
+std::string Where(const GenerateOptions& options, const CsvError& error) {
+    return Where(options, error.line, error.column, "", error.message);
 }
 
 // Reads every row of the items file through reader: each item to on_item,
 // each row that waits for the file's decimal mark to on_pending. Stops at
 // the first failure to read, which it answers.
 template <typename OnItem, typename OnPending>
-std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, const std::string& items_file,
+std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, const GenerateOptions& options,
                                       ItemsResult& result, ProgressBar& progress, OnItem on_item,
                                       OnPending on_pending) {
     CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
     auto header = csv.Header();
     if (auto* failure = std::get_if<Failure>(&header)) return failure->message;
-    if (auto* error = std::get_if<CsvError>(&header)) return Where(items_file, *error);
+    if (auto* error = std::get_if<CsvError>(&header)) return Where(options, *error);
     CsvRow& header_row = std::get<CsvRow>(header);
     for (std::string& field : header_row.fields) NormaliseNfcInPlace(field);
     if (!reader.ReadHeader(header_row, result)) return std::nullopt;
     for (;;) {
         auto next = csv.Next();
         if (auto* failure = std::get_if<Failure>(&next)) return failure->message;
-        if (auto* error = std::get_if<CsvError>(&next)) return Where(items_file, *error);
+        if (auto* error = std::get_if<CsvError>(&next)) return Where(options, *error);
         auto& row = std::get<std::optional<CsvRow>>(next);
         if (!row) return std::nullopt;
         // macOS writes accents decomposed: every cell in NFC.
@@ -87,8 +101,7 @@ class CheckPass {
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const PendingRecord& record : composed.records) spool.Put(record);
         for (const ItemWarning& warning : CheckItem(item)) {
-            Warn(Fill(Tr("{1}: line {2}: {3}"),
-                      {options_.items_file, std::to_string(warning.line), warning.message}));
+            Warn(Where(options_, warning.line, 0, "", warning.message));
         }
         for (const std::string& warning : composed.cut_warnings) Warn(warning);
     }
@@ -108,7 +121,7 @@ class CheckPass {
 
     // The reader's warnings and notes so far, reported and emptied.
     void Report(ItemsResult& result) {
-        for (const InputProblem& warning : result.warnings) Warn(Where(options_.items_file, warning));
+        for (const InputProblem& warning : result.warnings) Warn(Where(options_, warning));
         result.warnings.clear();
         for (const std::string& note : result.notes) {
             if (notes_shown_++ < WarningLog::kShownOnTerminal) ShowNote(note);
@@ -120,7 +133,7 @@ class CheckPass {
     void Finish(ItemsResult& result) {
         Report(result);
         for (const InputProblem& problem : result.problems)
-            check_.problems.push_back(Where(options_.items_file, problem));
+            check_.problems.push_back(Where(options_, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
             std::fprintf(
@@ -197,7 +210,7 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
     std::size_t items = 0;
     bool changed = false;
     const auto failure = ForEachRow(
-        stream, reader, options.items_file, result, progress,
+        stream, reader, options, result, progress,
         [&](const Item& item) {
             FciRecords composed;
             ComposeItem(item, options.encoding, items_name, composed);
@@ -254,7 +267,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
     ProgressBar progress(stderr, static_cast<std::size_t>(stream.size()), options.progress,
                          TrLater("checking"));
     const auto failure = ForEachRow(
-        stream, reader, options.items_file, result, progress,
+        stream, reader, options, result, progress,
         [&](const Item& item) {
             pass.Keep(item, *check.spool);
             pass.Report(result);

@@ -49,11 +49,18 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
                                                         std::optional<Encoding> forced) {
     std::error_code error;
     if (fs::is_directory(path, error)) return Failure{Fill(Tr("{1}: is a folder"), {path.string()})};
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
+    return Adopt(file, path, forced, fs::file_size(path, error));
+}
+
+OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const fs::path& path,
+                                                         std::optional<Encoding> forced,
+                                                         std::uintmax_t size) {
     std::unique_ptr<TextStream> stream(new TextStream());
     stream->path_ = path;
-    stream->file_ = std::fopen(path.string().c_str(), "rb");
-    if (stream->file_ == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
-    stream->size_ = fs::file_size(path, error);
+    stream->file_ = file;
+    stream->size_ = size;
 
     // First pass: what the bytes are.
     bool bom = false, non_ascii = false, utf8 = true, first = true;

@@ -25,6 +25,10 @@ class TextStream {
     // is refused with the advice to save it as CSV. Failures name the file.
     static OrFailure<std::unique_ptr<TextStream>> Open(const std::filesystem::path& file,
                                                        std::optional<Encoding> forced);
+    // The same for a file opened already at its start (a temporary one) of
+    // size bytes, which the stream closes; path is the name messages give it.
+    static OrFailure<std::unique_ptr<TextStream>> Adopt(std::FILE* file, const std::filesystem::path& path,
+                                                        std::optional<Encoding> forced, std::uintmax_t size);
     ~TextStream();
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;

@@ -1,0 +1,204 @@
+// OpenDocument spreadsheets (.ods): content.xml holds every sheet
+// (table:table); the chosen one's rows and cells, with their repeats, their
+// value types and the text of their paragraphs.
+#include <cstring>
+
+#include "input/workbook/workbook_parts.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+// LibreOffice's own extension names the type of a formula's result, an
+// error among them, which OpenDocument itself writes as an empty string.
+constexpr std::string_view kCalcExtensionNamespace =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+
+// A repeat count ("number-rows-repeated"), 1 when absent; capped, as a
+// sheet's trailing empty rows are often repeated a million times.
+std::size_t Repeats(const char** attributes, std::string_view name) {
+    const char* value = Attribute(attributes, name);
+    if (value == nullptr) return 1;
+    const long long count = std::atoll(value);
+    return count < 1 ? 1 : static_cast<std::size_t>(std::min<long long>(count, 1 << 24));
+}
+
+class SheetNames : public XmlHandler {
+  public:
+    std::vector<std::string> names;
+    void Start(std::string_view element, const char** attributes) override {
+        if (element != "table") return;
+        const char* name = Attribute(attributes, "name");
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+class OdsSheet : public XmlHandler {
+  public:
+    OdsSheet(std::size_t wanted, CellSink& sink) : wanted_(wanted), sink_(sink) {}
+    bool hidden = false;
+
+    void Start(std::string_view element, const char** attributes) override {
+        if (element == "table") ++table_;
+        if (table_ != wanted_ || ended_) return;
+        if (element == "table-row") {
+            row_repeats_ = Repeats(attributes, "number-rows-repeated");
+            const char* visibility = Attribute(attributes, "visibility");
+            row_hidden_ = visibility != nullptr && std::strcmp(visibility, "visible") != 0;
+            column_ = 0;
+            row_cells_.clear();
+        } else if (element == "table-column") {
+            const char* visibility = Attribute(attributes, "visibility");
+            if (visibility != nullptr && std::strcmp(visibility, "visible") != 0) hidden = true;
+        } else if (element == "table-cell" || element == "covered-table-cell") {
+            StartCell(attributes);
+        } else if (in_cell_ && element == "annotation") {
+            ++annotation_;  // a comment on the cell, not its text
+        } else if (in_cell_ && annotation_ == 0) {
+            if (element == "p") {
+                if (paragraphs_++ > 0) text_ += '\n';
+            } else if (element == "s") {
+                text_.append(Repeats(attributes, "c"), ' ');
+            } else if (element == "tab") {
+                text_ += '\t';
+            } else if (element == "line-break") {
+                text_ += '\n';
+            }
+        }
+    }
+
+    void End(std::string_view element) override {
+        if (table_ != wanted_ || ended_) {
+            return;
+        }
+        if (element == "annotation") {
+            --annotation_;
+        } else if (element == "table-cell" || element == "covered-table-cell") {
+            EndCell();
+        } else if (element == "table-row") {
+            EndRow();
+        } else if (element == "table") {
+            ended_ = true;
+            sink_.End(hidden);
+        }
+    }
+
+    void Text(std::string_view text) override {
+        if (in_cell_ && annotation_ == 0 && paragraphs_ > 0 && table_ == wanted_) text_ += text;
+    }
+
+  private:
+    void StartCell(const char** attributes) {
+        in_cell_ = true;
+        column_repeats_ = Repeats(attributes, "number-columns-repeated");
+        text_.clear();
+        paragraphs_ = 0;
+        const char* type = Attribute(attributes, kOfficeNamespace, "value-type");
+        type_ = type != nullptr ? type : "";
+        const char* extended = Attribute(attributes, kCalcExtensionNamespace, "value-type");
+        if (extended != nullptr && std::strcmp(extended, "error") == 0) type_ = "error";
+        const char* value = Attribute(attributes, kOfficeNamespace, "value");
+        value_ = value != nullptr ? value : "";
+        if (type_ == "date")
+            value_ = Attribute(attributes, "date-value") ? Attribute(attributes, "date-value") : "";
+        if (type_ == "time")
+            value_ = Attribute(attributes, "time-value") ? Attribute(attributes, "time-value") : "";
+        if (type_ == "boolean")
+            value_ = Attribute(attributes, "boolean-value") ? Attribute(attributes, "boolean-value") : "";
+        has_formula_ = Attribute(attributes, "formula") != nullptr;
+    }
+
+    void EndCell() {
+        in_cell_ = false;
+        SheetCell cell;
+        bool present = true;
+        if (type_ == "float" || type_ == "currency" || type_ == "percentage") {
+            cell.text = ShortestDecimal(value_);
+            cell.kind = type_ == "percentage" ? CellKind::Percent : CellKind::Number;
+            if (cell.text.empty()) {
+                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
+                               {CellReference(row_ + 1, column_ + 1)});
+                return;
+            }
+        } else if (type_ == "date" || type_ == "time") {
+            cell.kind = CellKind::Date;
+            cell.text = value_;
+        } else if (type_ == "boolean") {
+            cell.kind = CellKind::Boolean;
+            cell.text = value_ == "true" ? "TRUE" : "FALSE";
+        } else if (type_.empty() && has_formula_ && text_.empty()) {
+            cell.kind = CellKind::FormulaWithoutValue;
+        } else if (type_ == "error") {
+            cell.kind = CellKind::Error;  // "#N/A", "Err:502" as the program shows it
+            cell.text = text_;
+        } else {
+            cell.text = text_;
+            present = !text_.empty();
+        }
+        for (std::size_t i = 0; i < column_repeats_; ++i) {
+            ++column_;
+            if (present) {
+                cell.column = column_;
+                row_cells_.push_back(cell);
+            }
+        }
+    }
+
+    void EndRow() {
+        for (std::size_t i = 0; i < row_repeats_; ++i) {
+            ++row_;
+            if (row_cells_.empty()) continue;
+            if (row_hidden_) hidden = true;
+            for (SheetCell& cell : row_cells_) {
+                cell.row = row_;
+                sink_.Cell(cell);
+            }
+        }
+    }
+
+    std::size_t wanted_;
+    CellSink& sink_;
+    std::size_t table_ = 0;
+    bool ended_ = false;
+    std::size_t row_ = 0;
+    std::size_t row_repeats_ = 1;
+    bool row_hidden_ = false;
+    std::size_t column_ = 0;
+    std::size_t column_repeats_ = 1;
+    std::vector<SheetCell> row_cells_;
+    bool in_cell_ = false;
+    int annotation_ = 0;
+    int paragraphs_ = 0;
+    std::string type_;
+    std::string value_;
+    std::string text_;
+    bool has_formula_ = false;
+};
+
+}  // namespace
+
+OrFailure<SheetChoice> ReadOds(ZipArchive& archive, const std::filesystem::path& file,
+                               const std::string& sheet, CellSink& sink) {
+    if (!archive.Has("content.xml"))
+        return Failure{Fill(Tr("{1}: the workbook is damaged: it has no content.xml"), {file.string()})};
+    // The names first (one quick pass), so that a wrong --sheet is told
+    // before any cell is read.
+    SheetNames names;
+    if (auto parsed = ParseMember(archive, file, "content.xml", names);
+        std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+    auto chosen = ChooseSheet(file, names.names, sheet);
+    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
+    sink.Begin(std::get<SheetChoice>(chosen).name);
+    OdsSheet reader(std::get<SheetChoice>(chosen).number, sink);
+    if (auto parsed = ParseMember(archive, file, "content.xml", reader);
+        std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+    return chosen;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,205 @@
+#include "input/workbook/workbook_items.h"
+
+#include <optional>
+
+#include "input/item_reader.h"
+#include "platform/cli_platform.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr std::size_t kProblemsKept = 1000;
+
+enum class ColumnUse { Text, Number, Code, Coefficient };
+
+ColumnUse UseOf(std::optional<ItemColumn> column) {
+    if (!column) return ColumnUse::Text;
+    switch (*column) {
+        case ItemColumn::Ncm:
+        case ItemColumn::ItemCode:
+        case ItemColumn::Gtin:
+            return ColumnUse::Code;
+        case ItemColumn::OutputValue:
+        case ItemColumn::ImportedValue:
+            return ColumnUse::Number;
+        case ItemColumn::Coefficient:
+            return ColumnUse::Coefficient;
+        default:
+            return ColumnUse::Text;
+    }
+}
+
+// A field of the CSV: quoted when it holds the separator or a quote; line
+// breaks become tabs, which keep the CSV's lines the sheet's rows (the item
+// reader makes either one blank, with its warning).
+std::string CsvField(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = '\t';
+    if (text.find_first_of(";\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string WithDecimalComma(std::string number) {
+    for (char& c : number)
+        if (c == '.') c = ',';
+    return number;
+}
+
+class ItemsCsvSink : public CellSink {
+  public:
+    ItemsCsvSink(std::FILE* out, std::string file) : out_(out), file_(std::move(file)) {}
+
+    std::vector<std::string> notes;
+    std::vector<std::string> problems;
+    bool write_failed = false;
+    std::uintmax_t bytes = 0;
+
+    void Begin(const std::string& sheet) override { sheet_ = sheet; }
+
+    void Cell(const SheetCell& cell) override {
+        if (cell.row != row_) FinishRow(cell.row);
+        row_cells_.push_back(cell);
+    }
+
+    void End(bool hidden) override {
+        FinishRow(0);
+        if (percent_cells_ > 0) {
+            notes.push_back(Fill(Tr("{1}, sheet {2}: {3} coefficients formatted as a percentage were read as "
+                                    "percentages (0.4 shown as 40 % is 40)"),
+                                 {file_, sheet_, Count(percent_cells_)}));
+        }
+        if (hidden) {
+            notes.push_back(
+                Fill(Tr("{1}, sheet {2}: the sheet has hidden rows or columns; they were read like "
+                        "the others"),
+                     {file_, sheet_}));
+        }
+    }
+
+  private:
+    void FinishRow(std::size_t next_row) {
+        if (!row_cells_.empty()) WriteRow();
+        row_cells_.clear();
+        row_ = next_row;
+    }
+
+    void WriteRow() {
+        const std::size_t row = row_cells_.front().row;
+        const bool header_row = !header_;
+        if (header_row) {
+            header_.emplace();
+            for (const SheetCell& cell : row_cells_) {
+                if (cell.column > header_->size()) header_->resize(cell.column);
+                (*header_)[cell.column - 1] = ColumnForHeader(cell.text);
+            }
+            names_.resize(header_->size());
+            for (const SheetCell& cell : row_cells_) names_[cell.column - 1] = cell.text;
+        }
+        std::string line;
+        // Blank lines up to the row: the CSV's line numbers are the sheet's.
+        for (; written_rows_ + 1 < row; ++written_rows_) line += '\n';
+        std::vector<std::string> fields(header_->size());
+        for (const SheetCell& cell : row_cells_) {
+            if (cell.column > fields.size()) continue;  // beyond the header: no item field
+            fields[cell.column - 1] = header_row ? HeaderField(cell) : Field(cell);
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            line += (i ? ";" : "") + CsvField(std::move(fields[i]));
+        line += '\n';
+        ++written_rows_;
+        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) write_failed = true;
+        bytes += line.size();
+    }
+
+    // A header names its column: whatever the cell holds, as text.
+    static std::string HeaderField(const SheetCell& cell) {
+        return cell.kind == CellKind::Number ? WithDecimalComma(cell.text) : cell.text;
+    }
+
+    std::string Field(const SheetCell& cell) {
+        const ColumnUse use = UseOf((*header_)[cell.column - 1]);
+        const auto refuse = [&](const char* why) {
+            if (problems.size() < kProblemsKept)
+                problems.push_back(Fill(
+                    "{1}: {2}", {WorkbookPlace(file_, sheet_, cell.row, cell.column, names_[cell.column - 1]),
+                                 Fill(why, {cell.text})}));
+            return std::string();
+        };
+        switch (cell.kind) {
+            case CellKind::Text:
+                return cell.text;
+            case CellKind::Number:
+                return WithDecimalComma(cell.text);
+            case CellKind::Percent:
+                if (use == ColumnUse::Coefficient) {
+                    ++percent_cells_;
+                    return WithDecimalComma(TimesHundred(cell.text));
+                }
+                return WithDecimalComma(cell.text);
+            case CellKind::Date:
+                if (use == ColumnUse::Text) return cell.text;
+                return refuse(Tr("a date or time where a number or code belongs"));
+            case CellKind::Boolean:
+                return refuse(Tr("a true/false value ({1}) where an item value belongs"));
+            case CellKind::Error:
+                return refuse(Tr("the formula's result is an error ({1}): correct it in the spreadsheet"));
+            case CellKind::FormulaWithoutValue:
+                return refuse(
+                    Tr("a formula saved without its result: open the workbook in the spreadsheet "
+                       "program, let it calculate, and save it again"));
+        }
+        return cell.text;
+    }
+
+    std::FILE* out_;
+    std::string file_;
+    std::string sheet_;
+    std::size_t row_ = 0;
+    std::vector<SheetCell> row_cells_;
+    std::optional<std::vector<std::optional<ItemColumn>>> header_;
+    std::vector<std::string> names_;
+    std::size_t written_rows_ = 0;
+    std::size_t percent_cells_ = 0;
+};
+
+}  // namespace
+
+OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, WorkbookKind kind,
+                                            const std::string& sheet) {
+    auto scratch = platform::CreateTempFile();
+    if (const auto* failure = std::get_if<Failure>(&scratch)) return *failure;
+    WorkbookItems items;
+    items.csv = std::get<std::FILE*>(scratch);
+    const std::string name = file.filename().string();
+    ItemsCsvSink sink(items.csv, name);
+    auto read = ReadWorkbook(file, kind, sheet, sink);
+    if (const auto* failure = std::get_if<Failure>(&read)) {
+        std::fclose(items.csv);
+        return *failure;
+    }
+    const SheetChoice& used = std::get<SheetChoice>(read);
+    items.sheet = used.name;
+    if (used.all.size() > 1 && sheet.empty()) {
+        std::string others;
+        for (const std::string& other : used.all)
+            if (other != used.name) others += (others.empty() ? "\"" : ", \"") + other + "\"";
+        items.notes.push_back(
+            Fill(Tr("{1}: read sheet \"{2}\", the first of the workbook's {3} sheets (the others: "
+                    "{4}); choose another with --sheet"),
+                 {name, used.name, std::to_string(used.all.size()), others}));
+    }
+    for (std::string& note : sink.notes) items.notes.push_back(std::move(note));
+    items.problems = std::move(sink.problems);
+    items.csv_bytes = sink.bytes;
+    if (sink.write_failed || std::fflush(items.csv) != 0 || std::fseek(items.csv, 0, SEEK_SET) != 0) {
+        std::fclose(items.csv);
+        return Failure{Tr("the temporary file could not be written (is the disk full?)")};
+    }
+    return items;
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,32 @@
+// A workbook's sheet made the items CSV the rest of the input stage reads:
+// line N of the CSV is row N of the sheet and field C its column C, so that
+// every finding names its cell. Numbers are written as stored, with a
+// decimal comma (the CSV is read with the comma as its mark); what a number
+// or code column cannot take (a date, a boolean, an error, a formula without
+// its value) is refused naming the cell.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "input/workbook/workbook_reader.h"
+#include "text/or_failure.h"
+
+namespace corvella::cli {
+
+struct WorkbookItems {
+    std::FILE* csv = nullptr;  // a temporary file, rewound; gone once closed
+    std::uintmax_t csv_bytes = 0;
+    std::string sheet;
+    std::vector<std::string> notes;     // the sheet used, percentages read, hidden rows
+    std::vector<std::string> problems;  // refused cells: nothing may be written
+};
+
+// problems name the cells as "itens.xlsx, sheet Itens, cell D7 (gtin)".
+OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, WorkbookKind kind,
+                                            const std::string& sheet);
+
+}  // namespace corvella::cli

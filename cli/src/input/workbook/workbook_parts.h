@@ -1,0 +1,30 @@
+// What the readers of the two workbook formats share, inside the input
+// stage only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/workbook/workbook_reader.h"
+#include "input/workbook/xml_stream.h"
+
+namespace corvella::cli {
+
+// Parses a member of the archive with handler; failures name the file and
+// the member.
+OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& file, std::string_view member,
+                            XmlHandler& handler);
+
+// The sheet `wanted` names (a name, or a number from 1; the first when
+// empty) among names; a failure listing the sheets when there is none.
+OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std::vector<std::string>& names,
+                                   const std::string& wanted);
+
+OrFailure<SheetChoice> ReadXlsx(ZipArchive& archive, const std::filesystem::path& file,
+                                const std::string& sheet, CellSink& sink);
+OrFailure<SheetChoice> ReadOds(ZipArchive& archive, const std::filesystem::path& file,
+                               const std::string& sheet, CellSink& sink);
+
+}  // namespace corvella::cli

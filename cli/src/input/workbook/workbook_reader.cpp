@@ -1,0 +1,118 @@
+#include "input/workbook/workbook_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "input/workbook/workbook_parts.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace {
+
+constexpr std::string_view kZipMagic = "PK\x03\x04";
+constexpr std::string_view kOle2Magic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// An encrypted OpenDocument file keeps its manifest readable and says there
+// how each part is encrypted.
+class EncryptionFinder : public XmlHandler {
+  public:
+    bool encrypted = false;
+    void Start(std::string_view element, const char**) override {
+        if (element == "encryption-data") encrypted = true;
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+Failure PasswordProtected(const std::filesystem::path& file) {
+    return Failure{Fill(Tr("{1}: the workbook is protected by a password: remove the password in the "
+                           "spreadsheet program (or save it as CSV)"),
+                        {file.string()})};
+}
+
+}  // namespace
+
+WorkbookKind DetectWorkbook(const std::filesystem::path& file) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (stream == nullptr) return WorkbookKind::None;
+    char head[8] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, stream);
+    std::fclose(stream);
+    const std::string_view bytes(head, got);
+    if (bytes.starts_with(kOle2Magic)) return WorkbookKind::LegacyOrEncrypted;
+    if (!bytes.starts_with(kZipMagic)) return WorkbookKind::None;
+    const std::string extension = file.extension().string();
+    if (extension == ".ods" || extension == ".ODS" || extension == ".ots") return WorkbookKind::OpenDocument;
+    return WorkbookKind::OfficeOpenXml;  // .xlsx, .xlsm, .xltx, or a ZIP whose parts will tell
+}
+
+OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& file, std::string_view member,
+                            XmlHandler& handler) {
+    XmlStream xml(handler);
+    auto read = archive.Read(member, [&](std::string_view piece) { return xml.Feed(piece, false); });
+    if (std::holds_alternative<bool>(read)) read = xml.Feed({}, true);
+    if (const auto* failure = std::get_if<Failure>(&read)) {
+        if (failure->message.starts_with(file.string())) return *failure;  // the archive's own
+        return Failure{Fill(Tr("{1}: {2}: {3}"), {file.string(), member, failure->message})};
+    }
+    return true;
+}
+
+OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std::vector<std::string>& names,
+                                   const std::string& wanted) {
+    SheetChoice choice;
+    choice.all = names;
+    if (names.empty()) return Failure{Fill(Tr("{1}: the workbook has no sheet"), {file.string()})};
+    std::size_t number = 0;
+    if (wanted.empty()) {
+        number = 1;
+    } else {
+        for (std::size_t i = 0; i < names.size() && number == 0; ++i)
+            if (names[i] == wanted) number = i + 1;
+        if (number == 0 && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
+            const std::size_t given = static_cast<std::size_t>(std::stoul(wanted));
+            if (given >= 1 && given <= names.size()) number = given;
+        }
+    }
+    if (number == 0) {
+        std::string listed;
+        for (const std::string& name : names) listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
+        return Failure{Fill(Tr("{1}: the workbook has no sheet \"{2}\"; its sheets are {3}"),
+                            {file.string(), wanted, listed})};
+    }
+    choice.number = number;
+    choice.name = names[number - 1];
+    return choice;
+}
+
+OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookKind kind,
+                                    const std::string& sheet, CellSink& sink) {
+    if (kind == WorkbookKind::LegacyOrEncrypted) {
+        return Failure{
+            Fill(Tr("{1}: is a legacy Excel workbook (.xls) or one protected by a password: save it "
+                    "in the spreadsheet program as .xlsx (without a password) or as CSV"),
+                 {file.string()})};
+    }
+    auto opened = ZipArchive::Open(file);
+    if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    ZipArchive& archive = *std::get<std::unique_ptr<ZipArchive>>(opened);
+    if (kind == WorkbookKind::OpenDocument) {
+        if (archive.Has("META-INF/manifest.xml")) {
+            EncryptionFinder manifest;
+            if (auto parsed = ParseMember(archive, file, "META-INF/manifest.xml", manifest);
+                std::holds_alternative<Failure>(parsed))
+                return std::get<Failure>(parsed);
+            if (manifest.encrypted) return PasswordProtected(file);
+        }
+        return ReadOds(archive, file, sheet, sink);
+    }
+    if (!archive.Has("xl/workbook.xml")) {
+        if (archive.Has("content.xml")) return ReadOds(archive, file, sheet, sink);
+        return Failure{Fill(Tr("{1}: is a ZIP file, not a workbook the program reads (.xlsx or .ods)"),
+                            {file.string()})};
+    }
+    return ReadXlsx(archive, file, sheet, sink);
+}
+
+}  // namespace corvella::cli

@@ -1,0 +1,38 @@
+// Workbooks read directly (.xlsx, .xlsm: Office Open XML; .ods: OpenDocument),
+// where the values are still exact: the chosen sheet's cells are handed to
+// a CellSink in row order, streamed from the ZIP container, never held
+// whole.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/workbook/sheet_cells.h"
+#include "input/workbook/zip_archive.h"
+#include "text/or_failure.h"
+
+namespace corvella::cli {
+
+enum class WorkbookKind { None, OfficeOpenXml, OpenDocument, LegacyOrEncrypted };
+
+// What the first bytes of a file say it is: a ZIP container holding a
+// workbook, an OLE2 container (a legacy .xls, or an encrypted .xlsx), or
+// anything else (None: read as text).
+WorkbookKind DetectWorkbook(const std::filesystem::path& file);
+
+struct SheetChoice {
+    std::string name;              // as the workbook names it
+    std::size_t number = 0;        // 1-based
+    std::vector<std::string> all;  // every sheet's name, in order
+};
+
+// Reads the sheet given by `sheet` (its name, or its number from 1; the
+// first sheet when empty) into sink. Fails naming the file for a damaged,
+// encrypted or oversized workbook, and listing the sheets for one that is
+// not there.
+OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookKind kind,
+                                    const std::string& sheet, CellSink& sink);
+
+}  // namespace corvella::cli

@@ -1,0 +1,311 @@
+// Office Open XML workbooks (.xlsx, .xlsm): the workbook's list of sheets,
+// their relationships to the sheet files, the shared strings, the cell
+// formats (to tell percentages and dates), then the chosen sheet's cells.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "input/workbook/workbook_parts.h"
+#include "input/workbook/xml_stream.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace {
+
+struct SheetEntry {
+    std::string name;
+    std::string relation;
+};
+
+class WorkbookList : public XmlHandler {
+  public:
+    std::vector<SheetEntry> sheets;
+    void Start(std::string_view element, const char** attributes) override {
+        if (element != "sheet") return;
+        const char* name = Attribute(attributes, "name");
+        const char* relation = Attribute(attributes, "id");
+        sheets.push_back({name != nullptr ? name : "", relation != nullptr ? relation : ""});
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+class Relationships : public XmlHandler {
+  public:
+    std::map<std::string, std::string> targets;
+    void Start(std::string_view element, const char** attributes) override {
+        if (element != "Relationship") return;
+        const char* id = Attribute(attributes, "Id");
+        const char* target = Attribute(attributes, "Target");
+        if (id != nullptr && target != nullptr) targets[id] = target;
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+// The shared strings, kept as one block of text and the offsets into it: a
+// table of a million short strings costs their bytes and 8 bytes each.
+class SharedStrings : public XmlHandler {
+  public:
+    std::string_view At(std::size_t index) const {
+        if (index + 1 >= offsets_.size()) return {};
+        return std::string_view(text_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
+    }
+    std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
+
+    void Start(std::string_view element, const char**) override {
+        if (offsets_.empty()) offsets_.push_back(0);
+        if (element == "rPh") ++phonetic_;  // a reading guide, not the text
+        if (element == "t" && phonetic_ == 0) in_text_ = true;
+    }
+    void End(std::string_view element) override {
+        if (element == "t") in_text_ = false;
+        if (element == "rPh") --phonetic_;
+        if (element == "si") offsets_.push_back(text_.size());
+    }
+    void Text(std::string_view text) override {
+        if (in_text_) text_ += text;
+    }
+
+  private:
+    std::string text_;
+    std::vector<std::uint64_t> offsets_;
+    bool in_text_ = false;
+    int phonetic_ = 0;
+};
+
+// The number formats of the cell styles: which style shows a percentage,
+// which a date or time.
+enum class Shown { Plain, Percent, Date };
+
+Shown ShownBy(std::string_view code) {
+    bool percent = false, date = false;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        const char c = code[at];
+        if (c == '"') {  // a literal text
+            at = code.find('"', at + 1);
+            if (at == std::string_view::npos) break;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++at;               // an escaped character, a space as wide as it, a fill
+        } else if (c == '[') {  // a colour, a condition or a locale; [h] [mm] [ss] are elapsed time
+            const std::size_t close = code.find(']', at);
+            const std::string_view inside = code.substr(at + 1, close - at - 1);
+            if (!inside.empty() && std::strchr("hHmMsS", inside[0]) != nullptr &&
+                inside.find_first_not_of("hHmMsS") == std::string_view::npos)
+                date = true;
+            if (close == std::string_view::npos) break;
+            at = close;
+        } else if (c == '%') {
+            percent = true;
+        } else if (std::strchr("yYmMdDhHsS", c) != nullptr) {
+            date = true;
+        }
+    }
+    return date ? Shown::Date : percent ? Shown::Percent : Shown::Plain;
+}
+
+Shown BuiltInFormat(unsigned id) {
+    if (id == 9 || id == 10) return Shown::Percent;
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return Shown::Date;
+    return Shown::Plain;
+}
+
+class Styles : public XmlHandler {
+  public:
+    std::vector<Shown> styles;  // by the cell's s attribute
+    void Start(std::string_view element, const char** attributes) override {
+        if (element == "numFmt") {
+            const char* id = Attribute(attributes, "numFmtId");
+            const char* code = Attribute(attributes, "formatCode");
+            if (id != nullptr && code != nullptr)
+                formats_[static_cast<unsigned>(std::atoi(id))] = ShownBy(code);
+        } else if (element == "cellXfs") {
+            in_cell_formats_ = true;
+        } else if (element == "xf" && in_cell_formats_) {
+            const char* id = Attribute(attributes, "numFmtId");
+            const unsigned format = id != nullptr ? static_cast<unsigned>(std::atoi(id)) : 0;
+            const auto custom = formats_.find(format);
+            styles.push_back(custom != formats_.end() ? custom->second : BuiltInFormat(format));
+        }
+    }
+    void End(std::string_view element) override {
+        if (element == "cellXfs") in_cell_formats_ = false;
+    }
+    void Text(std::string_view) override {}
+
+  private:
+    std::map<unsigned, Shown> formats_;
+    bool in_cell_formats_ = false;
+};
+
+// The sheet: rows, cells, and whether anything is hidden.
+class SheetReader : public XmlHandler {
+  public:
+    SheetReader(const SharedStrings& strings, const Styles& styles, CellSink& sink)
+        : strings_(strings), styles_(styles), sink_(sink) {}
+
+    bool hidden = false;
+
+    void Start(std::string_view element, const char** attributes) override {
+        if (element == "row") {
+            const char* r = Attribute(attributes, "r");
+            row_ = r != nullptr ? static_cast<std::size_t>(std::atoll(r)) : row_ + 1;
+            column_ = 0;
+            if (IsTrue(Attribute(attributes, "hidden"))) hidden = true;
+        } else if (element == "col") {
+            if (IsTrue(Attribute(attributes, "hidden"))) hidden = true;
+        } else if (element == "c") {
+            const char* r = Attribute(attributes, "r");
+            const std::size_t column = r != nullptr ? ColumnOfReference(r) : 0;
+            column_ = column != 0 ? column : column_ + 1;
+            const char* type = Attribute(attributes, "t");
+            type_ = type != nullptr ? type : "n";
+            const char* style = Attribute(attributes, "s");
+            const std::size_t index = style != nullptr ? static_cast<std::size_t>(std::atoll(style)) : 0;
+            shown_ = index < styles_.styles.size() ? styles_.styles[index] : Shown::Plain;
+            value_.clear();
+            inline_text_.clear();
+            has_value_ = has_formula_ = false;
+        } else if (element == "v") {
+            in_ = In::Value;
+            has_value_ = true;
+        } else if (element == "f") {
+            has_formula_ = true;
+        } else if (element == "rPh") {
+            ++phonetic_;
+        } else if (element == "t" && phonetic_ == 0) {
+            in_ = In::InlineText;
+        }
+    }
+
+    void End(std::string_view element) override {
+        if (element == "v" || element == "t") in_ = In::Nothing;
+        if (element == "rPh") --phonetic_;
+        if (element == "c") EmitCell();
+    }
+
+    void Text(std::string_view text) override {
+        if (in_ == In::Value) value_ += text;
+        if (in_ == In::InlineText) inline_text_ += text;
+    }
+
+  private:
+    enum class In { Nothing, Value, InlineText };
+
+    static bool IsTrue(const char* value) {
+        return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+    }
+
+    void EmitCell() {
+        SheetCell cell;
+        cell.row = row_;
+        cell.column = column_;
+        if (type_ == "inlineStr") {
+            if (inline_text_.empty()) return;
+            cell.text = inline_text_;
+        } else if (!has_value_ || value_.empty()) {
+            if (!has_formula_) return;  // an empty cell with a style
+            cell.kind = CellKind::FormulaWithoutValue;
+        } else if (type_ == "s") {
+            const std::size_t index = static_cast<std::size_t>(std::atoll(value_.c_str()));
+            if (index >= strings_.size()) {
+                failure = Fill(Tr("cell {1} names a shared string the workbook does not have"),
+                               {CellReference(row_, column_)});
+                return;
+            }
+            cell.text = std::string(strings_.At(index));
+            if (cell.text.empty()) return;
+        } else if (type_ == "str") {
+            cell.text = value_;  // a formula's text result
+        } else if (type_ == "b") {
+            cell.kind = CellKind::Boolean;
+            cell.text = value_ == "1" ? "TRUE" : "FALSE";
+        } else if (type_ == "e") {
+            cell.kind = CellKind::Error;
+            cell.text = value_;
+        } else if (type_ == "d") {
+            cell.kind = CellKind::Date;
+            cell.text = value_;
+        } else {
+            cell.text = ShortestDecimal(value_);
+            if (cell.text.empty()) {
+                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
+                               {CellReference(row_, column_)});
+                return;
+            }
+            cell.kind = shown_ == Shown::Date      ? CellKind::Date
+                        : shown_ == Shown::Percent ? CellKind::Percent
+                                                   : CellKind::Number;
+        }
+        if (failure.empty()) sink_.Cell(cell);
+    }
+
+    const SharedStrings& strings_;
+    const Styles& styles_;
+    CellSink& sink_;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
+    std::string type_;
+    Shown shown_ = Shown::Plain;
+    std::string value_;
+    std::string inline_text_;
+    bool has_value_ = false;
+    bool has_formula_ = false;
+    In in_ = In::Nothing;
+    int phonetic_ = 0;
+};
+
+// "worksheets/sheet1.xml" or "/xl/worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml".
+std::string MemberOfTarget(const std::string& target) {
+    if (!target.empty() && target.front() == '/') return target.substr(1);
+    return "xl/" + target;
+}
+
+}  // namespace
+
+OrFailure<SheetChoice> ReadXlsx(ZipArchive& archive, const std::filesystem::path& file,
+                                const std::string& sheet, CellSink& sink) {
+    WorkbookList list;
+    if (auto parsed = ParseMember(archive, file, "xl/workbook.xml", list);
+        std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+    Relationships relations;
+    if (auto parsed = ParseMember(archive, file, "xl/_rels/workbook.xml.rels", relations);
+        std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+
+    std::vector<std::string> names;
+    for (const SheetEntry& entry : list.sheets) names.push_back(entry.name);
+    auto chosen = ChooseSheet(file, names, sheet);
+    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
+    SheetChoice choice = std::get<SheetChoice>(chosen);
+    const auto target = relations.targets.find(list.sheets[choice.number - 1].relation);
+    if (target == relations.targets.end() || !archive.Has(MemberOfTarget(target->second)))
+        return Failure{Fill(Tr("{1}: the workbook is damaged: sheet \"{2}\" has no data"),
+                            {file.string(), choice.name})};
+
+    SharedStrings strings;
+    if (archive.Has("xl/sharedStrings.xml")) {
+        if (auto parsed = ParseMember(archive, file, "xl/sharedStrings.xml", strings);
+            std::holds_alternative<Failure>(parsed))
+            return std::get<Failure>(parsed);
+    }
+    Styles styles;
+    if (archive.Has("xl/styles.xml")) {
+        if (auto parsed = ParseMember(archive, file, "xl/styles.xml", styles);
+            std::holds_alternative<Failure>(parsed))
+            return std::get<Failure>(parsed);
+    }
+    sink.Begin(choice.name);
+    SheetReader reader(strings, styles, sink);
+    if (auto parsed = ParseMember(archive, file, MemberOfTarget(target->second), reader);
+        std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+    sink.End(reader.hidden);
+    return choice;
+}
+
+}  // namespace corvella::cli
