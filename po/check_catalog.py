@@ -25,8 +25,11 @@ PLACEHOLDER = re.compile(r"\{\d+\}")
 def extract(source: pathlib.Path, pot: pathlib.Path) -> None:
     files = sorted(str(p.relative_to(source)) for p in (source / "cli" / "src").rglob("*")
                    if p.suffix in (".cpp", ".h"))
+    # The messages fill {1}, {2}...: none is a printf format, whatever "%"
+    # it holds.
     subprocess.run(["xgettext", "--language=C++", "--from-code=UTF-8", "-k", "--keyword=Tr",
-                    "--keyword=TrLater", "--no-wrap", "--sort-by-file", "--package-name=corvella",
+                    "--keyword=TrLater", "--flag=Tr:1:no-c-format", "--flag=TrLater:1:no-c-format",
+                    "--no-wrap", "--sort-by-file", "--package-name=corvella",
                     "--output=" + str(pot), *files], cwd=source, check=True)
 
 

@@ -54,7 +54,7 @@ OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& fi
     if (std::holds_alternative<bool>(read)) read = xml.Feed({}, true);
     if (const auto* failure = std::get_if<Failure>(&read)) {
         if (failure->message.starts_with(file.string())) return *failure;  // the archive's own
-        return Failure{Fill(Tr("{1}: {2}: {3}"), {file.string(), member, failure->message})};
+        return Failure{Fill("{1}: {2}: {3}", {file.string(), member, failure->message})};
     }
     return true;
 }

@@ -60,7 +60,6 @@ XmlStream::XmlStream(XmlHandler& handler)
 XmlStream::~XmlStream() { XML_ParserFree(Parser(parser_)); }
 
 OrFailure<bool> XmlStream::Feed(std::string_view piece, bool last) {
-    if (piece.size() > static_cast<std::size_t>(INT32_MAX)) return Failure{Tr("XML piece too large")};
     const XML_Status status =
         XML_Parse(Parser(parser_), piece.data(), static_cast<int>(piece.size()), last ? XML_TRUE : XML_FALSE);
     if (!handler_.failure.empty()) return Failure{handler_.failure};

@@ -35,7 +35,8 @@ class XmlStream {
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
 
-    // Parses the next piece; last says it is the end of the document.
+    // Parses the next piece (at most 2 GB: the archive hands over 64 KB at
+    // a time); last says it is the end of the document.
     // Fails with what expat found (and where) or with the handler's failure.
     OrFailure<bool> Feed(std::string_view piece, bool last);
 

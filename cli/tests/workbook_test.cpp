@@ -1,0 +1,188 @@
+// corvella generate on workbooks, end to end: .xlsx and .ods written by
+// LibreOffice from one source (fixtures/workbooks/items.fods), read with
+// their values as stored; cells the items cannot take refused by their
+// reference; damaged, encrypted and oversized containers refused with
+// nothing written.
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+
+namespace corvella::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Workbook(const std::string& name) { return FixturesDir() / "workbooks" / name; }
+
+ProgramRun GenerateFrom(const ScratchDir& scratch, const fs::path& items, std::vector<std::string> extra = {},
+                        std::vector<std::string> environment = {}) {
+    std::vector<std::string> args = {"generate",   items.string(),
+                                     "--company",  (ExamplesDir() / "company.ini").string(),
+                                     "--input",    (ExamplesDir() / "reference").string(),
+                                     "--output",   (scratch / "out").string(),
+                                     "--progress", "never"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCorvella(args, environment);
+}
+
+std::vector<std::string> ItemLines(const fs::path& fci) {
+    std::vector<std::string> lines;
+    const std::string bytes = ReadBytes(fci);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (bytes.compare(at, 6, "|5020|") == 0) lines.push_back(bytes.substr(at, end - at));
+        at = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    return lines;
+}
+
+// The same items from both formats: rich text joined, a GTIN and an item
+// code kept as numbers taken as their digits, 9123.45 written 9123,45,
+// percentages read as percentages, formulas by their results, the empty
+// row skipped and the hidden one read.
+TEST(Workbook, BothFormatsGiveTheValuesAsStored) {
+    const std::vector<std::string> expected = {
+        "|5020|Motor el\xC3\xA9trico de 24 V|85011019|1001|7891234010018|UN|9123,45|3467,5|38|",
+        "|5020|Bomba centr\xC3\xAD" "fuga|84137010|B-2||PC|2000|800|40|",
+        "|5020|V\xC3\xA1lvula|84813000|V-3||UN|0,1|0,03|30|",
+    };
+    for (const char* name : {"items.xlsx", "items.ods"}) {
+        SCOPED_TRACE(name);
+        ScratchDir scratch;
+        const ProgramRun run = GenerateFrom(scratch, Workbook(name));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ItemLines(scratch / "out" / "FCI.txt"), expected);
+        for (const std::string& note :
+             {std::string(name) +
+                  ": read sheet \"Itens\", the first of the workbook's 2 sheets (the others: \"Data\")",
+              std::string(name) +
+                  ", sheet Itens: 2 coefficients formatted as a percentage were read as percentages",
+              std::string(name) + ", sheet Itens: the sheet has hidden rows or columns"})
+            EXPECT_NE(run.err.find(note), std::string::npos) << note << "\n" << run.err;
+    }
+}
+
+// A date, a boolean and an error where an item value belongs: each named by
+// its cell, all of them, and nothing written.
+TEST(Workbook, CellsTheItemsCannotTakeAreRefusedByTheirReference) {
+    for (const char* name : {"items.xlsx", "items.ods"}) {
+        for (const std::string sheet : {"Data", "2"}) {
+            SCOPED_TRACE(std::string(name) + " --sheet " + sheet);
+            ScratchDir scratch;
+            const ProgramRun run = GenerateFrom(scratch, Workbook(name), {"--sheet", sheet});
+            EXPECT_EQ(run.status, 2);
+            const std::string where = std::string(name) + ", sheet Data, cell ";
+            for (const std::string& finding :
+                 {where + "E2 (valor_saida): a date or time where a number or code belongs",
+                  where + "F2 (valor_importado): a true/false value (TRUE)",
+                  where + "E3 (valor_saida): the formula's result is an error (#N/A)"})
+                EXPECT_NE(run.err.find(finding), std::string::npos) << finding << "\n" << run.err;
+            EXPECT_FALSE(fs::exists(scratch / "out"));
+        }
+    }
+    ScratchDir scratch;
+    const ProgramRun run = GenerateFrom(scratch, Workbook("formula-without-result.xlsx"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(
+        run.err.find("formula-without-result.xlsx, sheet Itens, cell F2 (valor_importado): a formula saved "
+                     "without its result"),
+        std::string::npos)
+        << run.err;
+}
+
+TEST(Workbook, MessagesAreInTheUsersLanguageToo) {
+    ScratchDir scratch;
+    const ProgramRun run =
+        GenerateFrom(scratch, Workbook("items.ods"), {"--aba", "Data"}, {"LANG=pt_BR.UTF-8"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("corvella: erro: items.ods, aba Data, c\xC3\xA9lula E2 (valor_saida): "),
+              std::string::npos)
+        << run.err;
+}
+
+// A ZIP container written here with minizip: members and their bytes, each
+// encrypted with password when one is given.
+void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& members,
+              const char* password = nullptr) {
+    zipFile zip = zipOpen64(file.string().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : members) {
+        ASSERT_EQ(
+            zipOpenNewFileInZip3_64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    9, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password, 0, 0),
+            ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+TEST(Workbook, DamagedEncryptedAndOversizedContainersAreRefused) {
+    ScratchDir scratch;
+    const std::string workbook_xml =
+        "<workbook><sheets><sheet name=\"Itens\" id=\"rId1\"/></sheets></workbook>";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"truncated.xlsx",
+         [](const fs::path& file) {
+             const std::string whole = ReadBytes(Workbook("items.xlsx"));
+             WriteBytes(file, whole.substr(0, whole.size() / 2));
+         },
+         "the workbook is damaged or incomplete"},
+        {"legacy.xls",
+         [](const fs::path& file) {
+             WriteBytes(file, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+         },
+         "is a legacy Excel workbook (.xls) or one protected by a password"},
+        {"encrypted.xlsx",
+         [&](const fs::path& file) {
+             WriteZip(file, {{"xl/workbook.xml", workbook_xml}}, "senha");
+         },
+         "the workbook is protected by a password"},
+        {"bad-xml.xlsx",
+         [](const fs::path& file) {
+             WriteZip(file, {{"xl/workbook.xml", "<workbook><sheets>"}});
+         },
+         "xl/workbook.xml: damaged XML at line 1"},
+        {"bomb.xlsx",
+         [](const fs::path& file) {
+             WriteZip(file, {{"xl/workbook.xml",
+                              "<workbook>" + std::string(std::size_t{64} << 20, ' ') + "</workbook>"}});
+         },
+         "refused as a possible ZIP bomb"},
+        {"not-a-workbook.xlsx",
+         [](const fs::path& file) {
+             WriteZip(file, {{"readme.txt", "hello"}});
+         },
+         "is a ZIP file, not a workbook the program reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch / c.name;
+        c.make(file);
+        const ProgramRun run = GenerateFrom(scratch, file);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "out"));
+    }
+}
+
+TEST(Workbook, ASheetThatIsNotThereListsTheSheets) {
+    ScratchDir scratch;
+    const ProgramRun run = GenerateFrom(scratch, Workbook("items.xlsx"), {"--sheet", "Produtos"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("the workbook has no sheet \"Produtos\"; its sheets are \"Itens\", \"Data\""),
+              std::string::npos)
+        << run.err;
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing
