@@ -211,8 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("PK\x03\x04", 4) + "xl/workbook.xml",
             {},
             2,
+#if CORVELLA_WORKBOOKS
+            // Read as the workbook it starts like, and found damaged.
+            "the workbook is damaged or incomplete",
+#else
             "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save it "
             "as CSV",
+#endif
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
