@@ -172,6 +172,14 @@ TEST_P(Encodings, AreDetectedPerFileAndNeverMangleText) {
 const std::string kCp1252Item = "V\xE1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n";
 const std::string kValveLine = "|5020|V\xC3\xA1lvula|84818099|V-1||UN|98,00|44,10|45,00|";
 
+// A file that starts like a workbook is read as one where the program reads
+// workbooks (and this one is found damaged); elsewhere it is refused with
+// the advice to save it as CSV.
+constexpr const char* kWorkbookRefusal =
+    CORVELLA_WORKBOOKS ? "the workbook is damaged or incomplete"
+                       : "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save "
+                         "it as CSV";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Encodings,
     ::testing::Values(
@@ -211,13 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("PK\x03\x04", 4) + "xl/workbook.xml",
             {},
             2,
-#if CORVELLA_WORKBOOKS
-            // Read as the workbook it starts like, and found damaged.
-            "the workbook is damaged or incomplete",
-#else
-            "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save it "
-            "as CSV",
-#endif
+            kWorkbookRefusal,
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
