@@ -47,7 +47,8 @@ std::vector<std::string> ItemLines(const fs::path& fci) {
 TEST(Workbook, BothFormatsGiveTheValuesAsStored) {
     const std::vector<std::string> expected = {
         "|5020|Motor el\xC3\xA9trico de 24 V|85011019|1001|7891234010018|UN|9123,45|3467,5|38|",
-        "|5020|Bomba centr\xC3\xAD" "fuga|84137010|B-2||PC|2000|800|40|",
+        "|5020|Bomba centr\xC3\xAD"
+        "fuga|84137010|B-2||PC|2000|800|40|",
         "|5020|V\xC3\xA1lvula|84813000|V-3||UN|0,1|0,03|30|",
     };
     for (const char* name : {"items.xlsx", "items.ods"}) {
@@ -176,12 +177,19 @@ TEST(Workbook, DamagedEncryptedAndOversizedContainersAreRefused) {
 }
 
 TEST(Workbook, ASheetThatIsNotThereListsTheSheets) {
-    ScratchDir scratch;
-    const ProgramRun run = GenerateFrom(scratch, Workbook("items.xlsx"), {"--sheet", "Produtos"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("the workbook has no sheet \"Produtos\"; its sheets are \"Itens\", \"Data\""),
-              std::string::npos)
-        << run.err;
+    for (const char* name : {"items.xlsx", "items.ods"}) {
+        for (const char* sheet : {"Produtos", "3"}) {
+            SCOPED_TRACE(std::string(name) + " --sheet " + sheet);
+            ScratchDir scratch;
+            const ProgramRun run = GenerateFrom(scratch, Workbook(name), {"--sheet", sheet});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("the workbook has no sheet \"" + std::string(sheet) +
+                                   "\"; its sheets are \"Itens\", \"Data\""),
+                      std::string::npos)
+                << run.err;
+            EXPECT_FALSE(fs::exists(scratch / "out"));
+        }
+    }
 }
 
 }  // namespace

@@ -25,26 +25,18 @@ std::size_t Repeats(const char** attributes, std::string_view name) {
     return count < 1 ? 1 : static_cast<std::size_t>(std::min<long long>(count, 1 << 24));
 }
 
-class SheetNames : public XmlHandler {
-  public:
-    std::vector<std::string> names;
-    void Start(std::string_view element, const char** attributes) override {
-        if (element != "table") return;
-        const char* name = Attribute(attributes, "name");
-        names.emplace_back(name != nullptr ? name : "");
-    }
-    void End(std::string_view) override {}
-    void Text(std::string_view) override {}
-};
-
 class OdsSheet : public XmlHandler {
   public:
-    OdsSheet(std::size_t wanted, CellSink& sink) : wanted_(wanted), sink_(sink) {}
+    // wanted: a sheet's name, or its number from 1 (the first when empty),
+    // chosen as the tables come: one pass over content.xml.
+    OdsSheet(std::string wanted, CellSink& sink) : wanted_(std::move(wanted)), sink_(sink) {}
     bool hidden = false;
+    std::vector<std::string> names;  // every sheet's, once the pass is over
+    std::size_t chosen = 0;          // the number of the sheet read; 0: none
 
     void Start(std::string_view element, const char** attributes) override {
-        if (element == "table") ++table_;
-        if (table_ != wanted_ || ended_) return;
+        if (element == "table") StartTable(attributes);
+        if (!reading_) return;
         if (element == "table-row") {
             row_repeats_ = Repeats(attributes, "number-rows-repeated");
             const char* visibility = Attribute(attributes, "visibility");
@@ -72,9 +64,7 @@ class OdsSheet : public XmlHandler {
     }
 
     void End(std::string_view element) override {
-        if (table_ != wanted_ || ended_) {
-            return;
-        }
+        if (!reading_) return;
         if (element == "annotation") {
             --annotation_;
         } else if (element == "table-cell" || element == "covered-table-cell") {
@@ -82,16 +72,32 @@ class OdsSheet : public XmlHandler {
         } else if (element == "table-row") {
             EndRow();
         } else if (element == "table") {
-            ended_ = true;
+            reading_ = false;
             sink_.End(hidden);
         }
     }
 
     void Text(std::string_view text) override {
-        if (in_cell_ && annotation_ == 0 && paragraphs_ > 0 && table_ == wanted_) text_ += text;
+        // A number's text is how it is shown: its value is the attribute.
+        if (in_cell_ && annotation_ == 0 && paragraphs_ > 0 && reading_ && !numeric_) text_ += text;
     }
 
   private:
+    // A name wins over a number ("2" is the sheet named 2 if one came
+    // before, else the second).
+    void StartTable(const char** attributes) {
+        const char* name = Attribute(attributes, "name");
+        names.emplace_back(name != nullptr ? name : "");
+        if (chosen != 0) return;
+        const bool by_name = !wanted_.empty() && names.back() == wanted_;
+        const bool by_number = wanted_.empty() ? names.size() == 1 : wanted_ == std::to_string(names.size());
+        if (by_name || by_number) {
+            chosen = names.size();
+            reading_ = true;
+            sink_.Begin(names.back());
+        }
+    }
+
     void StartCell(const char** attributes) {
         in_cell_ = true;
         column_repeats_ = Repeats(attributes, "number-columns-repeated");
@@ -110,6 +116,8 @@ class OdsSheet : public XmlHandler {
         if (type_ == "boolean")
             value_ = Attribute(attributes, "boolean-value") ? Attribute(attributes, "boolean-value") : "";
         has_formula_ = Attribute(attributes, "formula") != nullptr;
+        numeric_ = type_ == "float" || type_ == "currency" || type_ == "percentage" || type_ == "date" ||
+                   type_ == "time" || type_ == "boolean";
     }
 
     void EndCell() {
@@ -139,19 +147,23 @@ class OdsSheet : public XmlHandler {
             cell.text = text_;
             present = !text_.empty();
         }
+        if (!present) {  // LibreOffice ends each row with a thousand empty cells, repeated
+            column_ += column_repeats_;
+            return;
+        }
         for (std::size_t i = 0; i < column_repeats_; ++i) {
-            ++column_;
-            if (present) {
-                cell.column = column_;
-                row_cells_.push_back(cell);
-            }
+            cell.column = ++column_;
+            row_cells_.push_back(cell);
         }
     }
 
     void EndRow() {
+        if (row_cells_.empty()) {  // and the sheet with a million empty rows
+            row_ += row_repeats_;
+            return;
+        }
         for (std::size_t i = 0; i < row_repeats_; ++i) {
             ++row_;
-            if (row_cells_.empty()) continue;
             if (row_hidden_) hidden = true;
             for (SheetCell& cell : row_cells_) {
                 cell.row = row_;
@@ -160,10 +172,9 @@ class OdsSheet : public XmlHandler {
         }
     }
 
-    std::size_t wanted_;
+    std::string wanted_;
     CellSink& sink_;
-    std::size_t table_ = 0;
-    bool ended_ = false;
+    bool reading_ = false;
     std::size_t row_ = 0;
     std::size_t row_repeats_ = 1;
     bool row_hidden_ = false;
@@ -177,6 +188,7 @@ class OdsSheet : public XmlHandler {
     std::string value_;
     std::string text_;
     bool has_formula_ = false;
+    bool numeric_ = false;
 };
 
 }  // namespace
@@ -185,20 +197,18 @@ OrFailure<SheetChoice> ReadOds(ZipArchive& archive, const std::filesystem::path&
                                const std::string& sheet, CellSink& sink) {
     if (!archive.Has("content.xml"))
         return Failure{Fill(Tr("{1}: the workbook is damaged: it has no content.xml"), {file.string()})};
-    // The names first (one quick pass), so that a wrong --sheet is told
-    // before any cell is read.
-    SheetNames names;
-    if (auto parsed = ParseMember(archive, file, "content.xml", names);
-        std::holds_alternative<Failure>(parsed))
-        return std::get<Failure>(parsed);
-    auto chosen = ChooseSheet(file, names.names, sheet);
-    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
-    sink.Begin(std::get<SheetChoice>(chosen).name);
-    OdsSheet reader(std::get<SheetChoice>(chosen).number, sink);
+    OdsSheet reader(sheet, sink);
     if (auto parsed = ParseMember(archive, file, "content.xml", reader);
         std::holds_alternative<Failure>(parsed))
         return std::get<Failure>(parsed);
-    return chosen;
+    // The choice again, over every name: a sheet that is not there is told
+    // with the list.
+    auto chosen =
+        ChooseSheet(file, reader.names, reader.chosen != 0 ? reader.names[reader.chosen - 1] : sheet);
+    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
+    SheetChoice choice = std::get<SheetChoice>(chosen);
+    choice.number = reader.chosen;
+    return choice;
 }
 
 }  // namespace corvella::cli
