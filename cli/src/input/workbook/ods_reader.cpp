@@ -18,11 +18,14 @@ constexpr std::string_view kCalcExtensionNamespace =
 
 // A repeat count ("number-rows-repeated"), 1 when absent; capped, as a
 // sheet's trailing empty rows are often repeated a million times.
-std::size_t Repeats(const char** attributes, std::string_view name) {
-    const char* value = Attribute(attributes, name);
+std::size_t RepeatCount(const char* value) {
     if (value == nullptr) return 1;
     const long long count = std::atoll(value);
     return count < 1 ? 1 : static_cast<std::size_t>(std::min<long long>(count, 1 << 24));
+}
+
+std::size_t Repeats(const char** attributes, std::string_view name) {
+    return RepeatCount(Attribute(attributes, name));
 }
 
 class OdsSheet : public XmlHandler {
@@ -98,24 +101,41 @@ class OdsSheet : public XmlHandler {
         }
     }
 
+    // One pass over the cell's attributes: a sheet has a million cells.
     void StartCell(const char** attributes) {
         in_cell_ = true;
-        column_repeats_ = Repeats(attributes, "number-columns-repeated");
+        column_repeats_ = 1;
         text_.clear();
         paragraphs_ = 0;
-        const char* type = Attribute(attributes, kOfficeNamespace, "value-type");
-        type_ = type != nullptr ? type : "";
-        const char* extended = Attribute(attributes, kCalcExtensionNamespace, "value-type");
-        if (extended != nullptr && std::strcmp(extended, "error") == 0) type_ = "error";
-        const char* value = Attribute(attributes, kOfficeNamespace, "value");
-        value_ = value != nullptr ? value : "";
-        if (type_ == "date")
-            value_ = Attribute(attributes, "date-value") ? Attribute(attributes, "date-value") : "";
-        if (type_ == "time")
-            value_ = Attribute(attributes, "time-value") ? Attribute(attributes, "time-value") : "";
-        if (type_ == "boolean")
-            value_ = Attribute(attributes, "boolean-value") ? Attribute(attributes, "boolean-value") : "";
-        has_formula_ = Attribute(attributes, "formula") != nullptr;
+        type_.clear();
+        value_.clear();
+        has_formula_ = false;
+        const char* date = nullptr;
+        bool error = false;
+        for (const char** at = attributes; *at != nullptr; at += 2) {
+            const std::string_view qualified = at[0];
+            const std::size_t separator = qualified.rfind('\x01');
+            const std::string_view space =
+                qualified.substr(0, separator == std::string_view::npos ? 0 : separator);
+            const std::string_view name =
+                qualified.substr(separator == std::string_view::npos ? 0 : separator + 1);
+            const char* value = at[1];
+            if (name == "number-columns-repeated") {
+                column_repeats_ = RepeatCount(value);
+            } else if (name == "formula") {
+                has_formula_ = true;
+            } else if (name == "value-type" && space == kOfficeNamespace) {
+                type_ = value;
+            } else if (name == "value-type" && space == kCalcExtensionNamespace) {
+                error = std::strcmp(value, "error") == 0;
+            } else if (name == "value" || name == "boolean-value") {
+                value_ = value;
+            } else if (name == "date-value" || name == "time-value") {
+                date = value;
+            }
+        }
+        if (error) type_ = "error";
+        if ((type_ == "date" || type_ == "time") && date != nullptr) value_ = date;
         numeric_ = type_ == "float" || type_ == "currency" || type_ == "percentage" || type_ == "date" ||
                    type_ == "time" || type_ == "boolean";
     }
