@@ -51,7 +51,8 @@ TEST(Workbook, BothFormatsGiveTheValuesAsStored) {
         "fuga|84137010|B-2||PC|2000|800|40|",
         "|5020|V\xC3\xA1lvula|84813000|V-3||UN|0,1|0,03|30|",
     };
-    for (const char* name : {"items.xlsx", "items.ods"}) {
+    // The flat OpenDocument source, as LibreOffice also saves it, reads the same.
+    for (const char* name : {"items.xlsx", "items.ods", "items.fods"}) {
         SCOPED_TRACE(name);
         ScratchDir scratch;
         const ProgramRun run = GenerateFrom(scratch, Workbook(name));

@@ -17,7 +17,7 @@
 #include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_reader.h"
-#include "input/workbook/workbook_items.h"
+#include "input/items_file.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
 #include "output/terminal_messages.h"
@@ -174,32 +174,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The items as a text stream: the CSV itself, or a workbook's sheet made a
-// CSV whose numbers carry a decimal comma (options then say so, and name the
-// sheet for messages).
-OrFailure<std::unique_ptr<TextStream>> OpenItems(GenerateOptions& options) {
-#if CORVELLA_WORKBOOKS
-    if (const WorkbookKind kind = DetectWorkbook(options.items_file); kind != WorkbookKind::None) {
-        auto converted = WorkbookToItemsCsv(options.items_file, kind, options.sheet);
-        if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
-        WorkbookItems& items = std::get<WorkbookItems>(converted);
-        for (const std::string& note : items.notes) ShowNote(note);
-        if (!items.problems.empty()) {
-            std::fclose(items.csv);
-            std::string joined;
-            for (const std::string& problem : items.problems)
-                joined += (joined.empty() ? "" : "\n") + problem;
-            return Failure{joined};
-        }
-        options.decimal_mark = DecimalMark::Comma;
-        options.input_encoding = Encoding::Utf8;
-        options.workbook_sheet = items.sheet;
-        return TextStream::Adopt(items.csv, options.items_file, Encoding::Utf8, items.csv_bytes);
-    }
-#endif
-    return TextStream::Open(options.items_file, options.input_encoding);
-}
-
 }  // namespace
 
 // The pipeline: company and items checked whole, then the file written in a
@@ -211,7 +185,7 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&opening)) return ReportInputError(failure->message);
     if (const auto& problems = std::get<FciRecords>(opening).problems; !problems.empty())
         return ReportInputErrors(problems);
-    auto items = OpenItems(options);
+    auto items = OpenItemsFile(options);
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
     TextStream& stream = *std::get<std::unique_ptr<TextStream>>(items);
     if (!stream.warning().empty()) ShowWarning(stream.warning());

@@ -59,6 +59,9 @@ std::size_t AsciiPrefix(std::string_view text);
 // The offset of the first byte that is not part of well-formed UTF-8.
 std::optional<std::size_t> FirstNonUtf8(std::string_view bytes);
 
+// Appends a character (a Unicode scalar value) to out as UTF-8.
+void AppendUtf8(char32_t character, std::string& out);
+
 // Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 

@@ -213,13 +213,10 @@ class OdsSheet : public XmlHandler {
 
 }  // namespace
 
-OrFailure<SheetChoice> ReadOds(ZipArchive& archive, const std::filesystem::path& file,
+OrFailure<SheetChoice> ReadOds(const ParseContent& content, const std::filesystem::path& file,
                                const std::string& sheet, CellSink& sink) {
-    if (!archive.Has("content.xml"))
-        return Failure{Fill(Tr("{1}: the workbook is damaged: it has no content.xml"), {file.string()})};
     OdsSheet reader(sheet, sink);
-    if (auto parsed = ParseMember(archive, file, "content.xml", reader);
-        std::holds_alternative<Failure>(parsed))
+    if (auto parsed = content(reader); std::holds_alternative<Failure>(parsed))
         return std::get<Failure>(parsed);
     // The choice again, over every name: a sheet that is not there is told
     // with the list.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,13 @@ OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std:
 
 OrFailure<SheetChoice> ReadXlsx(ZipArchive& archive, const std::filesystem::path& file,
                                 const std::string& sheet, CellSink& sink);
-OrFailure<SheetChoice> ReadOds(ZipArchive& archive, const std::filesystem::path& file,
+// content: parses the document's content (content.xml of the archive, or
+// the flat document itself) with a handler.
+using ParseContent = std::function<OrFailure<bool>(XmlHandler& handler)>;
+OrFailure<SheetChoice> ReadOds(const ParseContent& content, const std::filesystem::path& file,
                                const std::string& sheet, CellSink& sink);
+
+// Parses a whole XML file with handler, piece by piece; failures name it.
+OrFailure<bool> ParseFile(const std::filesystem::path& file, XmlHandler& handler);
 
 }  // namespace corvella::cli

@@ -59,6 +59,24 @@ OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& fi
     return true;
 }
 
+OrFailure<bool> ParseFile(const std::filesystem::path& file, XmlHandler& handler) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (stream == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
+    XmlStream xml(handler);
+    std::string buffer(1 << 16, '\0');
+    OrFailure<bool> outcome = true;
+    for (std::size_t got; std::holds_alternative<bool>(outcome) &&
+                          (got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0;)
+        outcome = xml.Feed(std::string_view(buffer.data(), got), false);
+    const bool read_error = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (read_error) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
+    if (std::holds_alternative<bool>(outcome)) outcome = xml.Feed({}, true);
+    if (const auto* failure = std::get_if<Failure>(&outcome))
+        return Failure{Fill("{1}: {2}", {file.string(), failure->message})};
+    return true;
+}
+
 OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std::vector<std::string>& names,
                                    const std::string& wanted) {
     SheetChoice choice;
@@ -94,9 +112,17 @@ OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookK
                     "in the spreadsheet program as .xlsx (without a password) or as CSV"),
                  {file.string()})};
     }
+    if (kind == WorkbookKind::FlatOpenDocument) {
+        return ReadOds([&](XmlHandler& handler) { return ParseFile(file, handler); }, file, sheet, sink);
+    }
     auto opened = ZipArchive::Open(file);
     if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
     ZipArchive& archive = *std::get<std::unique_ptr<ZipArchive>>(opened);
+    const ParseContent content = [&](XmlHandler& handler) -> OrFailure<bool> {
+        if (!archive.Has("content.xml"))
+            return Failure{Fill(Tr("{1}: the workbook is damaged: it has no content.xml"), {file.string()})};
+        return ParseMember(archive, file, "content.xml", handler);
+    };
     if (kind == WorkbookKind::OpenDocument) {
         if (archive.Has("META-INF/manifest.xml")) {
             EncryptionFinder manifest;
@@ -105,10 +131,10 @@ OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookK
                 return std::get<Failure>(parsed);
             if (manifest.encrypted) return PasswordProtected(file);
         }
-        return ReadOds(archive, file, sheet, sink);
+        return ReadOds(content, file, sheet, sink);
     }
     if (!archive.Has("xl/workbook.xml")) {
-        if (archive.Has("content.xml")) return ReadOds(archive, file, sheet, sink);
+        if (archive.Has("content.xml")) return ReadOds(content, file, sheet, sink);
         return Failure{Fill(Tr("{1}: is a ZIP file, not a workbook the program reads (.xlsx or .ods)"),
                             {file.string()})};
     }

@@ -15,7 +15,7 @@
 
 namespace corvella::cli {
 
-enum class WorkbookKind { None, OfficeOpenXml, OpenDocument, LegacyOrEncrypted };
+enum class WorkbookKind { None, OfficeOpenXml, OpenDocument, FlatOpenDocument, LegacyOrEncrypted };
 
 // What the first bytes of a file say it is: a ZIP container holding a
 // workbook, an OLE2 container (a legacy .xls, or an encrypted .xlsx), or
