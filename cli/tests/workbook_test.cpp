@@ -51,8 +51,9 @@ TEST(Workbook, BothFormatsGiveTheValuesAsStored) {
         "fuga|84137010|B-2||PC|2000|800|40|",
         "|5020|V\xC3\xA1lvula|84813000|V-3||UN|0,1|0,03|30|",
     };
-    // The flat OpenDocument source, as LibreOffice also saves it, reads the same.
-    for (const char* name : {"items.xlsx", "items.ods", "items.fods"}) {
+    // The flat OpenDocument source, and Excel's XML Spreadsheet 2003 (as
+    // LibreOffice saves it), read the same.
+    for (const char* name : {"items.xlsx", "items.ods", "items.fods", "items-2003.xml"}) {
         SCOPED_TRACE(name);
         ScratchDir scratch;
         const ProgramRun run = GenerateFrom(scratch, Workbook(name));
@@ -71,7 +72,7 @@ TEST(Workbook, BothFormatsGiveTheValuesAsStored) {
 // A date, a boolean and an error where an item value belongs: each named by
 // its cell, all of them, and nothing written.
 TEST(Workbook, CellsTheItemsCannotTakeAreRefusedByTheirReference) {
-    for (const char* name : {"items.xlsx", "items.ods"}) {
+    for (const char* name : {"items.xlsx", "items.ods", "items-2003.xml"}) {
         for (const std::string sheet : {"Data", "2"}) {
             SCOPED_TRACE(std::string(name) + " --sheet " + sheet);
             ScratchDir scratch;
@@ -178,7 +179,7 @@ TEST(Workbook, DamagedEncryptedAndOversizedContainersAreRefused) {
 }
 
 TEST(Workbook, ASheetThatIsNotThereListsTheSheets) {
-    for (const char* name : {"items.xlsx", "items.ods"}) {
+    for (const char* name : {"items.xlsx", "items.ods", "items-2003.xml"}) {
         for (const char* sheet : {"Produtos", "3"}) {
             SCOPED_TRACE(std::string(name) + " --sheet " + sheet);
             ScratchDir scratch;

@@ -53,6 +53,12 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
     {"dBase (.dbf)", [](std::string_view, const std::string& extension) { return extension == ".dbf"; }},
 }};
 
+// Excel's "XML Spreadsheet 2003".
+bool IsSpreadsheetXml(std::string_view head) {
+    return head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string_view::npos &&
+           head.find("<Workbook") != std::string_view::npos;
+}
+
 bool IsFlatOpenDocument(std::string_view head) {
     return head.find("<office:document") != std::string_view::npos &&
            head.find("opendocument") != std::string_view::npos;
@@ -136,6 +142,7 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
 #if CORVELLA_WORKBOOKS
     WorkbookKind kind = DetectWorkbook(file);
     if (kind == WorkbookKind::None && IsFlatOpenDocument(head)) kind = WorkbookKind::FlatOpenDocument;
+    if (kind == WorkbookKind::None && IsSpreadsheetXml(head)) kind = WorkbookKind::SpreadsheetXml;
     if (kind != WorkbookKind::None) {
         auto converted = WorkbookToItemsCsv(file, kind, options.sheet);
         if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
@@ -155,6 +162,7 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
     }
 #else
     (void)IsFlatOpenDocument;
+    (void)IsSpreadsheetXml;
 #endif
     return TextStream::Open(file, options.input_encoding);
 }

@@ -13,6 +13,13 @@
 
 namespace corvella::cli {
 
+// What a cell's number format shows its number as.
+enum class Shown { Plain, Percent, Date };
+// For a format code ("0.00%", "dd/mm/yyyy", "[h]:mm", "#,##0.00"): text in
+// quotes, escaped characters and colours or conditions in brackets do not
+// count.
+Shown ShownBy(std::string_view code);
+
 // Parses a member of the archive with handler; failures name the file and
 // the member.
 OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& file, std::string_view member,
@@ -23,6 +30,8 @@ OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& fi
 OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std::vector<std::string>& names,
                                    const std::string& wanted);
 
+OrFailure<SheetChoice> ReadSpreadsheetXml(const std::filesystem::path& file, const std::string& sheet,
+                                          CellSink& sink);
 OrFailure<SheetChoice> ReadXlsx(ZipArchive& archive, const std::filesystem::path& file,
                                 const std::string& sheet, CellSink& sink);
 // content: parses the document's content (content.xml of the archive, or

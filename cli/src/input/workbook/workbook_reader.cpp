@@ -112,6 +112,7 @@ OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookK
                     "in the spreadsheet program as .xlsx (without a password) or as CSV"),
                  {file.string()})};
     }
+    if (kind == WorkbookKind::SpreadsheetXml) return ReadSpreadsheetXml(file, sheet, sink);
     if (kind == WorkbookKind::FlatOpenDocument) {
         return ReadOds([&](XmlHandler& handler) { return ParseFile(file, handler); }, file, sheet, sink);
     }

@@ -15,7 +15,14 @@
 
 namespace corvella::cli {
 
-enum class WorkbookKind { None, OfficeOpenXml, OpenDocument, FlatOpenDocument, LegacyOrEncrypted };
+enum class WorkbookKind {
+    None,
+    OfficeOpenXml,
+    OpenDocument,
+    FlatOpenDocument,
+    SpreadsheetXml,
+    LegacyOrEncrypted
+};
 
 // What the first bytes of a file say it is: a ZIP container holding a
 // workbook, an OLE2 container (a legacy .xls, or an encrypted .xlsx), or

@@ -1,0 +1,181 @@
+// Excel's "XML Spreadsheet 2003" (a single .xml file): the chosen
+// Worksheet's rows and cells, their Data with its type, and the number
+// format of their style, read in one pass.
+#include <cstring>
+#include <map>
+
+#include "input/workbook/workbook_parts.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace {
+
+// The format names Excel writes besides format codes.
+Shown ShownByName(std::string_view format) {
+    if (format == "Percent") return Shown::Percent;
+    for (const char* date :
+         {"General Date", "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time", "Short Time"})
+        if (format == date) return Shown::Date;
+    for (const char* plain : {"General", "General Number", "Currency", "Euro Currency", "Fixed", "Standard",
+                              "Scientific", "Yes/No", "True/False", "On/Off"})
+        if (format == plain) return Shown::Plain;
+    return ShownBy(format);
+}
+
+bool IsErrorLiteral(std::string_view text) {
+    for (const char* error : {"#N/A", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!"})
+        if (text == error) return true;
+    return false;
+}
+
+std::size_t Index(const char* value) {
+    const long long index = value != nullptr ? std::atoll(value) : 0;
+    return index > 0 ? static_cast<std::size_t>(index) : 0;
+}
+
+class SpreadsheetXml : public XmlHandler {
+  public:
+    SpreadsheetXml(std::string wanted, CellSink& sink) : wanted_(std::move(wanted)), sink_(sink) {}
+    std::vector<std::string> names;
+    std::size_t chosen = 0;
+
+    void Start(std::string_view element, const char** attributes) override {
+        if (element == "Style") {
+            const char* id = Attribute(attributes, "ID");
+            style_ = id != nullptr ? id : "";
+        } else if (element == "NumberFormat" && !style_.empty()) {
+            const char* format = Attribute(attributes, "Format");
+            if (format != nullptr) styles_[style_] = ShownByName(format);
+        } else if (element == "Worksheet") {
+            StartWorksheet(attributes);
+        } else if (!reading_) {
+            return;
+        } else if (element == "Column" || element == "Row") {
+            const char* hidden = Attribute(attributes, "Hidden");
+            if (hidden != nullptr && std::strcmp(hidden, "1") == 0) hidden_ = true;
+            if (element == "Row") {
+                const std::size_t index = Index(Attribute(attributes, "Index"));
+                row_ = index != 0 ? index : row_ + 1;
+                column_ = 0;
+            }
+        } else if (element == "Cell") {
+            const std::size_t index = Index(Attribute(attributes, "Index"));
+            column_ = index != 0 ? index : column_ + 1;
+            const char* style = Attribute(attributes, "StyleID");
+            const auto shown = style != nullptr ? styles_.find(style) : styles_.end();
+            shown_ = shown != styles_.end() ? shown->second : Shown::Plain;
+            has_formula_ = Attribute(attributes, "Formula") != nullptr;
+            type_.clear();
+            text_.clear();
+            span_ = 1 + Index(Attribute(attributes, "MergeAcross"));
+        } else if (element == "Comment") {
+            ++comment_;
+        } else if (element == "Data" && comment_ == 0) {
+            const char* type = Attribute(attributes, "Type");
+            type_ = type != nullptr ? type : "String";
+            in_data_ = true;
+        }
+    }
+
+    void End(std::string_view element) override {
+        if (element == "Style") style_.clear();
+        if (!reading_) return;
+        if (element == "Data" && comment_ == 0) {
+            in_data_ = false;
+        } else if (element == "Comment") {
+            --comment_;
+        } else if (element == "Cell") {
+            EmitCell();
+            column_ += span_ - 1;  // merged cells to the right are empty
+        } else if (element == "Worksheet") {
+            reading_ = false;
+            sink_.End(hidden_);
+        }
+    }
+
+    void Text(std::string_view text) override {
+        if (reading_ && in_data_) text_ += text;  // rich text's runs joined
+    }
+
+  private:
+    void StartWorksheet(const char** attributes) {
+        const char* name = Attribute(attributes, "Name");
+        names.emplace_back(name != nullptr ? name : "");
+        if (chosen != 0) return;
+        const bool by_name = !wanted_.empty() && names.back() == wanted_;
+        const bool by_number = wanted_.empty() ? names.size() == 1 : wanted_ == std::to_string(names.size());
+        if (by_name || by_number) {
+            chosen = names.size();
+            reading_ = true;
+            row_ = 0;
+            sink_.Begin(names.back());
+        }
+    }
+
+    void EmitCell() {
+        SheetCell cell;
+        cell.row = row_;
+        cell.column = column_;
+        cell.text = text_;
+        if (type_.empty()) {
+            if (!has_formula_) return;
+            cell.kind = CellKind::FormulaWithoutValue;
+        } else if (type_ == "Number") {
+            cell.text = ShortestDecimal(text_);
+            if (cell.text.empty()) {
+                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
+                               {CellReference(row_, column_)});
+                return;
+            }
+            cell.kind = shown_ == Shown::Date      ? CellKind::Date
+                        : shown_ == Shown::Percent ? CellKind::Percent
+                                                   : CellKind::Number;
+        } else if (type_ == "DateTime") {
+            cell.kind = CellKind::Date;
+        } else if (type_ == "Boolean") {
+            cell.kind = CellKind::Boolean;
+            cell.text = text_ == "1" ? "TRUE" : "FALSE";
+        } else if (type_ == "Error" || (has_formula_ && IsErrorLiteral(text_))) {
+            // Excel writes a formula's error as an Error; LibreOffice as
+            // the error's text.
+            cell.kind = CellKind::Error;
+        } else if (text_.empty()) {
+            return;
+        }
+        if (failure.empty()) sink_.Cell(cell);
+    }
+
+    std::string wanted_;
+    CellSink& sink_;
+    std::map<std::string, Shown> styles_;
+    std::string style_;
+    bool reading_ = false;
+    bool hidden_ = false;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
+    std::size_t span_ = 1;
+    Shown shown_ = Shown::Plain;
+    bool has_formula_ = false;
+    std::string type_;
+    std::string text_;
+    bool in_data_ = false;
+    int comment_ = 0;
+};
+
+}  // namespace
+
+OrFailure<SheetChoice> ReadSpreadsheetXml(const std::filesystem::path& file, const std::string& sheet,
+                                          CellSink& sink) {
+    SpreadsheetXml reader(sheet, sink);
+    if (auto parsed = ParseFile(file, reader); std::holds_alternative<Failure>(parsed))
+        return std::get<Failure>(parsed);
+    auto chosen =
+        ChooseSheet(file, reader.names, reader.chosen != 0 ? reader.names[reader.chosen - 1] : sheet);
+    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
+    SheetChoice choice = std::get<SheetChoice>(chosen);
+    choice.number = reader.chosen;
+    return choice;
+}
+
+}  // namespace corvella::cli
