@@ -1,3 +1,6 @@
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "input/workbook/workbook_parts.h"
@@ -28,6 +31,47 @@ Shown ShownBy(std::string_view code) {
         }
     }
     return date ? Shown::Date : percent ? Shown::Percent : Shown::Plain;
+}
+
+std::string ShortestDecimal(std::string_view stored) {
+    // strtod reads the C library's "C" numbers: the program never sets the
+    // numeric locale.
+    const std::string text(stored.substr(stored.find_first_not_of(" \t\r\n") == std::string_view::npos
+                                             ? stored.size()
+                                             : stored.find_first_not_of(" \t\r\n")));
+    if (text.empty()) return {};
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value)) return {};
+    for (const char* rest = end; *rest != '\0'; ++rest)
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n') return {};
+    char buffer[400];
+    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return {};
+    std::string decimal(buffer, last);
+    if (decimal == "-0") decimal = "0";
+    return decimal;
+}
+
+std::string TimesHundred(std::string_view decimal) {
+    std::string sign, digits(decimal);
+    if (!digits.empty() && digits.front() == '-') {
+        sign = "-";
+        digits.erase(0, 1);
+    }
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos) {
+        digits += '.';
+        point = digits.size() - 1;
+    }
+    std::string whole = digits.substr(0, point), fraction = digits.substr(point + 1);
+    fraction.resize(std::max<std::size_t>(fraction.size(), 2), '0');
+    whole += fraction.substr(0, 2);
+    fraction.erase(0, 2);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    std::string result = sign + whole + (fraction.empty() ? "" : "." + fraction);
+    return result == "-0" ? "0" : result;
 }
 
 }  // namespace corvella::cli
