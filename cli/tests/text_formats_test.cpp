@@ -45,6 +45,49 @@ TEST(TextFormats, EachIsReadExactlyOrRefusedWithAdvice) {
     }
 }
 
+// The formats known by their extension alone, and UTF-16 in either byte
+// order, made here.
+TEST(TextFormats, ByExtensionAndByByteOrder) {
+    const std::string header = "descricao;ncm;codigo;unidade;valor_saida;valor_importado;coeficiente\n";
+    const std::string row = "V\xC3\xA1lvula;84813000;V-3;UN;10,00;4,00;40,00\n";
+    // UTF-8 text of Latin-1 characters as UTF-16, big-endian, with its mark.
+    std::string big_endian = "\xFE\xFF";
+    const std::string text = header + row;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        unsigned value = static_cast<unsigned char>(text[at]);
+        if (value == 0xC3) value = 0x40 + static_cast<unsigned char>(text[++at]);  // U+00C0 to U+00FF
+        big_endian += static_cast<char>(value >> 8);
+        big_endian += static_cast<char>(value & 0xFF);
+    }
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* says;  // nullptr: the item is written
+    } cases[] = {
+        {"items.prn", "Valvula   84813000   V-3\n", "is a formatted text (.prn) file"},
+        {"items.dbf", std::string("\x03\x7A\x0C\x10", 4) + std::string(60, '\0'), "is a dBase (.dbf) file"},
+        {"big-endian.txt", big_endian, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir scratch;
+        WriteBytes(scratch / c.file, c.bytes);
+        const ProgramRun run = RunCorvella(
+            {"generate", (scratch / c.file).string(), "--company", (ExamplesDir() / "company.ini").string(),
+             "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+        if (c.says == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(ReadBytes(scratch / "out" / "FCI.txt")
+                          .find("|5020|V\xC3\xA1lvula|84813000|V-3||UN|10,00|4,00|40,00|"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(scratch / "out"));
+        }
+    }
+}
+
 // UTF-16 that breaks off inside a character, or pairs its surrogates
 // wrongly, is refused naming the byte; nothing is written.
 TEST(TextFormats, DamagedUtf16IsRefused) {

@@ -48,7 +48,7 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
          return text.starts_with("<html") || text.starts_with("<!doctype html") ||
                 text.starts_with("<table") || text.starts_with("mime-version:");
      }},
-    {"formatted text (.prn)",
+    {TrLater("formatted text (.prn)"),
      [](std::string_view, const std::string& extension) { return extension == ".prn"; }},
     {"dBase (.dbf)", [](std::string_view, const std::string& extension) { return extension == ".dbf"; }},
 }};
@@ -134,7 +134,7 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
             return Failure{
                 Fill(Tr("{1}: is a {2} file, which cannot hold the table exactly: save the sheet in "
                         "the spreadsheet program as .xlsx, .ods or CSV UTF-8"),
-                     {file.string(), format.name})};
+                     {file.string(), Tr(format.name)})};
         }
     }
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/workbook/workbook_parts.h"
+#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -51,6 +52,17 @@ std::string ShortestDecimal(std::string_view stored) {
     std::string decimal(buffer, last);
     if (decimal == "-0") decimal = "0";
     return decimal;
+}
+
+std::optional<std::string> SetNumber(SheetCell& cell, std::string_view stored, Shown shown) {
+    cell.text = ShortestDecimal(stored);
+    if (cell.text.empty())
+        return Fill(Tr("cell {1} is a number cell that holds no number"),
+                    {CellReference(cell.row, cell.column)});
+    cell.kind = shown == Shown::Date      ? CellKind::Date
+                : shown == Shown::Percent ? CellKind::Percent
+                                          : CellKind::Number;
+    return std::nullopt;
 }
 
 std::string TimesHundred(std::string_view decimal) {

@@ -30,12 +30,10 @@ std::size_t Repeats(const char** attributes, std::string_view name) {
 
 class OdsSheet : public XmlHandler {
   public:
-    // wanted: a sheet's name, or its number from 1 (the first when empty),
-    // chosen as the tables come: one pass over content.xml.
-    OdsSheet(std::string wanted, CellSink& sink) : wanted_(std::move(wanted)), sink_(sink) {}
+    // The sheet is chosen as the tables come: one pass over content.xml.
+    OdsSheet(std::string wanted, CellSink& sink) : sheets(std::move(wanted)), sink_(sink) {}
     bool hidden = false;
-    std::vector<std::string> names;  // every sheet's, once the pass is over
-    std::size_t chosen = 0;          // the number of the sheet read; 0: none
+    SheetsAsTheyCome sheets;
 
     void Start(std::string_view element, const char** attributes) override {
         if (element == "table") StartTable(attributes);
@@ -86,18 +84,11 @@ class OdsSheet : public XmlHandler {
     }
 
   private:
-    // A name wins over a number ("2" is the sheet named 2 if one came
-    // before, else the second).
     void StartTable(const char** attributes) {
         const char* name = Attribute(attributes, "name");
-        names.emplace_back(name != nullptr ? name : "");
-        if (chosen != 0) return;
-        const bool by_name = !wanted_.empty() && names.back() == wanted_;
-        const bool by_number = wanted_.empty() ? names.size() == 1 : wanted_ == std::to_string(names.size());
-        if (by_name || by_number) {
-            chosen = names.size();
+        if (sheets.Next(name != nullptr ? name : "")) {
             reading_ = true;
-            sink_.Begin(names.back());
+            sink_.Begin(name != nullptr ? name : "");
         }
     }
 
@@ -145,11 +136,11 @@ class OdsSheet : public XmlHandler {
         SheetCell cell;
         bool present = true;
         if (type_ == "float" || type_ == "currency" || type_ == "percentage") {
-            cell.text = ShortestDecimal(value_);
-            cell.kind = type_ == "percentage" ? CellKind::Percent : CellKind::Number;
-            if (cell.text.empty()) {
-                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
-                               {CellReference(row_ + 1, column_ + 1)});
+            cell.row = row_ + 1;  // for the failure: the row and column are set as the row ends
+            cell.column = column_ + 1;
+            if (auto refused =
+                    SetNumber(cell, value_, type_ == "percentage" ? Shown::Percent : Shown::Plain)) {
+                failure = *refused;
                 return;
             }
         } else if (type_ == "date" || type_ == "time") {
@@ -192,7 +183,6 @@ class OdsSheet : public XmlHandler {
         }
     }
 
-    std::string wanted_;
     CellSink& sink_;
     bool reading_ = false;
     std::size_t row_ = 0;
@@ -218,14 +208,7 @@ OrFailure<SheetChoice> ReadOds(const ParseContent& content, const std::filesyste
     OdsSheet reader(sheet, sink);
     if (auto parsed = content(reader); std::holds_alternative<Failure>(parsed))
         return std::get<Failure>(parsed);
-    // The choice again, over every name: a sheet that is not there is told
-    // with the list.
-    auto chosen =
-        ChooseSheet(file, reader.names, reader.chosen != 0 ? reader.names[reader.chosen - 1] : sheet);
-    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
-    SheetChoice choice = std::get<SheetChoice>(chosen);
-    choice.number = reader.chosen;
-    return choice;
+    return reader.sheets.Choice(file);
 }
 
 }  // namespace corvella::cli

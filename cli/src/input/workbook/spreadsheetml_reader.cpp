@@ -36,9 +36,8 @@ std::size_t Index(const char* value) {
 
 class SpreadsheetXml : public XmlHandler {
   public:
-    SpreadsheetXml(std::string wanted, CellSink& sink) : wanted_(std::move(wanted)), sink_(sink) {}
-    std::vector<std::string> names;
-    std::size_t chosen = 0;
+    SpreadsheetXml(std::string wanted, CellSink& sink) : sheets(std::move(wanted)), sink_(sink) {}
+    SheetsAsTheyCome sheets;
 
     void Start(std::string_view element, const char** attributes) override {
         if (element == "Style") {
@@ -101,15 +100,10 @@ class SpreadsheetXml : public XmlHandler {
   private:
     void StartWorksheet(const char** attributes) {
         const char* name = Attribute(attributes, "Name");
-        names.emplace_back(name != nullptr ? name : "");
-        if (chosen != 0) return;
-        const bool by_name = !wanted_.empty() && names.back() == wanted_;
-        const bool by_number = wanted_.empty() ? names.size() == 1 : wanted_ == std::to_string(names.size());
-        if (by_name || by_number) {
-            chosen = names.size();
+        if (sheets.Next(name != nullptr ? name : "")) {
             reading_ = true;
             row_ = 0;
-            sink_.Begin(names.back());
+            sink_.Begin(name != nullptr ? name : "");
         }
     }
 
@@ -122,15 +116,10 @@ class SpreadsheetXml : public XmlHandler {
             if (!has_formula_) return;
             cell.kind = CellKind::FormulaWithoutValue;
         } else if (type_ == "Number") {
-            cell.text = ShortestDecimal(text_);
-            if (cell.text.empty()) {
-                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
-                               {CellReference(row_, column_)});
+            if (auto refused = SetNumber(cell, text_, shown_)) {
+                failure = *refused;
                 return;
             }
-            cell.kind = shown_ == Shown::Date      ? CellKind::Date
-                        : shown_ == Shown::Percent ? CellKind::Percent
-                                                   : CellKind::Number;
         } else if (type_ == "DateTime") {
             cell.kind = CellKind::Date;
         } else if (type_ == "Boolean") {
@@ -146,7 +135,6 @@ class SpreadsheetXml : public XmlHandler {
         if (failure.empty()) sink_.Cell(cell);
     }
 
-    std::string wanted_;
     CellSink& sink_;
     std::map<std::string, Shown> styles_;
     std::string style_;
@@ -170,12 +158,7 @@ OrFailure<SheetChoice> ReadSpreadsheetXml(const std::filesystem::path& file, con
     SpreadsheetXml reader(sheet, sink);
     if (auto parsed = ParseFile(file, reader); std::holds_alternative<Failure>(parsed))
         return std::get<Failure>(parsed);
-    auto chosen =
-        ChooseSheet(file, reader.names, reader.chosen != 0 ? reader.names[reader.chosen - 1] : sheet);
-    if (const auto* failure = std::get_if<Failure>(&chosen)) return *failure;
-    SheetChoice choice = std::get<SheetChoice>(chosen);
-    choice.number = reader.chosen;
-    return choice;
+    return reader.sheets.Choice(file);
 }
 
 }  // namespace corvella::cli

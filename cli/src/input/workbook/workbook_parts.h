@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,29 @@ enum class Shown { Plain, Percent, Date };
 // quotes, escaped characters and colours or conditions in brackets do not
 // count.
 Shown ShownBy(std::string_view code);
+
+// A stored number ("7.891234010018E12") made the cell's text and kind (a
+// date or a percentage by what its format shows); the failure, naming the
+// cell (its row and column set), when it is no number.
+std::optional<std::string> SetNumber(SheetCell& cell, std::string_view stored, Shown shown);
+
+// The sheet choice of the readers that meet the sheets as they parse
+// (OpenDocument, XML Spreadsheet 2003), in one pass: the wanted name, or
+// its number from 1 (the first when empty). A name wins over a number ("2"
+// is the sheet named 2 if one came before, else the second).
+class SheetsAsTheyCome {
+  public:
+    explicit SheetsAsTheyCome(std::string wanted) : wanted_(std::move(wanted)) {}
+    // At each sheet's start: true when it is the one to read.
+    bool Next(std::string name);
+    // After the pass: the sheet read, or the failure listing the sheets.
+    OrFailure<SheetChoice> Choice(const std::filesystem::path& file) const;
+
+  private:
+    std::string wanted_;
+    std::vector<std::string> names_;
+    std::size_t chosen_ = 0;
+};
 
 // Parses a member of the archive with handler; failures name the file and
 // the member.

@@ -104,6 +104,21 @@ OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std:
     return choice;
 }
 
+bool SheetsAsTheyCome::Next(std::string name) {
+    names_.push_back(std::move(name));
+    if (chosen_ != 0) return false;
+    const bool by_name = !wanted_.empty() && names_.back() == wanted_;
+    const bool by_number = wanted_.empty() ? names_.size() == 1 : wanted_ == std::to_string(names_.size());
+    if (by_name || by_number) chosen_ = names_.size();
+    return chosen_ == names_.size();
+}
+
+OrFailure<SheetChoice> SheetsAsTheyCome::Choice(const std::filesystem::path& file) const {
+    auto chosen = ChooseSheet(file, names_, chosen_ != 0 ? names_[chosen_ - 1] : wanted_);
+    if (auto* choice = std::get_if<SheetChoice>(&chosen)) choice->number = chosen_;
+    return chosen;
+}
+
 OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookKind kind,
                                     const std::string& sheet, CellSink& sink) {
     if (kind == WorkbookKind::LegacyOrEncrypted) {

@@ -200,15 +200,10 @@ class SheetReader : public XmlHandler {
             cell.kind = CellKind::Date;
             cell.text = value_;
         } else {
-            cell.text = ShortestDecimal(value_);
-            if (cell.text.empty()) {
-                failure = Fill(Tr("cell {1} is a number cell that holds no number"),
-                               {CellReference(row_, column_)});
+            if (auto refused = SetNumber(cell, value_, shown_)) {
+                failure = *refused;
                 return;
             }
-            cell.kind = shown_ == Shown::Date      ? CellKind::Date
-                        : shown_ == Shown::Percent ? CellKind::Percent
-                                                   : CellKind::Number;
         }
         if (failure.empty()) sink_.Cell(cell);
     }
