@@ -53,17 +53,6 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
     {"dBase (.dbf)", [](std::string_view, const std::string& extension) { return extension == ".dbf"; }},
 }};
 
-// Excel's "XML Spreadsheet 2003".
-bool IsSpreadsheetXml(std::string_view head) {
-    return head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string_view::npos &&
-           head.find("<Workbook") != std::string_view::npos;
-}
-
-bool IsFlatOpenDocument(std::string_view head) {
-    return head.find("<office:document") != std::string_view::npos &&
-           head.find("opendocument") != std::string_view::npos;
-}
-
 // A UTF-16 text (with its byte-order mark) copied into a scratch file as
 // UTF-8, piece by piece.
 OrFailure<std::unique_ptr<TextStream>> Utf16AsUtf8(const fs::path& file, bool little_endian) {
@@ -140,9 +129,7 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
         return Utf16AsUtf8(file, head.starts_with("\xFF\xFE"));
 #if CORVELLA_WORKBOOKS
-    WorkbookKind kind = DetectWorkbook(file);
-    if (kind == WorkbookKind::None && IsFlatOpenDocument(head)) kind = WorkbookKind::FlatOpenDocument;
-    if (kind == WorkbookKind::None && IsSpreadsheetXml(head)) kind = WorkbookKind::SpreadsheetXml;
+    const WorkbookKind kind = DetectWorkbook(head, file);
     if (kind != WorkbookKind::None) {
         auto converted = WorkbookToItemsCsv(file, kind, options.sheet);
         if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
@@ -160,9 +147,6 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
         options.workbook_sheet = items.sheet;
         return TextStream::Adopt(items.csv, file, Encoding::Utf8, items.csv_bytes);
     }
-#else
-    (void)IsFlatOpenDocument;
-    (void)IsSpreadsheetXml;
 #endif
     return TextStream::Open(file, options.input_encoding);
 }

@@ -1,5 +1,6 @@
 #include "input/workbook/workbook_reader.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -33,18 +34,22 @@ Failure PasswordProtected(const std::filesystem::path& file) {
 
 }  // namespace
 
-WorkbookKind DetectWorkbook(const std::filesystem::path& file) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (stream == nullptr) return WorkbookKind::None;
-    char head[8] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, stream);
-    std::fclose(stream);
-    const std::string_view bytes(head, got);
-    if (bytes.starts_with(kOle2Magic)) return WorkbookKind::LegacyOrEncrypted;
-    if (!bytes.starts_with(kZipMagic)) return WorkbookKind::None;
-    const std::string extension = file.extension().string();
-    if (extension == ".ods" || extension == ".ODS" || extension == ".ots") return WorkbookKind::OpenDocument;
-    return WorkbookKind::OfficeOpenXml;  // .xlsx, .xlsm, .xltx, or a ZIP whose parts will tell
+WorkbookKind DetectWorkbook(std::string_view head, const std::filesystem::path& file) {
+    if (head.starts_with(kOle2Magic)) return WorkbookKind::LegacyOrEncrypted;
+    if (head.starts_with(kZipMagic)) {
+        std::string extension = file.extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".ods" || extension == ".ots") return WorkbookKind::OpenDocument;
+        return WorkbookKind::OfficeOpenXml;  // .xlsx, .xlsm, .xltx, or a ZIP whose parts will tell
+    }
+    // The single-file XML forms: flat OpenDocument, Excel's XML Spreadsheet 2003.
+    if (head.find("<office:document") != std::string_view::npos &&
+        head.find("opendocument") != std::string_view::npos)
+        return WorkbookKind::FlatOpenDocument;
+    if (head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string_view::npos &&
+        head.find("<Workbook") != std::string_view::npos)
+        return WorkbookKind::SpreadsheetXml;
+    return WorkbookKind::None;
 }
 
 OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& file, std::string_view member,

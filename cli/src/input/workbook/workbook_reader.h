@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/workbook/sheet_cells.h"
@@ -24,10 +25,11 @@ enum class WorkbookKind {
     LegacyOrEncrypted
 };
 
-// What the first bytes of a file say it is: a ZIP container holding a
-// workbook, an OLE2 container (a legacy .xls, or an encrypted .xlsx), or
-// anything else (None: read as text).
-WorkbookKind DetectWorkbook(const std::filesystem::path& file);
+// What a file's first bytes (head, a few KB) say it is: a ZIP container
+// holding a workbook, an OLE2 container (a legacy .xls, or an encrypted
+// .xlsx), a flat OpenDocument or XML Spreadsheet 2003 file, or anything else
+// (None: read as text).
+WorkbookKind DetectWorkbook(std::string_view head, const std::filesystem::path& file);
 
 struct SheetChoice {
     std::string name;              // as the workbook names it
