@@ -50,6 +50,10 @@ cp examples/reference/*.res examples/reference/SOURCES.md "$release/reference/"
 cp docs/*.md "$release/docs/"
 cp README.md "$release/docs/"
 sed 's/$/\r/' LICENSE >"$release/LICENSE.txt"
+# corvella.exe carries zlib, minizip and expat (third_party/): their notices.
+mkdir -p "$release/licenses"
+sed 's/$/\r/' third_party/zlib/LICENSE >"$release/licenses/zlib.txt"
+sed 's/$/\r/' third_party/expat/COPYING >"$release/licenses/expat.txt"
 
 sed 's/$/\r/' >"$release/README.txt" <<EOF
 Corvella $version for Windows
@@ -68,7 +72,8 @@ Contents
   x64\\, x86\\ corvella.dll.a  import libraries for MinGW / GCC
   x64\\, x86\\ corvella.lib    import libraries for Microsoft Visual C++
   x64\\, x86\\ corvella.exe    the command line: an FCI file from a spreadsheet
-                          (CSV) and the company's data, see docs\\cli.md
+                          (.xlsx, .ods or CSV) and the company's data,
+                          see docs\\cli.md
   include\\corvella.h      the C header (declares every export)
   pascal\\corvella.pas     unit for Delphi and Free Pascal
   python\\corvella.py      ctypes binding
@@ -78,6 +83,8 @@ Contents
                           their SOURCES.md
   docs\\                 the documentation
   LICENSE.txt             MIT licence
+  licenses\\             the licences of zlib, minizip and expat, which
+                          corvella.exe carries to read workbooks
 
 The DLLs need nothing but Windows' own system DLLs. Put the one that
 matches your program's bitness next to the program's .exe.

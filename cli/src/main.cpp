@@ -13,6 +13,7 @@
 #include "commands/exit_status.h"
 #include "commands/generate_command.h"
 #include "commands/replay_command.h"
+#include "commands/sheets_command.h"
 #include "corvella.h"
 #include "input/company_file.h"
 #include "platform/cli_platform.h"
@@ -170,6 +171,16 @@ void SetUpCheck(CLI::App& app, CheckOptions& options) {
     check->footer(CheckKindsHelp() + Tr("Exit status: 0 all valid, 1 some invalid, 2 usage error."));
 }
 
+void SetUpSheets(CLI::App& app, SheetsOptions& options) {
+    CLI::App* sheets =
+        app.add_subcommand("sheets", Tr("List a workbook's sheets, one per line, as --sheet names them"));
+    sheets->alias("abas");
+    sheets->add_option("workbook", options.file, Tr("Workbook (.xlsx, .xlsm, .ods, .fods, .xml)"))
+        ->required()
+        ->check(ExistingFile());
+    sheets->footer(Tr("Exit status: 0 listed, 2 not a workbook, or one that cannot be read."));
+}
+
 // The allowed values of each choice option, for a plain message when a
 // value is not one of them.
 struct ChoiceOption {
@@ -206,7 +217,7 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay and check"), {command});
+        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay, check and sheets"), {command});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -259,7 +270,7 @@ std::string PlainParseError(const CLI::ParseError& error) {
     const std::string what = error.what();
     constexpr std::string_view required = " is required";
     if (what == "A subcommand is required")
-        return Tr("a command is required: generate, replay or check (see corvella --help)");
+        return Tr("a command is required: generate, replay, check or sheets (see corvella --help)");
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && what.ends_with(required))
         return Fill(Tr("{1} is required"), {what.substr(0, what.size() - required.size())});
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
@@ -296,9 +307,11 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> company;
     ReplayOptions replay;
     CheckOptions check;
+    SheetsOptions sheets;
     SetUpGenerate(app, generate, company);
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
+    SetUpSheets(app, sheets);
     TranslateHelp(app);
 
     if (const auto problem = PlainUsageProblem(app, argc, argv)) {
@@ -319,5 +332,6 @@ int main(int argc, char** argv) {
         return RunGenerate(generate);
     }
     if (app.got_subcommand("replay")) return RunReplay(replay);
+    if (app.got_subcommand("sheets")) return RunSheets(sheets);
     return RunCheck(check);
 }

@@ -461,7 +461,7 @@ struct UsageCase {
 TEST(Usage, MistakesAreNamedInPlainWords) {
     const std::vector<UsageCase> cases = {
         {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
-        {{"frobnicate"}, 2, "unknown command \"frobnicate\": the commands are generate, replay and check"},
+        {{"frobnicate"}, 2, "unknown command \"frobnicate\": the commands are generate, replay, check and sheets"},
         {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,

@@ -22,6 +22,7 @@ TEST(TextFormats, EachIsReadExactlyOrRefusedWithAdvice) {
     const Case cases[] = {
         {"unicode-text.txt", 0, nullptr},  // UTF-16 with tabs: Excel's "Unicode text"
         {"windows-1252.csv", 0, nullptr},
+        {"cp850.csv", 0, nullptr},  // Excel's "CSV (MS-DOS)"
         {"items.slk", 2, "is a SYLK (.slk) file, which cannot hold the table exactly"},
         {"items.dif", 2, "is a DIF (.dif) file, which cannot hold the table exactly"},
         {"items.html", 2, "is a HTML file, which cannot hold the table exactly"},
@@ -42,6 +43,44 @@ TEST(TextFormats, EachIsReadExactlyOrRefusedWithAdvice) {
                       std::string::npos);
             EXPECT_FALSE(fs::exists(scratch / "out"));
         }
+    }
+}
+
+// A CSV in Mac Roman (Excel for Mac's "CSV (Macintosh)") or code page 850
+// is read as such, with a note; Windows-1252 needs none. Mac Roman has no
+// "³": its twin in UTF-8 holds the same "?".
+TEST(TextFormats, SingleByteCharsetsAreToldApartByTheirAccentedLetters) {
+    struct Case {
+        const char* file;
+        const char* same_as;  // the UTF-8 file giving the same FCI file
+        const char* note;     // nullptr: none
+    };
+    const Case cases[] = {
+        {"mac-roman.csv", "mac-roman-as-utf8.csv", "its accented letters are Mac Roman"},
+        {"cp850.csv", "../../../../examples/items.csv", "its accented letters are CP850 (MS-DOS)"},
+        {"windows-1252.csv", "../../../../examples/items.csv", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir scratch;
+        std::string fci[2];
+        for (int i = 0; i < 2; ++i) {
+            const fs::path out = scratch / ("out" + std::to_string(i));
+            const ProgramRun run = RunCorvella(
+                {"generate", (FixturesDir() / "text-formats" / (i == 0 ? c.file : c.same_as)).string(),
+                 "--company", (ExamplesDir() / "company.ini").string(), "--input",
+                 (ExamplesDir() / "reference").string(), "--output", out.string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            fci[i] = ReadBytes(out / "FCI.txt");
+            if (i == 0) {
+                EXPECT_EQ(run.err.find("its accented letters are") != std::string::npos, c.note != nullptr)
+                    << run.err;
+                if (c.note != nullptr) {
+                    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+                }
+            }
+        }
+        EXPECT_EQ(fci[0], fci[1]);
     }
 }
 

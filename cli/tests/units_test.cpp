@@ -8,6 +8,7 @@
 
 #include "input/number_text.h"
 #include "records/library_writers.h"
+#include "text/single_byte_charsets.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {
@@ -113,6 +114,60 @@ TEST(RecordTable, ItemWidthsAreTheLayoutsOwn) {
     const RecordType* establishment = FindRecordType("0010");
     ASSERT_NE(establishment, nullptr);
     EXPECT_EQ(WidthOf(establishment->fields[6]), 2u) << "the state code";
+}
+
+}  // namespace
+}  // namespace corvella::cli
+
+namespace corvella::cli {
+namespace {
+
+// Short item texts, each written in the three single-byte charsets, are
+// read back in the charset they were written in. (One marked capital alone,
+// as in "Éter", can be read either way; these have more to go on.)
+TEST(CharsetEvidence, ShortPortugueseTextsAreReadInTheirOwnCharset) {
+    const char32_t* texts[] = {
+        U"Válvula de pressão",
+        U"VÁLVULA DE PRESSÃO",
+        U"Motor de combustão interna",
+        U"Ação;Descrição;Preço",
+        U"PEÇA DE REPOSIÇÃO",
+        U"Conexão 3/4 em latão nº 2",
+        U"Parafuso sextavado M8 x 30 (aço inox)",
+        U"TUBO DE AÇO GALVANIZADO",
+        U"Lâmpada fluorescente, 20 W",
+        U"Pistão de alumínio",
+        U"Ímã de ferrite",
+        U"Açúcar cristal",
+        U"Éter etílico",
+        U"Índice de refração",
+        U"Óleo lubrificante para câmbio",
+        U"Rolamento rígido de esferas",
+        U"Câmara de ar",
+        U"SENSOR DE PRESSÃO DE ÓLEO",
+    };
+    for (const SingleByteCharset charset :
+         {SingleByteCharset::Windows1252, SingleByteCharset::MacRoman, SingleByteCharset::Cp850}) {
+        for (const char32_t* text : texts) {
+            std::string bytes;
+            for (const char32_t* c = text; *c != 0; ++c) {
+                int found = *c < 0x80 ? static_cast<int>(*c) : -1;
+                for (int byte = 0x80; byte < 0x100 && found < 0; ++byte)
+                    if (UpperHalfCharacter(charset, static_cast<unsigned char>(byte)) == *c) found = byte;
+                ASSERT_GE(found, 0) << "no byte for U+" << std::hex << static_cast<unsigned>(*c);
+                bytes += static_cast<char>(found);
+            }
+            CharsetEvidence evidence;
+            evidence.Add(bytes);
+            EXPECT_EQ(CharsetName(evidence.Likeliest()), CharsetName(charset)) << bytes;
+            // And back to the text, as UTF-8.
+            if (charset != SingleByteCharset::Windows1252) {
+                std::string utf8;
+                for (const char32_t* c = text; *c != 0; ++c) AppendUtf8(*c, utf8);
+                EXPECT_EQ(SingleByteToUtf8(bytes, charset), utf8);
+            }
+        }
+    }
 }
 
 }  // namespace

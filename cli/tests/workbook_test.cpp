@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli_runner.h"
+#include "input/workbook/sheet_cells.h"
 
 namespace corvella::cli::testing {
 namespace {
@@ -194,5 +198,60 @@ TEST(Workbook, ASheetThatIsNotThereListsTheSheets) {
     }
 }
 
+// `sheets` lists what --sheet can name, in the workbook's order, and
+// refuses what is no workbook as generate does.
+TEST(Workbook, SheetsCommandListsTheSheetsInOrder) {
+    ScratchDir scratch;
+    const std::string whole = ReadBytes(Workbook("items.xlsx"));
+    WriteBytes(scratch / "truncated.xlsx", whole.substr(0, whole.size() / 2));
+    struct Case {
+        fs::path file;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {Workbook("items.xlsx"), 0, "Itens\nData\n", ""},
+        {Workbook("items.ods"), 0, "Itens\nData\n", ""},
+        {Workbook("items-2003.xml"), 0, "Itens\nData\n", ""},
+        {ExamplesDir() / "items.csv", 2, "", "is not a workbook (.xlsx, .ods)"},
+        {scratch / "truncated.xlsx", 2, "", "the workbook is damaged or incomplete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const ProgramRun run = RunCorvella({"sheets", c.file.string()});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace corvella::cli::testing
+
+namespace corvella::cli {
+namespace {
+
+// The printf search that stands in for floating-point to_chars where the C++
+// library lacks it (the browser's engine) writes the same texts.
+TEST(ShortestDecimal, SearchWritesWhatToCharsWrites) {
+    std::vector<double> values = {0.0,    -0.0,   1.0,     0.1,      0.3801,         9123.45, 9123.4500000000007,
+                                  1e-7,   5e-324, 1e22,    1.5e300,  7891234010018., 8481300, 0.1 + 0.2,
+                                  -40.75, 123456789012345678., 2.5e-3, 4503599627370497.};
+    std::uint64_t state = 88172645463325252ull;  // xorshift: the same doubles on every run
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        const double scale = std::pow(10.0, static_cast<int>(state % 30) - 10);
+        values.push_back(static_cast<double>(state >> 11) / 9007199254740992.0 * scale);
+        values.push_back(std::round(static_cast<double>(state % 100000000) ) / 100.0);  // two decimals
+    }
+    for (const double value : values) {
+        char buffer[400];
+        const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        ASSERT_EQ(error, std::errc());
+        EXPECT_EQ(ShortestDecimalBySearch(value), std::string(buffer, last)) << value;
+    }
+}
+
+}  // namespace
+}  // namespace corvella::cli

@@ -184,7 +184,7 @@ bash scripts/windows-release.sh "$release_root" >/dev/null
 release=$(echo "$release_root"/corvella-*-windows)
 for file in include/corvella.h pascal/corvella.pas python/corvella.py csharp/Corvella.cs vb/Corvella.bas \
   reference/ncm.res reference/cfop.res reference/municipio.res reference/pais.res reference/SOURCES.md \
-  docs/cli.md LICENSE.txt README.txt \
+  docs/cli.md LICENSE.txt README.txt licenses/zlib.txt licenses/expat.txt \
   x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x64/corvella.exe \
   x86/corvella.dll x86/corvella.dll.a x86/corvella.lib x86/corvella.exe; do
   [ -s "$release/$file" ] || fail "release lacks $file"

@@ -51,11 +51,39 @@ function saveCompany() {
   }
 }
 
-// The spreadsheet, chosen or dropped.
+// The spreadsheet, chosen or dropped. A workbook's sheets are asked of the
+// engine, and offered as a choice when there are several.
+const WORKBOOK_NAME = /\.(xlsx|xlsm|ods|fods|xml)$/i;
+let sheetsAsked = 0;  // the latest request: an older answer is for another file
+
 function choose(file) {
   chosenFile = file || null;
   $("chosen-file").textContent = chosenFile ? "Planilha: " + chosenFile.name + " (" + sizeText(chosenFile.size) + ")" : "";
+  showSheets([]);
+  if (chosenFile && WORKBOOK_NAME.test(chosenFile.name)) askSheets(chosenFile);
   updateButton();
+}
+
+async function askSheets(file) {
+  const token = ++sheetsAsked;
+  try {
+    const items = await file.arrayBuffer();
+    worker.postMessage({type: "sheets", token, items, fileName: safeFileName(file.name),
+                        language: navigator.language}, [items]);
+  } catch (unreadable) {
+    // "Gerar" reads the file again and says what is wrong.
+  }
+}
+
+function showSheets(names) {
+  const select = $("sheet");
+  select.replaceChildren(...names.map((name) => new Option(name, name)));
+  $("sheet-choice").hidden = names.length < 2;
+  document.body.dataset.sheets = String(names.length);
+}
+
+function chosenSheet() {
+  return $("sheet-choice").hidden ? "" : $("sheet").value;
 }
 
 function sizeText(bytes) {
@@ -244,6 +272,8 @@ worker.onmessage = (event) => {
     engineState.textContent = "";
     document.body.dataset.engine = "ready";
     updateButton();
+  } else if (message.type === "sheets") {
+    if (message.token === sheetsAsked) showSheets(message.sheets);
   } else if (message.type === "progress") {
     showProgress(message.phase, message.percent);
   } else if (message.type === "done") {
@@ -287,7 +317,7 @@ form.addEventListener("submit", async (event) => {
     const items = await chosenFile.arrayBuffer();
     worker.postMessage({
       items, fileName: safeFileName(chosenFile.name), company: companyData(), language: navigator.language,
-      encoding: form.elements.encoding.value, decimal: form.elements.decimal.value,
+      encoding: form.elements.encoding.value, decimal: form.elements.decimal.value, sheet: chosenSheet(),
     }, [items]);
   } catch (unreadable) {
     // The file was moved or changed after it was chosen.

@@ -1,7 +1,8 @@
 // Runs the engine (the command line compiled to WebAssembly) off the page's
-// thread. Each run gets a fresh engine: its in-memory file system holds the
+// thread: a run of "generate", or the list of a workbook's sheets. Each
+// request gets a fresh engine: its in-memory file system holds the
 // spreadsheet, the built-in reference tables and the output folder, and
-// nothing of one run is left for the next.
+// nothing of one request is left for the next.
 "use strict";
 
 importScripts("files.js", "corvella-engine.js");
@@ -18,6 +19,7 @@ const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
 function argumentsFor(request) {
   const args = ["generate", request.fileName, "--input", "/reference", "--output", "/out",
                 "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines"];
+  if (request.sheet) args.push("--sheet", request.sheet);
   for (const [field, option] of Object.entries(COMPANY_OPTIONS)) {
     const value = (request.company[field] || "").trim();
     if (value !== "") args.push(option, value);
@@ -64,24 +66,31 @@ function setLanguage(engine, browserLanguage) {
   engine.ENV.LC_NUMERIC = localeName(browserLanguage);
 }
 
-async function run(request) {
-  const stdout = [];
-  const stderr = [];
+// A fresh engine with the spreadsheet in its current folder; its lines on
+// stdout and stderr go to the given functions.
+async function engineWith(request, print, printErr) {
   const engine = await createCorvellaEngine({
     preRun: [(module) => setLanguage(module, request.language)],
-    print: (line) => stdout.push(line),
-    printErr: (line) => {
-      const progress = PROGRESS_LINE.exec(line);
-      if (progress) {
-        postMessage({type: "progress", phase: progress[1], percent: Number(progress[2])});
-      } else {
-        stderr.push(line);
-      }
-    },
+    print,
+    printErr,
   });
   engine.FS.mkdir("/in");
   putFile(engine, "/in/" + request.fileName, new Uint8Array(request.items));
   engine.FS.chdir("/in");
+  return engine;
+}
+
+async function run(request) {
+  const stdout = [];
+  const stderr = [];
+  const engine = await engineWith(request, (line) => stdout.push(line), (line) => {
+    const progress = PROGRESS_LINE.exec(line);
+    if (progress) {
+      postMessage({type: "progress", phase: progress[1], percent: Number(progress[2])});
+    } else {
+      stderr.push(line);
+    }
+  });
   const started = performance.now();
   const code = engine.callMain(argumentsFor(request));
   const milliseconds = performance.now() - started;
@@ -92,8 +101,22 @@ async function run(request) {
   }, Object.values(files).map((bytes) => bytes.buffer));
 }
 
+// A workbook's sheets, in its order ("corvella sheets"); none when the
+// engine cannot read it (the run of "Gerar" then says why).
+async function listSheets(request) {
+  const names = [];
+  const engine = await engineWith(request, (line) => names.push(line), () => {});
+  const code = engine.callMain(["sheets", request.fileName]);
+  postMessage({type: "sheets", token: request.token, sheets: code === 0 ? names.filter((name) => name !== "") : []});
+}
+
 onmessage = (event) => {
-  run(event.data).catch((error) => postMessage({type: "failed", message: String(error)}));
+  const request = event.data;
+  if (request.type === "sheets") {
+    listSheets(request).catch(() => postMessage({type: "sheets", token: request.token, sheets: []}));
+  } else {
+    run(request).catch((error) => postMessage({type: "failed", message: String(error)}));
+  }
 };
 
 // Ready once the engine can be made: the page then allows "Gerar".

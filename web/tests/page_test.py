@@ -116,14 +116,14 @@ def serve(folder):
 BROWSER_LANGUAGE = "pt-BR"
 
 
-def command_line_files(csv, work, encoding="utf8"):
+def command_line_files(csv, work, encoding="utf8", extra=()):
     """What corvella generate writes for the example company and csv, run
     from the spreadsheet's folder (as the page names it: by its name alone)
     on a Brazilian machine."""
     out = work / ("cli-" + encoding)
     run = subprocess.run([str(pathlib.Path(ARGS.cli).resolve()), "generate", csv.name, "--company", str(EXAMPLES / "company.ini"), "--input",
                           str(EXAMPLES / "reference"), "--output", str(out), "--encoding", encoding,
-                          "--progress", "never"], capture_output=True, cwd=csv.parent,
+                          "--progress", "never", *extra], capture_output=True, cwd=csv.parent,
                          env={"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"})
     return run.returncode, out
 
@@ -225,6 +225,39 @@ class Page(unittest.TestCase):
                                  "writing 100")
                 for old in self.downloads.iterdir():
                     old.unlink()
+
+    def test_workbook_is_read_directly_with_a_choice_of_sheet(self):
+        workbooks = SOURCE / "cli" / "tests" / "fixtures" / "workbooks"
+        for name in ("items.xlsx", "items.ods"):
+            with self.subTest(workbook=name):
+                self.open_page()
+                self.fill_company()
+                workbook = self.work / name
+                shutil.copy(workbooks / name, workbook)
+                self.element("items-file").send_keys(str(workbook))
+                wait_until(lambda: self.element("body", By.TAG_NAME).get_attribute("data-sheets") == "2",
+                           "the list of sheets")
+                choice = Select(self.element("sheet"))
+                self.assertEqual([option.text for option in choice.options], ["Itens", "Data"])
+                # The first sheet, as chosen by default: the command line's bytes.
+                code, cli_out = command_line_files(workbook, self.work / "first")
+                self.assertEqual(code, 0)
+                self.assertEqual(self.generate(workbook), code)
+                self.assertEqual(self.download("FCI.txt"), (cli_out / "FCI.txt").read_bytes())
+                self.element("notes-title").click()
+                self.assertIn("coeficientes formatados como porcentagem", self.element("notes").text)
+                for old in self.downloads.iterdir():
+                    old.unlink()
+                # The other sheet, chosen: what the command line says of it.
+                choice.select_by_visible_text("Data")
+                code, _ = command_line_files(workbook, self.work / "second", extra=("--sheet", "Data"))
+                self.browser.execute_script(
+                    "document.getElementById('result').removeAttribute('data-exit-code')")
+                self.element("generate").click()
+                page_code = wait_until(lambda: self.element("result").get_attribute("data-exit-code"),
+                                       "the result")
+                self.assertEqual(int(page_code), code)
+                self.assertIn(name + ", aba Data, célula E2 (valor_saida)", self.element("problems").text)
 
     def test_rejected_item_shows_its_reason_and_erro_txt(self):
         csv = self.work / "itens.csv"

@@ -189,6 +189,7 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
     TextStream& stream = *std::get<std::unique_ptr<TextStream>>(items);
     if (!stream.warning().empty()) ShowWarning(stream.warning());
+    if (!stream.note().empty()) ShowNote(stream.note());
 
     WarningLog warnings;
     for (const std::string& warning : std::get<FciRecords>(opening).cut_warnings) warnings.Add(warning);

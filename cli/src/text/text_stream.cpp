@@ -64,6 +64,7 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
 
     // First pass: what the bytes are.
     bool bom = false, non_ascii = false, utf8 = true, first = true;
+    CharsetEvidence evidence;
     std::string carry;
     std::string& bytes = stream->buffer_;
     for (;;) {
@@ -85,6 +86,7 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
         carry.assign(bytes, bytes.size() - tail, tail);
         non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
         utf8 = utf8 && !FirstNonUtf8(whole);
+        if (!forced) evidence.Add(whole);
         if (std::ferror(stream->file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     }
     const Encoding detected = bom || !non_ascii || utf8 ? Encoding::Utf8 : Encoding::Cp1252;
@@ -95,6 +97,14 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
             Fill(bom ? Tr("{1}: it starts with a UTF-8 byte-order mark: read as UTF-8, not as Windows-1252")
                      : Tr("{1}: its accented letters are UTF-8: read as UTF-8, not as Windows-1252"),
                  {path.string()});
+    }
+    if (!forced && stream->encoding_ == Encoding::Cp1252) {
+        stream->single_byte_ = evidence.Likeliest();
+        if (stream->single_byte_ != SingleByteCharset::Windows1252) {
+            stream->note_ = Fill(Tr("{1}: its accented letters are {2} (what Excel for Mac and Excel's MS-DOS "
+                                    "CSV write): read as {2}"),
+                                 {path.string(), CharsetName(stream->single_byte_)});
+        }
     }
     if (!stream->Rewind()) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     return stream;
@@ -157,6 +167,8 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
         } else {
             piece.assign(text);
         }
+    } else if (single_byte_ != SingleByteCharset::Windows1252) {
+        piece = SingleByteToUtf8(text, single_byte_);
     } else {
         auto converted = Cp1252BytesToUtf8(text);
         if (const auto* offset = std::get_if<std::size_t>(&converted)) {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "text/or_failure.h"
+#include "text/single_byte_charsets.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {
@@ -42,6 +43,8 @@ class TextStream {
 
     Encoding encoding() const { return encoding_; }
     const std::string& warning() const { return warning_; }
+    // Set when the file was found to be Mac Roman or code page 850.
+    const std::string& note() const { return note_; }
     std::uintmax_t size() const { return size_; }
     std::uintmax_t consumed() const { return consumed_; }
 
@@ -51,7 +54,9 @@ class TextStream {
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     Encoding encoding_ = Encoding::Utf8;
+    SingleByteCharset single_byte_ = SingleByteCharset::Windows1252;  // when encoding_ is Cp1252
     std::string warning_;
+    std::string note_;
     std::uintmax_t size_ = 0;
     std::uintmax_t consumed_ = 0;
     std::string carry_;     // bytes of a character split by the last read

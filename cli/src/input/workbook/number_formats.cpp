@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,12 +47,54 @@ std::string ShortestDecimal(std::string_view stored) {
     if (end == text.c_str() || !std::isfinite(value)) return {};
     for (const char* rest = end; *rest != '\0'; ++rest)
         if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n') return {};
+#if defined(__cpp_lib_to_chars)
     char buffer[400];
     const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (error != std::errc()) return {};
     std::string decimal(buffer, last);
+#else
+    std::string decimal = ShortestDecimalBySearch(value);
+#endif
     if (decimal == "-0") decimal = "0";
     return decimal;
+}
+
+std::string ShortestDecimalBySearch(double value) {
+    // A whole number is written whole, to its last digit: of the texts as
+    // long as it that read back to it, its own is the closest.
+    if (value == std::trunc(value)) {
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", value);
+        return whole;
+    }
+    // The fewest significant digits that read back to value, in printf's
+    // "d.ddde+XX" form.
+    char scientific[40];
+    for (int precision = 0; precision <= 16; ++precision) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", precision, value);
+        if (std::strtod(scientific, nullptr) == value) break;
+    }
+    // Its digits and exponent, the decimal point moved to its place.
+    std::string digits;
+    const char* at = scientific;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    for (; *at != 'e' && *at != '\0'; ++at)
+        if (*at >= '0' && *at <= '9') digits += *at;  // the point is '.' or the locale's mark
+    const int exponent = *at == 'e' ? std::atoi(at + 1) : 0;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const long point = 1L + exponent;  // digits before the decimal point
+    std::string decimal;
+    if (point <= 0) {
+        decimal = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        decimal = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    } else {
+        decimal = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                  digits.substr(static_cast<std::size_t>(point));
+    }
+    if (decimal == "0") return negative ? "-0" : "0";
+    return (negative ? "-" : "") + decimal;
 }
 
 std::optional<std::string> SetNumber(SheetCell& cell, std::string_view stored, Shown shown) {

@@ -48,6 +48,12 @@ std::size_t RowOfReference(std::string_view ref);
 // ("7891234010018", "9123.45"); empty when it is no number.
 std::string ShortestDecimal(std::string_view stored);
 
+// value (finite) in full decimal, shortest form that reads back to it: the
+// same text as std::to_chars(..., chars_format::fixed), found by trying
+// 1 to 17 significant digits with printf. For C++ libraries without
+// floating-point to_chars (Emscripten's).
+std::string ShortestDecimalBySearch(double value);
+
 // "itens.xlsx, sheet Itens, cell D7 (gtin)" and its other forms: where a
 // finding stands in a workbook (column 0: the row; empty column_name: the
 // cell alone).

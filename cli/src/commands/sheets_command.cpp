@@ -1,0 +1,59 @@
+#include "commands/sheets_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "commands/exit_status.h"
+#include "input/input_errors.h"
+#include "text/translation.h"
+#if CORVELLA_WORKBOOKS
+#include "input/workbook/workbook_reader.h"
+#endif
+
+namespace corvella::cli {
+
+namespace {
+
+#if CORVELLA_WORKBOOKS
+// Takes the cells of the sheet read and drops them: only the names count.
+class NoCells : public CellSink {
+  public:
+    void Begin(const std::string&) override {}
+    void Cell(const SheetCell&) override {}
+    void End(bool) override {}
+};
+
+std::string FirstBytes(const std::filesystem::path& file) {
+    std::string bytes(4096, '\0');
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (stream == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
+    std::fclose(stream);
+    return bytes;
+}
+#endif
+
+int Refuse(const std::string& message) { return ReportInputError(message); }
+
+}  // namespace
+
+int RunSheets(const SheetsOptions& options) {
+    const std::filesystem::path file = options.file;
+#if CORVELLA_WORKBOOKS
+    const WorkbookKind kind = DetectWorkbook(FirstBytes(file), file);
+    if (kind == WorkbookKind::None)
+        return Refuse(Fill(Tr("{1}: is not a workbook (.xlsx, .ods): a text file holds one table"),
+                           {file.string()}));
+    NoCells sink;
+    auto read = ReadWorkbook(file, kind, "", sink);
+    if (const auto* failure = std::get_if<Failure>(&read)) return Refuse(failure->message);
+    for (const std::string& name : std::get<SheetChoice>(read).all) std::printf("%s\n", name.c_str());
+    return kExitAccepted;
+#else
+    return Refuse(Fill(Tr("{1}: this build of corvella does not read workbooks: save the sheet in the "
+                          "spreadsheet program as CSV"),
+                       {file.string()}));
+#endif
+}
+
+}  // namespace corvella::cli

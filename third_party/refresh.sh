@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fetches Debian's zlib and expat source packages again (apt-get source, from
+# the configured mirror's deb-src entries), checks them against the checksums
+# in README.md, and copies the files the build uses over the ones here.
+# A different checksum stops the copy: review the update, then write the new
+# checksums into README.md and run again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+apt-get source --download-only zlib expat >/dev/null
+sums=$(sed -n '/^```$/,/^```$/p' "$here/README.md" | grep -E '^[0-9a-f]{64}  ')
+if ! sha256sum --check --quiet <<<"$sums"; then
+  echo "refresh: the sources differ from README.md's checksums; the new ones are:" >&2
+  sha256sum ./*.dsc ./*.tar.* >&2
+  exit 1
+fi
+for dsc in ./*.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
+zlib=$(echo zlib-*/)
+expat=$(echo expat-*/)
+(cd "$zlib" && cp LICENSE README adler32.c crc32.c crc32.h inffast.c inffast.h inffixed.h inflate.c inflate.h \
+  inftrees.c inftrees.h zutil.c zutil.h zlib.h zconf.h gzguts.h "$here/zlib/")
+(cd "$zlib/contrib/minizip" && cp ioapi.c ioapi.h unzip.c unzip.h crypt.h MiniZip64_info.txt \
+  "$here/zlib/contrib/minizip/")
+cp "$zlib/debian/copyright" "$here/zlib/debian-copyright"
+cp "$expat/expat/COPYING" "$expat/expat/README.md" "$here/expat/"
+cp "$expat/debian/copyright" "$here/expat/debian-copyright"
+cp "$expat"/expat/lib/*.c "$expat"/expat/lib/*.h "$here/expat/lib/"
+echo "refresh: copied; review with git diff"
