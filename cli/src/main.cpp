@@ -217,7 +217,8 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay, check and sheets"), {command});
+        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay, check and sheets"),
+                    {command});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];

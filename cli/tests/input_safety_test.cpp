@@ -176,9 +176,10 @@ const std::string kValveLine = "|5020|V\xC3\xA1lvula|84818099|V-1||UN|98,00|44,1
 // workbooks (and this one is found damaged); elsewhere it is refused with
 // the advice to save it as CSV.
 constexpr const char* kWorkbookRefusal =
-    CORVELLA_WORKBOOKS ? "the workbook is damaged or incomplete"
-                       : "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save "
-                         "it as CSV";
+    CORVELLA_WORKBOOKS
+        ? "the workbook is damaged or incomplete"
+        : "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save "
+          "it as CSV";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Encodings,
@@ -213,14 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      kValveLine,
                      ""},
-        EncodingCase{
-            "Workbook",
-            kCompany,
-            std::string("PK\x03\x04", 4) + "xl/workbook.xml",
-            {},
-            2,
-            kWorkbookRefusal,
-            ""}),
+        EncodingCase{"Workbook",
+                     kCompany,
+                     std::string("PK\x03\x04", 4) + "xl/workbook.xml",
+                     {},
+                     2,
+                     kWorkbookRefusal,
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Cells and numbers as people make them -------------------------------------
@@ -287,9 +287,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "sep=,\ndescricao,ncm,codigo,gtin,unidade,valor_saida,valor_importado,coeficiente\nMotor,"
                  "84073490,A-1,,UN,100,50,50\n",
                  0, "|5020|Motor|84073490|A-1||UN|100|50|50|", ""},
+        CellCase{
+            "MoreThanTwoDecimalsWrittenAsGiven", kHeader + "Motor;84073490;A-1;;UN;100,125;50,0625;50,00\n",
+            0, "|5020|Motor|84073490|A-1||UN|100,125|50,0625|50,00|",
+            "line 2, column 6 (valor_saida): \"100,125\" has 3 decimals, where the FCI's values carry two"},
         CellCase{"EmptyCoefficientComputed", kHeader + "Motor;84073490;A-1;;UN;300,00;100,00;\n", 0,
                  "|5020|Motor|84073490|A-1||UN|300,00|100,00|33,33|", "coefficient computed as 33,33"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Zeros past the second decimal are no decimals: no warning for them.
+TEST(Cells, ZerosPastTheSecondDecimalGiveNoWarning) {
+    ScratchDir scratch;
+    const ProgramRun run =
+        GenerateWith(scratch, kCompany, kHeader + "Motor;84073490;A-1;;UN;100,1200;50,000;50,00\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("decimals, where"), std::string::npos) << run.err;
+}
 
 // ---- Output safety ---------------------------------------------------------------
 
@@ -461,7 +474,9 @@ struct UsageCase {
 TEST(Usage, MistakesAreNamedInPlainWords) {
     const std::vector<UsageCase> cases = {
         {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
-        {{"frobnicate"}, 2, "unknown command \"frobnicate\": the commands are generate, replay, check and sheets"},
+        {{"frobnicate"},
+         2,
+         "unknown command \"frobnicate\": the commands are generate, replay, check and sheets"},
         {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,

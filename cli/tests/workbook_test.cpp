@@ -101,6 +101,23 @@ TEST(Workbook, CellsTheItemsCannotTakeAreRefusedByTheirReference) {
         << run.err;
 }
 
+// Numbers past the layout's two decimals are written as stored, each with a
+// warning naming its cell; 200.5 and 40.0 need none.
+TEST(Workbook, ValuesPastTwoDecimalsAreWrittenAsStoredWithAWarning) {
+    ScratchDir scratch;
+    const ProgramRun run = GenerateFrom(scratch, Workbook("three-decimals.xlsx"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ItemLines(scratch / "out" / "FCI.txt"),
+              (std::vector<std::string>{"|5020|Motor|84073490|A-1||UN|100,125|50,0625|50|",
+                                        "|5020|Bomba|84073490|A-2||UN|200,5|80,2|40|"}));
+    const std::string where = "three-decimals.xlsx, sheet Itens, cell ";
+    EXPECT_NE(run.err.find(where + "E2 (valor_saida): \"100,125\" has 3 decimals"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(where + "F2 (valor_importado): \"50,0625\" has 4 decimals"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("2 warnings"), std::string::npos) << run.out;
+}
+
 TEST(Workbook, MessagesAreInTheUsersLanguageToo) {
     ScratchDir scratch;
     const ProgramRun run =
@@ -235,19 +252,35 @@ namespace {
 // The printf search that stands in for floating-point to_chars where the C++
 // library lacks it (the browser's engine) writes the same texts.
 TEST(ShortestDecimal, SearchWritesWhatToCharsWrites) {
-    std::vector<double> values = {0.0,    -0.0,   1.0,     0.1,      0.3801,         9123.45, 9123.4500000000007,
-                                  1e-7,   5e-324, 1e22,    1.5e300,  7891234010018., 8481300, 0.1 + 0.2,
-                                  -40.75, 123456789012345678., 2.5e-3, 4503599627370497.};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.1,
+                                  0.3801,
+                                  9123.45,
+                                  9123.4500000000007,
+                                  1e-7,
+                                  5e-324,
+                                  1e22,
+                                  1.5e300,
+                                  7891234010018.,
+                                  8481300,
+                                  0.1 + 0.2,
+                                  -40.75,
+                                  123456789012345678.,
+                                  2.5e-3,
+                                  4503599627370497.};
     std::uint64_t state = 88172645463325252ull;  // xorshift: the same doubles on every run
     for (int i = 0; i < 20000; ++i) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
         const double scale = std::pow(10.0, static_cast<int>(state % 30) - 10);
         values.push_back(static_cast<double>(state >> 11) / 9007199254740992.0 * scale);
-        values.push_back(std::round(static_cast<double>(state % 100000000) ) / 100.0);  // two decimals
+        values.push_back(std::round(static_cast<double>(state % 100000000)) / 100.0);  // two decimals
     }
     for (const double value : values) {
         char buffer[400];
-        const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        const auto [last, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         ASSERT_EQ(error, std::errc());
         EXPECT_EQ(ShortestDecimalBySearch(value), std::string(buffer, last)) << value;
     }

@@ -42,8 +42,8 @@ int RunSheets(const SheetsOptions& options) {
 #if CORVELLA_WORKBOOKS
     const WorkbookKind kind = DetectWorkbook(FirstBytes(file), file);
     if (kind == WorkbookKind::None)
-        return Refuse(Fill(Tr("{1}: is not a workbook (.xlsx, .ods): a text file holds one table"),
-                           {file.string()}));
+        return Refuse(
+            Fill(Tr("{1}: is not a workbook (.xlsx, .ods): a text file holds one table"), {file.string()}));
     NoCells sink;
     auto read = ReadWorkbook(file, kind, "", sink);
     if (const auto* failure = std::get_if<Failure>(&read)) return Refuse(failure->message);

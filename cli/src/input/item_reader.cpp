@@ -231,6 +231,20 @@ void Store(Item& item, ItemColumn column, const NumberReading& reading) {
     NumberSlot(item, column) = reading.Value();
 }
 
+// The layout's values carry two decimals. More are written as given, never
+// rounded here (the spreadsheet's rounding is the user's to choose), with a
+// warning naming the cell; zeros past the second do not count.
+void WarnPastTwoDecimals(const NumberReading& reading, std::string_view number, const CellPlace& place,
+                         ItemsResult& out) {
+    const std::size_t last = reading.decimal_digits.find_last_not_of('0');
+    if (last == std::string::npos || last < 2) return;
+    out.warnings.push_back(
+        {place.line, place.column, place.header,
+         Fill(Tr("\"{1}\" has {2} decimals, where the FCI's values carry two: it is written as given; round "
+                 "it in the spreadsheet if it should have two"),
+              {std::string(number), std::to_string(last + 1)})});
+}
+
 // The file's own decimal mark, when its unambiguous values agree on one.
 std::optional<DecimalMark> FileDecimalMark(bool seen_comma, bool seen_point) {
     if (seen_comma == seen_point) return std::nullopt;
@@ -329,6 +343,7 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
             continue;
         }
         Store(item, column, parsed.reading);
+        WarnPastTwoDecimals(parsed.reading, number, place, out);
     }
     if (out.problems.size() != problems_before) return std::nullopt;
     if (pending) {

@@ -101,9 +101,10 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
     if (!forced && stream->encoding_ == Encoding::Cp1252) {
         stream->single_byte_ = evidence.Likeliest();
         if (stream->single_byte_ != SingleByteCharset::Windows1252) {
-            stream->note_ = Fill(Tr("{1}: its accented letters are {2} (what Excel for Mac and Excel's MS-DOS "
-                                    "CSV write): read as {2}"),
-                                 {path.string(), CharsetName(stream->single_byte_)});
+            stream->note_ =
+                Fill(Tr("{1}: its accented letters are {2} (what Excel for Mac and Excel's MS-DOS "
+                        "CSV write): read as {2}"),
+                     {path.string(), CharsetName(stream->single_byte_)});
         }
     }
     if (!stream->Rewind()) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
