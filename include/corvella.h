@@ -131,6 +131,41 @@ CORVELLA_API int32_t CORVELLA_CALL Registro9990(void);
 /* Closing of the file with its line count; reports missing mandatory types. */
 CORVELLA_API int32_t CORVELLA_CALL Registro9999(void);
 
+/* ---- After the file: the returned file and the NF-e --------------------- */
+
+/* Receives one item of a returned FCI file (Le_Retorno_FCI): the eight
+ * fields of its 5020 record as they were handed in (description, NCM, item
+ * code, GTIN, unit, output value, imported value, coefficient; Windows-1252),
+ * its FCI control number (36 characters, 8-4-4-4-12 hexadecimal digits,
+ * upper case: the NF-e's nFCI) and the line of the returned file it stands
+ * on. The texts live only during the call. */
+typedef void(CORVELLA_CALL *Corvella_ItemRetorno)(const char *description, const char *ncm,
+                                                  const char *itemCode, const char *gtin, const char *unit,
+                                                  const char *outputValue, const char *importedValue,
+                                                  const char *coefficient, const char *fciNumber,
+                                                  int32_t line, void *context);
+
+/* Reads the file the tax authority returns for a handed-in FCI file (UTF-8,
+ * converted, or Windows-1252; lines ending in CR LF or LF) and calls handler
+ * once per item, in file order. The control number is found by its shape,
+ * not its column: the one field after the item's eight that is laid out as
+ * a GUID (lower-case digits are handed on upper case). The whole file is
+ * checked before handler is first called: a line that is not a record, a
+ * 5020 record cut short, without a control number, with two, or with one
+ * that is not hexadecimal, and a file without items are refused with a
+ * message that names the line (as Inicia_FCI's, through the message
+ * handler). Needs no session.
+ * @return 0 when every item was handed to handler; -1 when the file was
+ *         refused or could not be read (the message says why), or handler is
+ *         NULL. */
+CORVELLA_API int32_t CORVELLA_CALL Le_Retorno_FCI(const char *path, Corvella_ItemRetorno handler, void *context);
+/* The NF-e origin code (orig) of a good made in Brazil with imported content,
+ * from its import-content coefficient as FCI.txt writes it ("38,01"; "38.01"
+ * too): 5 up to 40 %, 3 above 40 % up to 70 %, 8 above 70 %. An item needs a
+ * new FCI when this band changes.
+ * @return 5, 3 or 8; -1 when coefficient is not a number of 0 or more. */
+CORVELLA_API int32_t CORVELLA_CALL Origem_FCI(const char *coefficient);
+
 /* ---- Validators (1 valid, 0 invalid) ---------------------------------- */
 
 /* CPF by its two check digits. */

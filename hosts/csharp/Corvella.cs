@@ -28,6 +28,13 @@ public static class Corvella
     [UnmanagedFunctionPointer(Call)]
     public delegate void Diagnostico(IntPtr code, int result, IntPtr entry, IntPtr context);
 
+    /// <summary>Receives one item of a returned FCI file: the eight fields of its 5020 record,
+    /// its FCI control number (upper case) and its line; texts are Windows-1252.</summary>
+    [UnmanagedFunctionPointer(Call)]
+    public delegate void ItemRetorno(IntPtr description, IntPtr ncm, IntPtr itemCode, IntPtr gtin, IntPtr unit,
+                                     IntPtr outputValue, IntPtr importedValue, IntPtr coefficient,
+                                     IntPtr fciNumber, int line, IntPtr context);
+
     // ---- Session -------------------------------------------------------------
     [DllImport(Lib, CallingConvention = Call, CharSet = CharSet.Ansi, BestFitMapping = false,
                ThrowOnUnmappableChar = true, ExactSpelling = true)]
@@ -43,6 +50,16 @@ public static class Corvella
     public static extern void Define_Mensagens_FCI(Mensagem handler, IntPtr context);
     [DllImport(Lib, CallingConvention = Call, ExactSpelling = true)]
     public static extern void Define_Diagnosticos_FCI(Diagnostico handler, IntPtr context);
+
+    // ---- After the file -------------------------------------------------------
+    /// <summary>Hands each item of a returned file to handler; 0, or -1 when the file was refused.</summary>
+    [DllImport(Lib, CallingConvention = Call, CharSet = CharSet.Ansi, BestFitMapping = false,
+               ThrowOnUnmappableChar = true, ExactSpelling = true)]
+    public static extern int Le_Retorno_FCI(string path, ItemRetorno handler, IntPtr context);
+    /// <summary>The NF-e origin code of a coefficient ("38,01"): 5, 3 or 8; -1 for no number.</summary>
+    [DllImport(Lib, CallingConvention = Call, CharSet = CharSet.Ansi, BestFitMapping = false,
+               ThrowOnUnmappableChar = true, ExactSpelling = true)]
+    public static extern int Origem_FCI(string coefficient);
 
     // ---- Record writers: 0 written, -1 rejected or no session -----------------
     [DllImport(Lib, CallingConvention = Call, CharSet = CharSet.Ansi, BestFitMapping = false,

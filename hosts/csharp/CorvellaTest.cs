@@ -79,6 +79,22 @@ static class CorvellaTest
         Check(Corvella.vMovimento("0") && !Corvella.vMovimento("5"), "vMovimento");
         Check(Corvella.vInscEst("ISENTO", "BA"), "vInscEst");
 
+        // A returned file: each item with its FCI number, upper case; the origin code of a band.
+        string returned = Path.Combine(output, "retorno.txt");
+        File.WriteAllText(returned, "|0000|58297038000239|Corvella Teste Ltda|1.0|\r\n" +
+                          "|5020|Motor|84073490|MOT-1||UN|100,00|50,00|50,00|b01f70af-10bf-4b1f-848c-65ff57f616fe|\r\n",
+                          latin1);
+        var items = new List<string>();
+        Corvella.ItemRetorno collectItem = (description, ncm, itemCode, gtin, unit, outputValue, importedValue,
+                                            coefficient, fciNumber, line, context) =>
+            items.Add(Marshal.PtrToStringAnsi(itemCode) + " " + Marshal.PtrToStringAnsi(fciNumber) + " " + line);
+        Check(Corvella.Le_Retorno_FCI(returned, collectItem, IntPtr.Zero) == 0, "Le_Retorno_FCI reads the file");
+        GC.KeepAlive(collectItem);
+        Check(items.Count == 1 && items[0] == "MOT-1 B01F70AF-10BF-4B1F-848C-65FF57F616FE 2",
+              "the returned item: " + string.Join(" / ", items));
+        Check(Corvella.Origem_FCI("40,00") == 5 && Corvella.Origem_FCI("40,01") == 3 &&
+              Corvella.Origem_FCI("70,01") == 8 && Corvella.Origem_FCI("x") == -1, "Origem_FCI");
+
         Corvella.Define_Mensagens_FCI(null, IntPtr.Zero);
         Corvella.Define_Diagnosticos_FCI(null, IntPtr.Zero);
         Console.WriteLine("CorvellaTest (C#): " + passed + " passed, " + failed + " failed");

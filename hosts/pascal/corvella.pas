@@ -49,6 +49,12 @@ type
     entry's text (Windows-1252, lines joined by CR LF). }
   TCorvellaDiagnostico = procedure(Code: PAnsiChar; Result: Int32; Entry: PAnsiChar; Context: Pointer);
     {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
+  { Receives one item of a returned FCI file (Le_Retorno_FCI): the eight
+    fields of its 5020 record, its FCI control number (upper case) and its
+    line. The texts live only during the call. }
+  TCorvellaItemRetorno = procedure(Description, Ncm, ItemCode, Gtin, Unit_, OutputValue, ImportedValue,
+    Coefficient, FciNumber: PAnsiChar; Line: Int32; Context: Pointer);
+    {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
 
 { ---- Session ---- }
 function Inicia_FCI(OutputDir, InputDir: PAnsiChar): Int32;
@@ -65,6 +71,15 @@ procedure Define_Mensagens_FCI(Handler: TCorvellaMensagem; Context: Pointer);
 { nil hands the entries to no one. }
 procedure Define_Diagnosticos_FCI(Handler: TCorvellaDiagnostico; Context: Pointer);
   {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Define_Diagnosticos_FCI';
+
+{ ---- After the file ---- }
+{ Hands each item of a returned file to Handler; 0, or -1 when the file was
+  refused (the message names the line) and Handler was not called. }
+function Le_Retorno_FCI(Path: PAnsiChar; Handler: TCorvellaItemRetorno; Context: Pointer): Int32;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Le_Retorno_FCI';
+{ The NF-e origin code of a coefficient ('38,01'): 5, 3 or 8; -1 for no number. }
+function Origem_FCI(Coefficient: PAnsiChar): Int32;
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external CorvellaLibrary name 'Origem_FCI';
 
 { ---- Record writers: 0 written, -1 rejected or no session ---- }
 function Registro0000(Cnpj, Name, LayoutVersion: PAnsiChar): Int32;

@@ -123,6 +123,14 @@ begin
   TStringList(Context).Add(AnsiString(Code) + ' ' + IntToStr(Result));
 end;
 
+{ Keeps "code number line" of every item of a returned file. }
+procedure CollectReturnedItem(Description, Ncm, ItemCode, Gtin, Unit_, OutputValue, ImportedValue,
+  Coefficient, FciNumber: PAnsiChar; Line: Int32; Context: Pointer);
+  {$IFDEF CORVELLA_STDCALL}stdcall{$ELSE}cdecl{$ENDIF};
+begin
+  TStringList(Context).Add(AnsiString(ItemCode) + ' ' + AnsiString(FciNumber) + ' ' + IntToStr(Line));
+end;
+
 procedure PrepareDirectories(const WorkDir: AnsiString);
 begin
   InputDir := WorkDir + '/in';
@@ -259,6 +267,23 @@ begin
     'Total'#9#9'0'#9'0'#9'1'#9 + Percent('100') + #9'1']), 'log.txt of the second session');
 end;
 
+procedure CheckReturnedFile;
+var
+  Items: TStringList;
+  Path: AnsiString;
+begin
+  Items := TStringList.Create;
+  Path := ParamStr(1) + '/retorno.txt';
+  WriteBytes(Path, CrLf(['|0000|58297038000239|Corvella Teste Ltda|1.0|',
+    '|5020|Motor|84073490|MOT-1||UN|100,00|50,00|50,00|b01f70af-10bf-4b1f-848c-65ff57f616fe|']));
+  Check(Le_Retorno_FCI(PAnsiChar(Path), @CollectReturnedItem, Items) = 0, 'Le_Retorno_FCI reads the file');
+  Check((Items.Count = 1) and (Items[0] = 'MOT-1 B01F70AF-10BF-4B1F-848C-65FF57F616FE 2'),
+    'the item with its number, upper case, and its line');
+  Check((Origem_FCI('40,00') = 5) and (Origem_FCI('40,01') = 3) and (Origem_FCI('70,01') = 8) and
+    (Origem_FCI('x') = -1), 'Origem_FCI gives the band''s origin code');
+  Items.Free;
+end;
+
 procedure CheckSessionGuard;
 begin
   Check(Messages.Count = 0, 'the sessions showed no message');
@@ -281,6 +306,7 @@ begin
   CheckValidators;
   RunCompleteFile;
   RunRejectedRecord;
+  CheckReturnedFile;
   CheckSessionGuard;
   Define_Mensagens_FCI(nil, nil);
   Messages.Free;

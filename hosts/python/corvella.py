@@ -7,8 +7,9 @@
 
 Text arguments are NUL-terminated 8-bit strings: pass bytes, or str, which
 is encoded as Windows-1252; None is the empty text. The two folders of
-Inicia_FCI are paths: str, bytes or os.PathLike, encoded as the file system
-does (os.fsencode), so that an accented folder is found. Writers and Inicia_FCI
+Inicia_FCI (and the file of Le_Retorno_FCI) are paths: str, bytes or
+os.PathLike, encoded as the file system does (os.fsencode), so that an
+accented folder is found. Writers and Inicia_FCI
 return 0 or -1; validators return True or False (the C result is one byte).
 """
 
@@ -26,6 +27,9 @@ _FUNCTYPE = ctypes.WINFUNCTYPE if _IS_WINDOWS_X86 else ctypes.CFUNCTYPE
 MessageHandler = _FUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 # void handler(const char *code, int32_t result, const char *entry, void *context)
 DiagnosticsHandler = _FUNCTYPE(None, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_void_p)
+# void handler(description, ncm, itemCode, gtin, unit, outputValue, importedValue, coefficient,
+#              fciNumber, int32_t line, void *context)
+ReturnedItemHandler = _FUNCTYPE(None, *([ctypes.c_char_p] * 9), ctypes.c_int32, ctypes.c_void_p)
 
 
 class Text(ctypes.c_char_p):
@@ -80,11 +84,36 @@ def load(path):
     _declare(library, "Info_Versao", _I32, [])
     _declare(library, "Define_Mensagens_FCI", None, [MessageHandler, ctypes.c_void_p])
     _declare(library, "Define_Diagnosticos_FCI", None, [DiagnosticsHandler, ctypes.c_void_p])
+    _declare(library, "Le_Retorno_FCI", _I32, [Path, ReturnedItemHandler, ctypes.c_void_p])
+    _declare(library, "Origem_FCI", _I32, [Text])
     for name, count in _WRITERS.items():
         _declare(library, name, _I32, [Text] * count)
     for name, count in _VALIDATORS.items():
         _declare(library, name, _BOOL, [Text] * count)
     return library
+
+
+RETURNED_ITEM_FIELDS = ("description", "ncm", "item_code", "gtin", "unit", "output_value", "imported_value",
+                        "coefficient")
+
+
+def returned_items(library, path):
+    """The items of a returned FCI file (Le_Retorno_FCI), in file order: one
+    dict each with the eight fields of RETURNED_ITEM_FIELDS (bytes,
+    Windows-1252), "fci_number" (str, upper case) and "line" (int). None
+    when the library refused the file: its message, naming the line, went to
+    the message handler."""
+    items = []
+
+    def collect(*arguments):
+        texts, line = arguments[:9], arguments[9]
+        item = dict(zip(RETURNED_ITEM_FIELDS, (text or b"" for text in texts[:8])))
+        item["fci_number"] = (texts[8] or b"").decode("ascii")
+        item["line"] = line
+        items.append(item)
+
+    status = library.Le_Retorno_FCI(path, ReturnedItemHandler(collect), None)
+    return items if status == 0 else None
 
 
 class MessageCollector:

@@ -181,6 +181,32 @@ class CorvellaHostTest(unittest.TestCase):
         self.assertIs(LIBRARY.vCOD_NCM("84073490|"), False)
         self.assertEqual(self.collector.messages, [GUARD_MESSAGE, GUARD_MESSAGE])
 
+    def test_returned_file_gives_each_item_with_its_fci_number(self):
+        returned = pathlib.Path(self.work.name, "retorno çã.txt")
+        number = "B01F70AF-10BF-4B1F-848C-65FF57F616FE"
+        returned.write_bytes(crlf([
+            b"|0000|58297038000239|Corvella Teste Ltda|1.0|",
+            b"|5020|Motor de pist\xe3o|84073490|MOT-001||UN|9123,45|4567,89|50,07|" + number.lower().encode() + b"|",
+            b"|9999|3|",
+        ]))
+        items = corvella.returned_items(LIBRARY, returned)
+        self.assertEqual(items, [{
+            "description": b"Motor de pist\xe3o", "ncm": b"84073490", "item_code": b"MOT-001", "gtin": b"",
+            "unit": b"UN", "output_value": b"9123,45", "imported_value": b"4567,89", "coefficient": b"50,07",
+            "fci_number": number, "line": 2,
+        }])
+        self.assertEqual(LIBRARY.Origem_FCI(items[0]["coefficient"]), 3)
+        self.assertEqual(self.collector.messages, [])
+
+        returned.write_bytes(b"|5020|Motor|84073490|MOT-001|\r\n")
+        self.assertIsNone(corvella.returned_items(LIBRARY, returned))
+        self.assertEqual(self.collector.messages,
+                         [b"Erro. Arquivo de retorno, linha 1: o registro 5020 est\xe1 incompleto (faltam campos do item)."])
+
+    def test_origin_code_follows_the_coefficients_band(self):
+        for coefficient, origin in (("40,00", 5), ("40,01", 3), ("70,00", 3), ("70,01", 8), ("x", -1), (None, -1)):
+            self.assertEqual(LIBRARY.Origem_FCI(coefficient), origin, coefficient)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -22,6 +22,8 @@ Public Declare PtrSafe Sub Trata_FCI Lib "corvella.dll" (ByVal linha As String)
 Public Declare PtrSafe Function Info_Versao Lib "corvella.dll" () As Long
 Public Declare PtrSafe Sub Define_Mensagens_FCI Lib "corvella.dll" (ByVal handler As LongPtr, ByVal contexto As LongPtr)
 Public Declare PtrSafe Sub Define_Diagnosticos_FCI Lib "corvella.dll" (ByVal handler As LongPtr, ByVal contexto As LongPtr)
+Public Declare PtrSafe Function Le_Retorno_FCI Lib "corvella.dll" (ByVal arquivoRetorno As String, ByVal handler As LongPtr, ByVal contexto As LongPtr) As Long
+Public Declare PtrSafe Function Origem_FCI Lib "corvella.dll" (ByVal coeficiente As String) As Long
 Public Declare PtrSafe Function Registro0000 Lib "corvella.dll" (ByVal cnpj As String, ByVal nome As String, ByVal versaoLeiaute As String) As Long
 Public Declare PtrSafe Function Registro0001 Lib "corvella.dll" (ByVal texto As String) As Long
 Public Declare PtrSafe Function Registro0010 Lib "corvella.dll" (ByVal cnpj As String, ByVal nome As String, ByVal inscricaoEstadual As String, ByVal endereco As String, ByVal cep As String, ByVal municipio As String, ByVal uf As String) As Long
@@ -55,6 +57,8 @@ Public Declare Sub Trata_FCI Lib "corvella.dll" (ByVal linha As String)
 Public Declare Function Info_Versao Lib "corvella.dll" () As Long
 Public Declare Sub Define_Mensagens_FCI Lib "corvella.dll" (ByVal handler As Long, ByVal contexto As Long)
 Public Declare Sub Define_Diagnosticos_FCI Lib "corvella.dll" (ByVal handler As Long, ByVal contexto As Long)
+Public Declare Function Le_Retorno_FCI Lib "corvella.dll" (ByVal arquivoRetorno As String, ByVal handler As Long, ByVal contexto As Long) As Long
+Public Declare Function Origem_FCI Lib "corvella.dll" (ByVal coeficiente As String) As Long
 Public Declare Function Registro0000 Lib "corvella.dll" (ByVal cnpj As String, ByVal nome As String, ByVal versaoLeiaute As String) As Long
 Public Declare Function Registro0001 Lib "corvella.dll" (ByVal texto As String) As Long
 Public Declare Function Registro0010 Lib "corvella.dll" (ByVal cnpj As String, ByVal nome As String, ByVal inscricaoEstadual As String, ByVal endereco As String, ByVal cep As String, ByVal municipio As String, ByVal uf As String) As Long

@@ -60,4 +60,23 @@ inline constexpr std::string_view kStatisticsTitle = "Estast\xEDsticas dos Regis
 inline constexpr std::string_view kStatisticsHeader = "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL";
 inline constexpr std::string_view kStatisticsRule = "-----------------------------------------------------";
 
+// The returned file (Le_Retorno_FCI): "Erro. Arquivo de retorno, linha 7: "
+// and the fault.
+inline constexpr std::string_view kReturnedUnreadable =
+    "Erro. O arquivo de retorno informado n\xE3o foi encontrado ou n\xE3o p\xF4"
+    "de ser lido: ";
+inline constexpr std::string_view kReturnedLinePrefix = "Erro. Arquivo de retorno, linha ";
+inline constexpr std::string_view kReturnedNotARecord =
+    ": a linha n\xE3o \xE9 um registro (deve come\xE7"
+    "ar e terminar com |).";
+inline constexpr std::string_view kReturnedItemCutShort =
+    ": o registro 5020 est\xE1 incompleto (faltam campos do item).";
+inline constexpr std::string_view kReturnedNoNumber =
+    ": o registro 5020 n\xE3o tem o n\xFAmero de controle da FCI (8-4-4-4-12 d\xEDgitos hexadecimais).";
+inline constexpr std::string_view kReturnedBadNumber =
+    ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: ";
+inline constexpr std::string_view kReturnedTwoNumbers =
+    ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
+inline constexpr std::string_view kReturnedNoItems = "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
+
 }  // namespace corvella::texts

@@ -1,0 +1,243 @@
+// What happens to an FCI after it is handed in, as the public rules put it:
+// the control number the tax authority returns for each item, the bands of
+// the import-content coefficient and the NF-e origin code each band gives,
+// and the reading of the returned file. Used by the library's
+// Le_Retorno_FCI and Origem_FCI and by the command line's `return` and
+// `generate --history`. Internal to this project; std only.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvella::cycle {
+
+// ---- The FCI control number ----------------------------------------------
+// Ajuste SINIEF 19/2012 and its manual: the tax authority answers each item
+// of a handed-in file with a control number, a GUID of 36 characters,
+// 8-4-4-4-12 hexadecimal digits joined by hyphens, upper case
+// ("B01F70AF-10BF-4B1F-848C-65FF57F616FE"). Every interstate NF-e of the item
+// carries it in the item's nFCI field.
+inline constexpr std::size_t kFciNumberLength = 36;
+inline constexpr std::size_t kFciNumberHyphens[] = {8, 13, 18, 23};
+
+// 36 characters with the hyphens in their places: the shape, whatever the
+// other characters are.
+constexpr bool HasFciNumberLayout(std::string_view text) {
+    if (text.size() != kFciNumberLength) return false;
+    for (const std::size_t at : kFciNumberHyphens)
+        if (text[at] != '-') return false;
+    return true;
+}
+
+constexpr bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// An FCI number in either case (a returned file written by hand may hold
+// lower-case digits).
+constexpr bool IsFciNumber(std::string_view text) {
+    if (!HasFciNumberLayout(text)) return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
+        if (!hyphen && !IsHexDigit(text[at])) return false;
+    }
+    return true;
+}
+
+// The number in its official form, upper case.
+inline std::string UpperFciNumber(std::string_view number) {
+    std::string upper(number);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+// ---- Bands and NF-e origin codes ---------------------------------------------
+// Resolução do Senado Federal 13/2012 and Ajuste SINIEF 20/2012 (origin
+// codes of the NF-e's orig field): a good made in Brazil with imported
+// content has the origin code of its coefficient's band, CI = imported value
+// / output value x 100: up to 40 % -> 5; above 40 % up to 70 % -> 3; above
+// 70 % -> 8. A new FCI is due when an item's coefficient moves into another
+// band, not when it moves within one.
+enum class Band { UpTo40 = 1, Above40UpTo70 = 2, Above70 = 3 };
+inline constexpr long kUpperLimitOf40Band = 40;  // percent, the limit in its band
+inline constexpr long kUpperLimitOf70Band = 70;
+
+constexpr Band BandOf(double coefficient) {
+    if (coefficient <= kUpperLimitOf40Band) return Band::UpTo40;
+    if (coefficient <= kUpperLimitOf70Band) return Band::Above40UpTo70;
+    return Band::Above70;
+}
+
+// The band of a coefficient as FCI.txt writes it ("38,01"; "38.01" and
+// "100" too: digits with at most one decimal mark, no sign, no grouping),
+// read digit by digit: neither rounding nor the host's locale can move
+// 40,00 or 70,00 into the next band. Nothing for any other text.
+constexpr std::optional<Band> BandOfText(std::string_view coefficient) {
+    const std::size_t mark = coefficient.find_first_of(",.");
+    const std::string_view whole = coefficient.substr(0, mark);
+    const std::string_view fraction =
+        mark == std::string_view::npos ? std::string_view() : coefficient.substr(mark + 1);
+    const auto all_digits = [](std::string_view text) {
+        return text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || !all_digits(whole) || !all_digits(fraction) ||
+        (mark != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    if (significant.size() > 3) return Band::Above70;
+    long percent = 0;
+    for (const char digit : significant) percent = percent * 10 + (digit - '0');
+    const bool past_whole = fraction.find_first_not_of('0') != std::string_view::npos;
+    const auto within = [&](long limit) { return percent < limit || (percent == limit && !past_whole); };
+    if (within(kUpperLimitOf40Band)) return Band::UpTo40;
+    if (within(kUpperLimitOf70Band)) return Band::Above40UpTo70;
+    return Band::Above70;
+}
+
+constexpr int NfeOrigin(Band band) {
+    switch (band) {
+        case Band::UpTo40:
+            return 5;
+        case Band::Above40UpTo70:
+            return 3;
+        case Band::Above70:
+            break;
+    }
+    return 8;
+}
+
+// The band as files and people write it: "0-40", "40-70", "70-100".
+constexpr std::string_view BandLabel(Band band) {
+    switch (band) {
+        case Band::UpTo40:
+            return "0-40";
+        case Band::Above40UpTo70:
+            return "40-70";
+        case Band::Above70:
+            break;
+    }
+    return "70-100";
+}
+
+constexpr std::optional<Band> BandFromLabel(std::string_view label) {
+    for (const Band band : {Band::UpTo40, Band::Above40UpTo70, Band::Above70})
+        if (BandLabel(band) == label) return band;
+    return std::nullopt;
+}
+
+// ---- The returned file -----------------------------------------------------------
+// The returned file keeps the records of the file handed in and adds the
+// control number to each item record (and receipt data at file level). The
+// column of the number is not relied on: in each 5020 record the record code
+// and the eight item fields come first as they were handed in, and the
+// control number is the one later field with the GUID's shape.
+inline constexpr std::string_view kItemRecord = "5020";
+inline constexpr std::size_t kItemFields = 8;  // description ... coefficient, as Registro5020 takes them
+
+struct ReturnedItem {
+    std::size_t line = 0;                         // 1-based, in the returned file
+    std::array<std::string, kItemFields> fields;  // as in the file's bytes
+    std::string fci_number;                       // upper case
+    bool number_was_lower_case = false;
+};
+
+enum class ReturnedFault {
+    NotARecord,     // a line that does not start and end with "|"
+    ItemCutShort,   // a 5020 record with fewer than its eight item fields
+    NoFciNumber,    // a 5020 record without a field of the number's shape
+    BadFciNumber,   // ... with one laid out as a number but not hexadecimal (detail: the field)
+    TwoFciNumbers,  // ... with more than one (detail: the second)
+    NoItems,        // no 5020 record at all (line 0)
+};
+
+struct ReturnedFileFault {
+    ReturnedFault kind;
+    std::size_t line = 0;
+    std::string detail;
+};
+
+struct ReturnedFile {
+    std::vector<ReturnedItem> items;
+    std::optional<ReturnedFileFault> fault;  // set: nothing of the file may be used
+};
+
+namespace detail {
+
+inline std::vector<std::string_view> RecordFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    line = line.substr(1, line.size() - 2);  // inside the outer bars
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = line.find('|', start);
+        fields.push_back(
+            line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return fields;
+}
+
+inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_view>& fields,
+                                                 std::size_t line, ReturnedItem& item) {
+    if (fields.size() < 1 + kItemFields) return ReturnedFileFault{ReturnedFault::ItemCutShort, line, {}};
+    item.line = line;
+    for (std::size_t i = 0; i < kItemFields; ++i) item.fields[i] = std::string(fields[1 + i]);
+    std::optional<std::string_view> found, malformed;
+    for (std::size_t i = 1 + kItemFields; i < fields.size(); ++i) {
+        if (IsFciNumber(fields[i])) {
+            if (found) return ReturnedFileFault{ReturnedFault::TwoFciNumbers, line, std::string(fields[i])};
+            found = fields[i];
+        } else if (HasFciNumberLayout(fields[i]) && !malformed) {
+            malformed = fields[i];
+        }
+    }
+    if (!found && malformed)
+        return ReturnedFileFault{ReturnedFault::BadFciNumber, line, std::string(*malformed)};
+    if (!found) return ReturnedFileFault{ReturnedFault::NoFciNumber, line, {}};
+    item.fci_number = UpperFciNumber(*found);
+    item.number_was_lower_case = item.fci_number != *found;
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+// Reads a returned file's bytes (lines ending in LF or CR LF; a UTF-8
+// byte-order mark skipped; empty lines ignored). The texts stay in the
+// file's own encoding: only ASCII ("|", "-", hexadecimal digits) is read.
+// The first fault stops the reading.
+inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
+    ReturnedFile file;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::size_t line_number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        std::string_view line =
+            bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? bytes.size() : end + 1;
+        ++line_number;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const bool item_record = line.starts_with("|5020|");
+        if (line.size() < 2 || line.front() != '|' || line.back() != '|') {
+            file.fault = ReturnedFileFault{
+                item_record ? ReturnedFault::ItemCutShort : ReturnedFault::NotARecord, line_number, {}};
+            return file;
+        }
+        if (!item_record) continue;  // the file's other records, receipt data included
+        ReturnedItem item;
+        if (auto fault = detail::ReadItem(detail::RecordFields(line), line_number, item)) {
+            file.fault = std::move(fault);
+            return file;
+        }
+        file.items.push_back(std::move(item));
+    }
+    if (file.items.empty()) file.fault = ReturnedFileFault{ReturnedFault::NoItems, 0, {}};
+    return file;
+}
+
+}  // namespace corvella::cycle
