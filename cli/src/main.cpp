@@ -13,6 +13,7 @@
 #include "commands/exit_status.h"
 #include "commands/generate_command.h"
 #include "commands/replay_command.h"
+#include "commands/return_command.h"
 #include "commands/sheets_command.h"
 #include "corvella.h"
 #include "input/company_file.h"
@@ -135,6 +136,10 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
         ->add_option("--sheet,--aba", options.sheet,
                      Tr("A workbook's sheet to read, by its name or its number (default: the first)"))
         ->type_name(Tr("SHEET"));
+    generate->add_option(
+        "--history,--historico", options.history_file,
+        Tr("History of FCI numbers (historico-fci.csv): items whose band already has a number "
+           "are left out of the file"));
     generate->add_flag("--strict,--estrito", options.strict,
                        Tr("Treat warnings (GTIN, coefficient, empty values) as errors"));
     AddProgressOption(*generate, options.progress);
@@ -169,6 +174,29 @@ void SetUpCheck(CLI::App& app, CheckOptions& options) {
     check->add_option("-i,--input,--reference", options.input_folder,
                       Tr("Reference folder, for ncm, cfop, pais and municipio"));
     check->footer(CheckKindsHelp() + Tr("Exit status: 0 all valid, 1 some invalid, 2 usage error."));
+}
+
+void SetUpReturn(CLI::App& app, ReturnOptions& options) {
+    CLI::App* command = app.add_subcommand(
+        "return", Tr("Make the returned file's FCI numbers fci-itens.csv and keep them in a history"));
+    command->alias("retorno");
+    command->add_option("file", options.returned_file, Tr("The file returned for the FCI file handed in"))
+        ->required()
+        ->check(ExistingFile());
+    command
+        ->add_option("-o,--output,--saida", options.output_folder,
+                     Tr("Folder for fci-itens.csv (created if missing)"))
+        ->required();
+    command
+        ->add_option("--submitted,--enviado", options.submitted_file,
+                     Tr("The FCI file handed in: the returned file must answer it item for item"))
+        ->check(ExistingFile());
+    command->add_option(
+        "--history,--historico", options.history_file,
+        Tr("History of FCI numbers (historico-fci.csv) to add the items to (created if missing)"));
+    command->footer(
+        Tr("Exit status: 0 written, 1 the returned file does not answer the one handed in, 2 usage or "
+           "input error; nothing is written unless the status is 0."));
 }
 
 void SetUpSheets(CLI::App& app, SheetsOptions& options) {
@@ -217,8 +245,9 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return Fill(Tr("unknown command \"{1}\": the commands are generate, replay, check and sheets"),
-                    {command});
+        return Fill(
+            Tr("unknown command \"{1}\": the commands are generate, replay, check, sheets and return"),
+            {command});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -271,7 +300,7 @@ std::string PlainParseError(const CLI::ParseError& error) {
     const std::string what = error.what();
     constexpr std::string_view required = " is required";
     if (what == "A subcommand is required")
-        return Tr("a command is required: generate, replay, check or sheets (see corvella --help)");
+        return Tr("a command is required: generate, replay, check, sheets or return (see corvella --help)");
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && what.ends_with(required))
         return Fill(Tr("{1} is required"), {what.substr(0, what.size() - required.size())});
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
@@ -309,10 +338,12 @@ int main(int argc, char** argv) {
     ReplayOptions replay;
     CheckOptions check;
     SheetsOptions sheets;
+    ReturnOptions returned;
     SetUpGenerate(app, generate, company);
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
     SetUpSheets(app, sheets);
+    SetUpReturn(app, returned);
     TranslateHelp(app);
 
     if (const auto problem = PlainUsageProblem(app, argc, argv)) {
@@ -334,5 +365,6 @@ int main(int argc, char** argv) {
     }
     if (app.got_subcommand("replay")) return RunReplay(replay);
     if (app.got_subcommand("sheets")) return RunSheets(sheets);
+    if (app.got_subcommand("return")) return RunReturn(returned);
     return RunCheck(check);
 }

@@ -476,7 +476,7 @@ TEST(Usage, MistakesAreNamedInPlainWords) {
         {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
         {{"frobnicate"},
          2,
-         "unknown command \"frobnicate\": the commands are generate, replay, check and sheets"},
+         "unknown command \"frobnicate\": the commands are generate, replay, check, sheets and return"},
         {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,

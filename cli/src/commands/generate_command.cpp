@@ -6,18 +6,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "commands/exit_status.h"
 #include "commands/item_check.h"
+#include "cycle/fci_items.h"
+#include "fci_cycle.h"
 #include "file_names.h"
 #include "input/company_file.h"
 #include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_reader.h"
 #include "input/items_file.h"
+#include "output/atomic_file.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
 #include "output/terminal_messages.h"
@@ -118,28 +122,88 @@ std::vector<std::string> WarningsAsErrors(const WarningLog& warnings) {
 struct Written {
     RunReport report;
     std::size_t items = 0;
+    std::vector<FciItem> fci_items;  // for fci-itens.csv: written, then kept
 };
+
+// The history's numbers, by item code and band; empty without --history.
+using KnownNumbers = std::map<std::pair<std::string, cycle::Band>, std::string>;
+
+// The item of a 5020 record, its fields in UTF-8.
+FciItem ItemOfRecord(const PendingRecord& record, Encoding encoding) {
+    FciItem item;
+    for (std::size_t i = 0; i < cycle::kItemFields && i < record.fields.size(); ++i)
+        item.fields[i] = encoding == Encoding::Cp1252 ? Cp1252ToUtf8(record.fields[i]) : record.fields[i];
+    return item;
+}
+
+// The number the history holds for the item's code and band, if any.
+std::optional<std::string> KnownNumber(const FciItem& item, const KnownNumbers& known) {
+    const auto band = cycle::BandOfText(item.coefficient());
+    if (!band) return std::nullopt;
+    const auto found = known.find({item.code(), *band});
+    if (found == known.end()) return std::nullopt;
+    return found->second;
+}
 
 // The writing pass: the opening records, every item the check composed,
 // the closing records, in one session of the library in folder.
 OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& folder,
                                 const FciRecords& opening, ItemsCheck& check, TextStream& stream,
-                                const NcmCodes& ncm_codes) {
+                                const NcmCodes& ncm_codes, const KnownNumbers& known) {
     MessageRoute route(options.encoding, /*echo=*/true);
     auto session = LibrarySession::Open(folder, options.input_folder, route);
     if (const auto* failure = std::get_if<Failure>(&session)) return *failure;
     RecordWriter writer(options.encoding);
     for (const PendingRecord& record : opening.records) writer.Write(record);
     Written written;
+    std::vector<FciItem> kept;
     const auto failure =
-        ForEachCheckedItem(options, check, stream, ncm_codes,
-                           [&](const PendingRecord& record) { written.items += writer.Write(record); });
+        ForEachCheckedItem(options, check, stream, ncm_codes, [&](const PendingRecord& record) {
+            FciItem item = ItemOfRecord(record, options.encoding);
+            if (const auto number = KnownNumber(item, known)) {
+                item.fci_number = *number;
+                item.status = ItemStatus::Kept;
+                kept.push_back(std::move(item));
+                return;
+            }
+            const std::size_t accepted = writer.Write(record);
+            written.items += accepted;
+            if (accepted > 0) written.fci_items.push_back(std::move(item));
+        });
     if (failure) return Failure{*failure};
+    for (FciItem& item : kept) written.fci_items.push_back(std::move(item));
     FciRecords closing;
     ComposeClosing(closing);
     for (const PendingRecord& record : closing.records) writer.Write(record);
     written.report = writer.report();
     return written;  // the session ends here and log.txt is written
+}
+
+// The items left out because their band has a number: the first of them,
+// each with the number to go on using (all are in fci-itens.csv).
+void PrintKeptItems(const std::vector<FciItem>& items) {
+    constexpr std::size_t kListed = 20;
+    std::size_t listed = 0, kept = 0;
+    for (const FciItem& item : items) {
+        if (item.status != ItemStatus::Kept) continue;
+        if (kept++ == 0)
+            std::printf("%s\n", Tr("Left out, their band has an FCI number already (keep using it):"));
+        if (listed < kListed) {
+            ++listed;
+            std::printf("  %s\n", Fill(Tr("{1} (band {2}): {3}"),
+                                       {item.code(),
+                                        std::string(cycle::BandLabel(*cycle::BandOfText(item.coefficient()))),
+                                        item.fci_number})
+                                      .c_str());
+        }
+    }
+    if (kept > listed) std::printf("  %s\n", Fill(Tr("... and {1} more"), {Count(kept - listed)}).c_str());
+    if (kept > 0) std::printf("\n");
+}
+
+std::size_t KeptCount(const std::vector<FciItem>& items) {
+    return static_cast<std::size_t>(std::count_if(
+        items.begin(), items.end(), [](const FciItem& item) { return item.status == ItemStatus::Kept; }));
 }
 
 void PrintGenerateSummary(const GenerateOptions& options, const Written& written,
@@ -151,7 +215,11 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
                      {fs::path(options.items_file).filename().string(), Count(written.items),
                       Count(items_rejected), Count(warnings.count())})
                     .c_str());
+    PrintKeptItems(written.fci_items);
     PrintSummary(stdout, options.output_folder, report);
+    std::printf("  %s\n", Fill(Tr("items and bands: {1}"),
+                               {(fs::path(options.output_folder) / kFciItemsFileName).string()})
+                              .c_str());
     if (warnings.count() > 0) {
         std::printf("  %s\n", Fill(Tr("warnings:   {1}"),
                                    {(fs::path(options.output_folder) / kWarningsFileName).string()})
@@ -199,12 +267,34 @@ int RunGenerate(const GenerateOptions& given) {
     if (options.strict && warnings.count() > 0) return ReportInputErrors(WarningsAsErrors(warnings));
     warnings.Show(fs::path(options.output_folder) / kWarningsFileName);
 
+    KnownNumbers known;
+    if (!options.history_file.empty()) {
+        auto history = ReadHistory(options.history_file);
+        if (const auto* failure = std::get_if<Failure>(&history)) return ReportInputError(failure->message);
+        known = LatestNumbers(std::get<std::vector<HistoryEntry>>(history));
+    }
+
     auto stage = OutputStage::Prepare(options.output_folder);
     if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
-    auto written =
-        WriteFciFile(options, output.Folder(), std::get<FciRecords>(opening), check, stream, ncm_codes);
+    auto written = WriteFciFile(options, output.Folder(), std::get<FciRecords>(opening), check, stream,
+                                ncm_codes, known);
     if (const auto* failure = std::get_if<Failure>(&written)) return ReportInputError(failure->message);
+    const Written& done = std::get<Written>(written);
+    if (!known.empty() && done.items == 0 && done.report.rejected.empty()) {
+        // Every item keeps its number: no FCI is due, and the output folder
+        // is left as it was (the staging folder goes with `output`).
+        PrintKeptItems(done.fci_items);
+        std::printf("%s\n",
+                    Fill(Tr("No item needs a new FCI: all {1} have an FCI number for their band in {2}; "
+                            "nothing was written"),
+                         {Count(KeptCount(done.fci_items)), options.history_file})
+                        .c_str());
+        return kExitAccepted;
+    }
+    if (auto csv = ReplaceFileWhole(output.Folder() / kFciItemsFileName, FciItemsCsv(done.fci_items));
+        std::holds_alternative<Failure>(csv))
+        return ReportInputError(std::get<Failure>(csv).message);
     if (!warnings.WriteTo(output.Folder() / kWarningsFileName)) {
         ShowWarning(Fill(Tr("only the warnings shown could be kept in {1}"), {kWarningsFileName}));
     }

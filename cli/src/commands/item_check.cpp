@@ -1,5 +1,7 @@
 #include "commands/item_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -96,6 +98,7 @@ class CheckPass {
     // and kept in spool.
     void Keep(const Item& item, RecordSpool& spool) {
         ++check_.items;
+        codes_.push_back({CodeHash(item.Field(ItemColumn::ItemCode)), static_cast<std::uint32_t>(item.line)});
         FciRecords composed;
         ComposeItem(item, options_.encoding, items_name_, composed);
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
@@ -144,7 +147,40 @@ class CheckPass {
         }
     }
 
+    // An item code on two rows: the returned file could not tell the two
+    // items apart. A warning naming both lines; an error when a history of
+    // FCI numbers is used, which is kept by item code.
+    void ReportRepeatedCodes() {
+        std::sort(codes_.begin(), codes_.end());
+        for (std::size_t i = 1; i < codes_.size(); ++i) {
+            if (codes_[i].first != codes_[i - 1].first) continue;
+            std::size_t first = i - 1;
+            while (first > 0 && codes_[first - 1].first == codes_[i].first) --first;
+            const std::string message = Where(
+                options_, codes_[i].second, 0, "",
+                Fill(
+                    Tr("the item code is the same as on line {1}: the FCI numbers returned could not be told "
+                       "apart"),
+                    {std::to_string(codes_[first].second)}));
+            if (options_.history_file.empty()) {
+                warnings_.Add(message);
+            } else {
+                check_.problems.push_back(message);
+            }
+        }
+        codes_ = {};
+    }
+
   private:
+    // FNV-1a, 64 bits on every system: the codes are kept as 16 bytes a row,
+    // not as texts, so that a million rows stay small.
+    static std::uint64_t CodeHash(std::string_view code) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : code) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> codes_;
     const GenerateOptions& options_;
     const std::string items_name_;
     WarningLog& warnings_;
@@ -298,6 +334,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
             ResolvePending(*check.spool, entries, reader.header(), check.mark, ncm_codes, pass, check);
         check.spool = std::move(resolved);
     }
+    pass.ReportRepeatedCodes();
     check.spooled = check.problems.empty() && check.spool->Rewind();
     return check;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "cycle/fci_items.h"
 #include "file_names.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The library's three files and the command line's warnings.
-constexpr std::string_view kStagedNames[] = {files::kFci, files::kErrors, files::kLog, kWarningsFileName};
+constexpr std::string_view kStagedNames[] = {files::kFci, files::kErrors, files::kLog, kWarningsFileName,
+                                             kFciItemsFileName};
 
 // Ctrl-C or a termination request before the commit takes the staging
 // folder away with the program.
@@ -51,7 +53,7 @@ OutputStage::OutputStage(fs::path output, fs::path staging)
 
 OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& output_folder) {
     std::error_code error;
-    fs::create_directories(output_folder, error);
+    const bool created = fs::create_directories(output_folder, error);
     if (error)
         return Failure{
             Fill(Tr("cannot create the output folder {1}: {2}"), {output_folder.string(), error.message()})};
@@ -64,6 +66,7 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
                             {output_folder.string(), failure->message})};
     }
     std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
+    stage->created_output_ = created;
     for (const std::string_view name : files::kOutputs) {
         if (!EntryExists(output_folder / name)) continue;
         std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
@@ -121,7 +124,12 @@ void OutputStage::RemoveStaging() noexcept {
 }
 
 OutputStage::~OutputStage() {
-    if (!committed_) RemoveStaging();
+    if (committed_) return;
+    RemoveStaging();
+    // A folder this run made and wrote nothing into goes too (remove takes
+    // only an empty folder: whatever someone put there meanwhile stays).
+    std::error_code error;
+    if (created_output_) fs::remove(output_, error);
 }
 
 }  // namespace corvella::cli

@@ -26,7 +26,7 @@ class OutputStage {
     // already exists, an empty stand-in is put in the staging folder, so
     // that the library replaces it and writes its notice into erro.txt.
     static OrFailure<std::unique_ptr<OutputStage>> Prepare(const std::filesystem::path& output_folder);
-    ~OutputStage();  // removes the staging folder unless committed
+    ~OutputStage();  // removes the staging folder unless committed, and the output folder if it made it
     OutputStage(const OutputStage&) = delete;
     OutputStage& operator=(const OutputStage&) = delete;
 
@@ -44,6 +44,7 @@ class OutputStage {
     std::filesystem::path output_;
     std::filesystem::path staging_;
     bool committed_ = false;
+    bool created_output_ = false;
 };
 
 }  // namespace corvella::cli

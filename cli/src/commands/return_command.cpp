@@ -1,0 +1,199 @@
+#include "commands/return_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "commands/exit_status.h"
+#include "cycle/fci_items.h"
+#include "fci_cycle.h"
+#include "input/input_errors.h"
+#include "input/input_file.h"
+#include "output/atomic_file.h"
+#include "output/terminal_messages.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FaultText(const cycle::ReturnedFileFault& fault) {
+    switch (fault.kind) {
+        case cycle::ReturnedFault::NotARecord:
+            return Tr("the line is not a record (a record starts and ends with \"|\")");
+        case cycle::ReturnedFault::ItemCutShort:
+            return Tr("the 5020 record is cut short: it lacks item fields");
+        case cycle::ReturnedFault::NoFciNumber:
+            return Tr("the 5020 record has no FCI number (8-4-4-4-12 hexadecimal digits)");
+        case cycle::ReturnedFault::BadFciNumber:
+            return Fill(Tr("the FCI number \"{1}\" is not hexadecimal"), {fault.detail});
+        case cycle::ReturnedFault::TwoFciNumbers:
+            return Fill(Tr("the 5020 record has a second FCI number, \"{1}\""), {fault.detail});
+        case cycle::ReturnedFault::NoItems:
+            break;
+    }
+    return Tr("the file has no 5020 record");
+}
+
+// The file's items, its texts in UTF-8; a failure naming the file and line.
+OrFailure<cycle::ReturnedFile> ReadItems(const fs::path& file) {
+    auto text = ReadTextFile(file, std::nullopt);
+    if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+    cycle::ReturnedFile read = cycle::ReadReturnedFile(std::get<TextFile>(text).text);
+    if (read.fault) {
+        if (read.fault->line == 0) return Failure{Fill("{1}: {2}", {file.string(), FaultText(*read.fault)})};
+        return Failure{Fill(Tr("{1}: line {2}: {3}"),
+                            {file.string(), std::to_string(read.fault->line), FaultText(*read.fault)})};
+    }
+    return read;
+}
+
+// The 5020 records of the file handed in, as its lines have them.
+struct SubmittedItem {
+    std::size_t line;
+    std::array<std::string, cycle::kItemFields> fields;
+};
+
+OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
+    auto text = ReadTextFile(file, std::nullopt);
+    if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+    const std::string& bytes = std::get<TextFile>(text).text;
+    std::vector<SubmittedItem> items;
+    std::size_t line = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        std::string_view record(bytes.data() + start, end - start);
+        start = end + 1;
+        ++line;
+        if (record.ends_with('\r')) record.remove_suffix(1);
+        if (!record.starts_with("|5020|") || !record.ends_with('|')) continue;
+        SubmittedItem item{line, {}};
+        std::size_t at = 6, field = 0;
+        for (; field < cycle::kItemFields && at < record.size(); ++field) {
+            const std::size_t bar = record.find('|', at);
+            item.fields[field] = std::string(record.substr(at, bar - at));
+            at = bar + 1;
+        }
+        if (field < cycle::kItemFields)
+            return Failure{
+                Fill(Tr("{1}: line {2}: {3}"), {file.string(), std::to_string(line),
+                                                Tr("the 5020 record is cut short: it lacks item fields")})};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+constexpr const char* kFieldNames[cycle::kItemFields] = {
+    "descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado", "coeficiente"};
+
+// What keeps the returned file from answering the one handed in: each item
+// handed in must come back once, with the same fields, and nothing else.
+std::vector<std::string> Differences(const std::vector<SubmittedItem>& submitted,
+                                     const std::vector<cycle::ReturnedItem>& returned,
+                                     const fs::path& submitted_file, const fs::path& returned_file) {
+    std::multimap<std::string, const cycle::ReturnedItem*> by_code;
+    for (const cycle::ReturnedItem& item : returned) by_code.emplace(item.fields[2], &item);
+    std::vector<std::string> differences;
+    std::map<std::string, bool> handed_in;
+    for (const SubmittedItem& item : submitted) {
+        const std::string& code = item.fields[2];
+        handed_in[code] = true;
+        const auto [first, last] = by_code.equal_range(code);
+        const auto count = std::distance(first, last);
+        if (count == 0) {
+            differences.push_back(Fill(Tr("item {1} ({2}, line {3}) is not in {4}"),
+                                       {code, submitted_file.filename().string(), std::to_string(item.line),
+                                        returned_file.filename().string()}));
+            continue;
+        }
+        if (count > 1) {
+            std::string lines;
+            for (auto it = first; it != last; ++it)
+                lines += (lines.empty() ? "" : ", ") + std::to_string(it->second->line);
+            differences.push_back(Fill(Tr("item {1} comes back more than once (lines {2})"), {code, lines}));
+            continue;
+        }
+        for (std::size_t f = 0; f < cycle::kItemFields; ++f) {
+            if (first->second->fields[f] == item.fields[f]) continue;
+            differences.push_back(
+                Fill(Tr("item {1}, {2}: \"{3}\" was handed in, \"{4}\" came back (line {5})"),
+                     {code, kFieldNames[f], item.fields[f], first->second->fields[f],
+                      std::to_string(first->second->line)}));
+        }
+    }
+    for (const cycle::ReturnedItem& item : returned) {
+        if (!handed_in.contains(item.fields[2]))
+            differences.push_back(Fill(Tr("item {1} (line {2}) was not handed in"),
+                                       {item.fields[2], std::to_string(item.line)}));
+    }
+    return differences;
+}
+
+}  // namespace
+
+int RunReturn(const ReturnOptions& options) {
+    const fs::path returned_file = options.returned_file;
+    auto read = ReadItems(returned_file);
+    if (const auto* failure = std::get_if<Failure>(&read)) return ReportInputError(failure->message);
+    const cycle::ReturnedFile& returned = std::get<cycle::ReturnedFile>(read);
+
+    if (!options.submitted_file.empty()) {
+        auto submitted = ReadSubmitted(options.submitted_file);
+        if (const auto* failure = std::get_if<Failure>(&submitted)) return ReportInputError(failure->message);
+        const auto differences = Differences(std::get<std::vector<SubmittedItem>>(submitted), returned.items,
+                                             options.submitted_file, returned_file);
+        if (!differences.empty()) {
+            for (const std::string& difference : differences)
+                std::fprintf(stderr, "corvella: %s\n", Fill(Tr("error: {1}"), {difference}).c_str());
+            std::fprintf(stderr, "corvella: %s\n",
+                         Fill(Tr("{1} does not answer {2}: nothing was written"),
+                              {returned_file.filename().string(),
+                               fs::path(options.submitted_file).filename().string()})
+                             .c_str());
+            return kExitRejected;
+        }
+    }
+
+    std::vector<FciItem> items;
+    std::vector<HistoryEntry> entries;
+    for (const cycle::ReturnedItem& item : returned.items) {
+        if (item.number_was_lower_case) {
+            ShowNote(Fill(Tr("{1}: line {2}: the FCI number was in lower case; it is written in upper case"),
+                          {returned_file.filename().string(), std::to_string(item.line)}));
+        }
+        items.push_back({item.fields, item.fci_number, ItemStatus::Returned});
+        if (const auto band = cycle::BandOfText(item.fields[7])) {
+            entries.push_back({item.fields[2], *band, item.fci_number, item.fields[7], item.fields[1],
+                               item.fields[0], returned_file.filename().string()});
+        }
+    }
+
+    std::error_code error;
+    fs::create_directories(options.output_folder, error);
+    const fs::path items_file = fs::path(options.output_folder) / kFciItemsFileName;
+    if (auto written = ReplaceFileWhole(items_file, FciItemsCsv(items));
+        std::holds_alternative<Failure>(written))
+        return ReportInputError(std::get<Failure>(written).message);
+    std::size_t added = 0;
+    if (!options.history_file.empty()) {
+        auto history = AddToHistory(options.history_file, entries);
+        if (const auto* failure = std::get_if<Failure>(&history)) return ReportInputError(failure->message);
+        added = std::get<std::size_t>(history);
+    }
+
+    std::printf("%s\n", Fill(Tr("{1} items with their FCI numbers from {2}"),
+                             {Count(items.size()), returned_file.filename().string()})
+                            .c_str());
+    std::printf("  %s\n", Fill(Tr("items and numbers: {1}"), {items_file.string()}).c_str());
+    if (!options.history_file.empty()) {
+        std::printf("  %s\n", Fill(Tr("history:           {1} ({2} numbers added)"),
+                                   {options.history_file, Count(added)})
+                                  .c_str());
+    }
+    return kExitAccepted;
+}
+
+}  // namespace corvella::cli

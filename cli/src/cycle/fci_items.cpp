@@ -1,0 +1,169 @@
+#include "cycle/fci_items.h"
+
+#include <algorithm>
+#include <set>
+
+#include "input/input_file.h"
+#include "output/atomic_file.h"
+#include "text/csv_reader.h"
+#include "text/translation.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// A field as a CSV holds it: in quotes when it has a ";", a quote or a line
+// break, with each quote doubled.
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : ";") + CsvField(fields[i]);
+    return line + "\r\n";
+}
+
+std::string StatusWord(ItemStatus status) {
+    switch (status) {
+        case ItemStatus::Kept:
+            return "mantido";
+        case ItemStatus::Returned:
+            return "retornado";
+        case ItemStatus::Submitted:
+            break;
+    }
+    return "enviado";
+}
+
+// The history's columns, in the order it is written.
+const std::vector<std::string> kHistoryColumns = {"codigo", "faixa",     "numero_fci",     "coeficiente",
+                                                  "ncm",    "descricao", "arquivo_retorno"};
+
+std::string HistoryLine(const HistoryEntry& entry) {
+    return CsvLine({entry.code, std::string(cycle::BandLabel(entry.band)), entry.fci_number,
+                    entry.coefficient, entry.ncm, entry.description, entry.returned_file});
+}
+
+}  // namespace
+
+std::string FciItemsCsv(const std::vector<FciItem>& items) {
+    std::string csv(kBom);
+    csv += CsvLine({"codigo", "ncm", "gtin", "descricao", "unidade", "valor_saida", "valor_importado",
+                    "coeficiente", "faixa", "origem", "numero_fci", "situacao"});
+    for (const FciItem& item : items) {
+        const auto band = cycle::BandOfText(item.coefficient());
+        const auto& f = item.fields;
+        csv += CsvLine({f[2], f[1], f[3], f[0], f[4], f[5], f[6], f[7],
+                        band ? std::string(cycle::BandLabel(*band)) : std::string(),
+                        band ? std::to_string(cycle::NfeOrigin(*band)) : std::string(), item.fci_number,
+                        StatusWord(item.status)});
+    }
+    return csv;
+}
+
+OrFailure<std::vector<HistoryEntry>> ReadHistory(const fs::path& file) {
+    std::error_code error;
+    if (!fs::exists(file, error)) return std::vector<HistoryEntry>{};
+    auto text = ReadTextFile(file, std::nullopt);
+    if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+    std::string whole = std::move(std::get<TextFile>(text).text);
+    bool given = false;
+    CsvStream csv([&](std::string& piece) -> OrFailure<bool> {
+        if (given) return false;
+        given = true;
+        piece.swap(whole);
+        return true;
+    });
+    const auto broken = [&](std::size_t line, const std::string& what) {
+        return Failure{Fill(Tr("{1}: line {2}: {3}"), {file.string(), std::to_string(line), what})};
+    };
+    auto header = csv.Header();
+    if (const auto* failure = std::get_if<Failure>(&header)) return *failure;
+    if (const auto* bad = std::get_if<CsvError>(&header)) return broken(bad->line, bad->message);
+    const CsvRow& names = std::get<CsvRow>(header);
+    std::vector<std::size_t> at(kHistoryColumns.size(), names.fields.size());
+    for (std::size_t i = 0; i < names.fields.size(); ++i) {
+        const auto known = std::find(kHistoryColumns.begin(), kHistoryColumns.end(), names.fields[i]);
+        if (known != kHistoryColumns.end()) at[static_cast<std::size_t>(known - kHistoryColumns.begin())] = i;
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (at[c] == names.fields.size())
+            return broken(names.line, Fill(Tr("the history has no column {1}"), {kHistoryColumns[c]}));
+    }
+    std::vector<HistoryEntry> history;
+    for (;;) {
+        auto next = csv.Next();
+        if (const auto* failure = std::get_if<Failure>(&next)) return *failure;
+        if (const auto* bad = std::get_if<CsvError>(&next)) return broken(bad->line, bad->message);
+        const auto& row = std::get<std::optional<CsvRow>>(next);
+        if (!row) break;
+        const auto cell = [&](std::size_t c) {
+            return at[c] < row->fields.size() ? row->fields[at[c]] : std::string();
+        };
+        HistoryEntry entry{cell(0), cycle::Band::UpTo40, cell(2), cell(3), cell(4), cell(5), cell(6)};
+        const auto band = cycle::BandFromLabel(cell(1));
+        if (entry.code.empty()) return broken(row->line, Tr("the item code is empty"));
+        if (!band) {
+            return broken(row->line, Fill(Tr("\"{1}\" is no band (0-40, 40-70 or 70-100)"), {cell(1)}));
+        }
+        if (!cycle::IsFciNumber(entry.fci_number))
+            return broken(row->line, Fill(Tr("\"{1}\" is no FCI number"), {entry.fci_number}));
+        entry.band = *band;
+        entry.fci_number = cycle::UpperFciNumber(entry.fci_number);
+        history.push_back(std::move(entry));
+    }
+    return history;
+}
+
+std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
+    const std::vector<HistoryEntry>& history) {
+    std::map<std::pair<std::string, cycle::Band>, std::string> latest;
+    for (const HistoryEntry& entry : history) latest[{entry.code, entry.band}] = entry.fci_number;
+    return latest;
+}
+
+OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<HistoryEntry>& entries) {
+    auto history = ReadHistory(file);
+    if (const auto* failure = std::get_if<Failure>(&history)) return *failure;
+    std::set<std::string> known;
+    for (const HistoryEntry& entry : std::get<std::vector<HistoryEntry>>(history))
+        known.insert(entry.fci_number);
+    std::string added;
+    std::size_t count = 0;
+    for (const HistoryEntry& entry : entries) {
+        if (!known.insert(entry.fci_number).second) continue;
+        added += HistoryLine(entry);
+        ++count;
+    }
+    if (count == 0) return count;
+    // The lines already there, as read (in UTF-8, whatever a spreadsheet
+    // saved them in), then the new ones.
+    std::string bytes;
+    std::error_code error;
+    if (fs::exists(file, error)) {
+        auto text = ReadTextFile(file, std::nullopt);
+        if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+        bytes = std::get<TextFile>(text).text;
+        if (!bytes.starts_with(kBom)) bytes.insert(0, kBom);
+        if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+    } else {
+        bytes = std::string(kBom) + CsvLine(kHistoryColumns);
+    }
+    bytes += added;
+    auto replaced = ReplaceFileWhole(file, bytes);
+    if (const auto* failure = std::get_if<Failure>(&replaced)) return *failure;
+    return count;
+}
+
+}  // namespace corvella::cli

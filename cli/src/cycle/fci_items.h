@@ -1,0 +1,64 @@
+// The files of the FCI's monthly cycle, for people and for ERPs:
+// fci-itens.csv (each item with its coefficient's band, the NF-e origin
+// code and its FCI number: what fills the product record and every
+// interstate invoice's orig and nFCI) and the history of the numbers
+// received (historico-fci.csv), which tells next month's `generate` which
+// items need no new FCI. Both are UTF-8 with a byte-order mark and ";"
+// between fields, as Excel opens them right.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fci_cycle.h"
+#include "text/or_failure.h"
+
+namespace corvella::cli {
+
+inline constexpr const char* kFciItemsFileName = "fci-itens.csv";
+
+// Where an item of fci-itens.csv stands in the cycle.
+enum class ItemStatus {
+    Submitted,  // in the FCI file just written: its number comes with the return
+    Kept,       // left out: its band has a number already (from the history)
+    Returned,   // its number came with the returned file
+};
+
+struct FciItem {
+    std::array<std::string, cycle::kItemFields> fields;  // as Registro5020 takes them, UTF-8
+    std::string fci_number;                              // empty until the return
+    ItemStatus status = ItemStatus::Submitted;
+    const std::string& code() const { return fields[2]; }
+    const std::string& coefficient() const { return fields[7]; }
+};
+
+// The bytes of fci-itens.csv: a header, then one line per item with its band
+// and NF-e origin code (empty when the coefficient is no number).
+std::string FciItemsCsv(const std::vector<FciItem>& items);
+
+// One line of the history: an item's number for one band.
+struct HistoryEntry {
+    std::string code;
+    cycle::Band band = cycle::Band::UpTo40;
+    std::string fci_number;
+    std::string coefficient, ncm, description, returned_file;
+};
+
+// The history read whole (a missing file is an empty history). Failures
+// name the file and line.
+OrFailure<std::vector<HistoryEntry>> ReadHistory(const std::filesystem::path& file);
+
+// The latest number of each item and band: the last line for them wins.
+std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
+    const std::vector<HistoryEntry>& history);
+
+// Adds the entries whose number the history lacks, replacing the file
+// whole (never a part of a line); the count added.
+OrFailure<std::size_t> AddToHistory(const std::filesystem::path& file,
+                                    const std::vector<HistoryEntry>& entries);
+
+}  // namespace corvella::cli
