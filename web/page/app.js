@@ -94,6 +94,7 @@ function sizeText(bytes) {
 
 function updateButton() {
   generateButton.disabled = !engineReady || running || !chosenFile;
+  $("read-return").disabled = !engineReady || running || !$("returned-file").files.length;
 }
 
 // The name the engine gives the file in its messages: the file's own name,
@@ -203,18 +204,18 @@ function resultTitle(code) {
   return "Nada foi gerado: corrija a planilha ou os dados da empresa.";
 }
 
-function addDownload(name, label, description, bytes) {
+function addDownload(name, label, description, bytes, list = "downloads", prefix = "download-") {
   const url = URL.createObjectURL(new Blob([bytes], {type: "text/plain"}));
   downloadUrls.push(url);
   const link = document.createElement("a");
   link.href = url;
   link.download = name;
-  link.id = "download-" + name.replace(".", "-");
+  link.id = prefix + name.replace(/\./g, "-");
   link.textContent = label;
   link.className = "download";
   const item = document.createElement("p");
   item.append(link, " — " + description);
-  $("downloads").append(item);
+  $(list).append(item);
 }
 
 function showResult(message) {
@@ -274,6 +275,9 @@ worker.onmessage = (event) => {
     updateButton();
   } else if (message.type === "sheets") {
     if (message.token === sheetsAsked) showSheets(message.sheets);
+  } else if (message.type === "returned") {
+    showReturnResult(message);
+    finishRun();
   } else if (message.type === "progress") {
     showProgress(message.phase, message.percent);
   } else if (message.type === "done") {
@@ -315,13 +319,60 @@ form.addEventListener("submit", async (event) => {
   saveCompany();
   try {
     const items = await chosenFile.arrayBuffer();
+    const history = await optionalFile("history-file");
     worker.postMessage({
       items, fileName: safeFileName(chosenFile.name), company: companyData(), language: navigator.language,
-      encoding: form.elements.encoding.value, decimal: form.elements.decimal.value, sheet: chosenSheet(),
-    }, [items]);
+      encoding: form.elements.encoding.value, decimal: form.elements.decimal.value, sheet: chosenSheet(), history,
+    }, history ? [items, history] : [items]);
   } catch (unreadable) {
     // The file was moved or changed after it was chosen.
     showFailure("Não foi possível ler " + chosenFile.name + ": escolha o arquivo de novo.");
+    finishRun();
+  }
+});
+
+// The chosen file of an input, as bytes; null when none is chosen.
+async function optionalFile(id) {
+  const file = $(id).files[0];
+  return file ? file.arrayBuffer() : null;
+}
+
+// The returned file: fci-itens.csv and the history, as downloads.
+function showReturnResult(message) {
+  $("return-result").hidden = false;
+  $("return-result").dataset.exitCode = String(message.code);
+  $("return-title").textContent = message.code === 0
+    ? "Números de FCI lidos: baixe o fci-itens.csv e o histórico."
+    : "Nada foi gerado: o arquivo de retorno foi recusado.";
+  const errors = sortMessages(message.stderr).errors;
+  $("return-problems").textContent = errors.join("\n");
+  $("return-problems").hidden = errors.length === 0;
+  $("return-summary").textContent = message.code === 0 ? message.stdout.trim() : "";
+  $("return-downloads").replaceChildren();
+  for (const [name, about] of [["fci-itens.csv", "cada item com a faixa, a origem e o número de FCI"],
+                               [HISTORY_FILE, "guarde-o e use-o no próximo mês"]]) {
+    if (message.files[name]) {
+      addDownload(name, "Baixar " + name, about, message.files[name], "return-downloads", "return-download-");
+    }
+  }
+}
+
+$("returned-file").addEventListener("change", updateButton);
+$("return-form").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const returned = $("returned-file").files[0];
+  if (!returned || running || !engineReady) return;
+  running = true;
+  updateButton();
+  $("return-result").hidden = true;
+  delete $("return-result").dataset.exitCode;
+  try {
+    const items = await returned.arrayBuffer();
+    const history = await optionalFile("return-history-file");
+    worker.postMessage({type: "return", items, history, fileName: safeFileName(returned.name),
+                        language: navigator.language}, history ? [items, history] : [items]);
+  } catch (unreadable) {
+    showFailure("Não foi possível ler " + returned.name + ": escolha o arquivo de novo.");
     finishRun();
   }
 });

@@ -20,11 +20,18 @@ function argumentsFor(request) {
   const args = ["generate", request.fileName, "--input", "/reference", "--output", "/out",
                 "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines"];
   if (request.sheet) args.push("--sheet", request.sheet);
+  if (request.history) args.push("--history", HISTORY_FILE);
   for (const [field, option] of Object.entries(COMPANY_OPTIONS)) {
     const value = (request.company[field] || "").trim();
     if (value !== "") args.push(option, value);
   }
   return args;
+}
+
+// The returned file made fci-itens.csv; its numbers added to the history
+// (the one dropped in, or a new one).
+function returnArguments(request) {
+  return ["return", request.fileName, "--output", "/out", "--history", HISTORY_FILE];
 }
 
 function putFile(engine, path, bytes) {
@@ -36,18 +43,16 @@ function putFile(engine, path, bytes) {
   if (result !== 0) throw new Error("não foi possível guardar " + path);
 }
 
-// The output files the run wrote, as bytes.
-function readOutputs(engine) {
+// The output files the run wrote, as bytes, and the history it updated.
+function readOutputs(engine, withHistory) {
   const files = {};
   for (const {name} of OUTPUT_FILES) {
-    const path = "/out/" + name;
-    const size = engine.ccall("corvella_web_file_size", "number", ["string"], [path]);
-    if (size < 0) continue;  // not written in this run
-    const data = engine._malloc(Math.max(size, 1));
-    const result = engine.ccall("corvella_web_get_file", "number", ["string", "number", "number"],
-                                [path, data, size]);
-    if (result === 0) files[name] = engine.HEAPU8.slice(data, data + size);
-    engine._free(data);
+    const bytes = readFile(engine, "/out/" + name);
+    if (bytes) files[name] = bytes;
+  }
+  if (withHistory) {
+    const history = readFile(engine, "/in/" + HISTORY_FILE);
+    if (history) files[HISTORY_FILE] = history;
   }
   return files;
 }
@@ -76,8 +81,21 @@ async function engineWith(request, print, printErr) {
   });
   engine.FS.mkdir("/in");
   putFile(engine, "/in/" + request.fileName, new Uint8Array(request.items));
+  if (request.history) putFile(engine, "/in/" + HISTORY_FILE, new Uint8Array(request.history));
   engine.FS.chdir("/in");
   return engine;
+}
+
+// A file of the engine's, as bytes; nothing when it was not written.
+function readFile(engine, path) {
+  const size = engine.ccall("corvella_web_file_size", "number", ["string"], [path]);
+  if (size < 0) return null;
+  const data = engine._malloc(Math.max(size, 1));
+  const result = engine.ccall("corvella_web_get_file", "number", ["string", "number", "number"],
+                              [path, data, size]);
+  const bytes = result === 0 ? engine.HEAPU8.slice(data, data + size) : null;
+  engine._free(data);
+  return bytes;
 }
 
 async function run(request) {
@@ -92,11 +110,11 @@ async function run(request) {
     }
   });
   const started = performance.now();
-  const code = engine.callMain(argumentsFor(request));
+  const code = engine.callMain(request.type === "return" ? returnArguments(request) : argumentsFor(request));
   const milliseconds = performance.now() - started;
-  const files = readOutputs(engine);
+  const files = readOutputs(engine, request.type === "return");
   postMessage({
-    type: "done", code, milliseconds, stdout: stdout.join("\n"), stderr: stderr.join("\n"), files,
+    type: request.type === "return" ? "returned" : "done", code, milliseconds, stdout: stdout.join("\n"), stderr: stderr.join("\n"), files,
     memoryBytes: engine.HEAPU8.length,
   }, Object.values(files).map((bytes) => bytes.buffer));
 }

@@ -259,6 +259,53 @@ class Page(unittest.TestCase):
                 self.assertEqual(int(page_code), code)
                 self.assertIn(name + ", aba Data, célula E2 (valor_saida)", self.element("problems").text)
 
+    def test_monthly_cycle_return_and_history_as_the_command_line(self):
+        cli = str(pathlib.Path(ARGS.cli).resolve())
+        env = {"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"}
+        shutil.copy(EXAMPLES / "retorno-exemplo.txt", self.work / "retorno-exemplo.txt")
+        subprocess.run([cli, "return", "retorno-exemplo.txt", "--output", "ret", "--history", "historico-fci.csv"],
+                       cwd=self.work, env=env, check=True, capture_output=True)
+        # Step 3 on the page: the returned file, no history yet.
+        self.element("returned-file").send_keys(str(self.work / "retorno-exemplo.txt"))
+        self.element("read-return").click()
+        self.assertEqual(wait_until(lambda: self.element("return-result").get_attribute("data-exit-code"),
+                                    "the return's result"), "0")
+        self.assertEqual(self.download_from("return-download-", "fci-itens.csv"),
+                         (self.work / "ret" / "fci-itens.csv").read_bytes())
+        history = self.download_from("return-download-", "historico-fci.csv")
+        self.assertEqual(history, (self.work / "historico-fci.csv").read_bytes())
+        # Step 4: next month with that history: only the items whose band changed, and the new one.
+        shutil.copy(EXAMPLES / "items-mes-seguinte.csv", self.work / "items-mes-seguinte.csv")
+        code, cli_out = command_line_files(self.work / "items-mes-seguinte.csv", self.work,
+                                           extra=("--history", str(self.work / "historico-fci.csv")))
+        self.assertEqual(code, 0)
+        self.open_page()
+        self.fill_company()
+        self.element("history-file").send_keys(str(self.downloads / "historico-fci.csv"))
+        self.assertEqual(self.generate(self.work / "items-mes-seguinte.csv"), 0)
+        fci = self.download("FCI.txt")
+        self.assertEqual(fci, (cli_out / "FCI.txt").read_bytes())
+        self.assertEqual(fci.count(b"\r\n|5020|"), 2)
+        self.assertIn("Deixados de fora", self.element("summary").text)
+
+        # A damaged returned file is refused with its line, and nothing is offered.
+        self.open_page()
+        (self.work / "damaged.txt").write_bytes(b"|5020|Motor|84073490|\r\n")
+        self.element("returned-file").send_keys(str(self.work / "damaged.txt"))
+        self.element("read-return").click()
+        self.assertEqual(wait_until(lambda: self.element("return-result").get_attribute("data-exit-code"),
+                                    "the return's result"), "2")
+        self.assertIn("damaged.txt: linha 1: o registro 5020 está incompleto", self.element("return-problems").text)
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#return-downloads a"), [])
+
+    def download_from(self, prefix, name):
+        target = self.downloads / name
+        if target.exists():
+            target.unlink()
+        self.element(prefix + name.replace(".", "-")).click()
+        wait_until(lambda: target.exists() and not list(self.downloads.glob("*.crdownload")), "the download")
+        return target.read_bytes()
+
     def test_rejected_item_shows_its_reason_and_erro_txt(self):
         csv = self.work / "itens.csv"
         csv.write_bytes((EXAMPLES / "items.csv").read_bytes() +
