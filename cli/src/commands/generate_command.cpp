@@ -118,11 +118,15 @@ std::vector<std::string> WarningsAsErrors(const WarningLog& warnings) {
     return errors;
 }
 
+// How many of the items left out the summary names (fci-itens.csv has all).
+constexpr std::size_t kKeptListed = 20;
+
 // What the writing pass did.
 struct Written {
     RunReport report;
     std::size_t items = 0;
-    std::vector<FciItem> fci_items;  // for fci-itens.csv: written, then kept
+    std::size_t kept = 0;             // items left out: their band has a number
+    std::vector<FciItem> first_kept;  // the first of them, for the summary
 };
 
 // The history's numbers, by item code and band; empty without --history.
@@ -156,22 +160,30 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
     RecordWriter writer(options.encoding);
     for (const PendingRecord& record : opening.records) writer.Write(record);
     Written written;
-    std::vector<FciItem> kept;
+    // fci-itens.csv, a line per item as it goes: every item written, and
+    // every item left out with the number it keeps.
+    const fs::path items_path = folder / kFciItemsFileName;
+    auto items_file = FciItemsWriter::Create(items_path);
+    if (const auto* failure = std::get_if<Failure>(&items_file)) return *failure;
+    FciItemsWriter& items = *std::get<std::unique_ptr<FciItemsWriter>>(items_file);
     const auto failure =
         ForEachCheckedItem(options, check, stream, ncm_codes, [&](const PendingRecord& record) {
             FciItem item = ItemOfRecord(record, options.encoding);
             if (const auto number = KnownNumber(item, known)) {
                 item.fci_number = *number;
                 item.status = ItemStatus::Kept;
-                kept.push_back(std::move(item));
+                items.Add(item);
+                if (written.first_kept.size() < kKeptListed) written.first_kept.push_back(std::move(item));
+                ++written.kept;
                 return;
             }
             const std::size_t accepted = writer.Write(record);
             written.items += accepted;
-            if (accepted > 0) written.fci_items.push_back(std::move(item));
+            if (accepted > 0) items.Add(item);
         });
     if (failure) return Failure{*failure};
-    for (FciItem& item : kept) written.fci_items.push_back(std::move(item));
+    if (!items.Close())
+        return Failure{Fill(Tr("{1}: cannot be written (the disk may be full)"), {items_path.string()})};
     FciRecords closing;
     ComposeClosing(closing);
     for (const PendingRecord& record : closing.records) writer.Write(record);
@@ -181,29 +193,21 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
 
 // The items left out because their band has a number: the first of them,
 // each with the number to go on using (all are in fci-itens.csv).
-void PrintKeptItems(const std::vector<FciItem>& items) {
-    constexpr std::size_t kListed = 20;
-    std::size_t listed = 0, kept = 0;
-    for (const FciItem& item : items) {
-        if (item.status != ItemStatus::Kept) continue;
-        if (kept++ == 0)
-            std::printf("%s\n", Tr("Left out, their band has an FCI number already (keep using it):"));
-        if (listed < kListed) {
-            ++listed;
-            std::printf("  %s\n", Fill(Tr("{1} (band {2}): {3}"),
-                                       {item.code(),
-                                        std::string(cycle::BandLabel(*cycle::BandOfText(item.coefficient()))),
-                                        item.fci_number})
-                                      .c_str());
-        }
+void PrintKeptItems(const Written& written) {
+    if (written.kept == 0) return;
+    std::printf("%s\n", Tr("Left out, their band has an FCI number already (keep using it):"));
+    for (const FciItem& item : written.first_kept) {
+        std::printf("  %s\n",
+                    Fill(Tr("{1} (band {2}): {3}"),
+                         {item.code(), std::string(cycle::BandLabel(*cycle::BandOfText(item.coefficient()))),
+                          item.fci_number})
+                        .c_str());
     }
-    if (kept > listed) std::printf("  %s\n", Fill(Tr("... and {1} more"), {Count(kept - listed)}).c_str());
-    if (kept > 0) std::printf("\n");
-}
-
-std::size_t KeptCount(const std::vector<FciItem>& items) {
-    return static_cast<std::size_t>(std::count_if(
-        items.begin(), items.end(), [](const FciItem& item) { return item.status == ItemStatus::Kept; }));
+    if (written.kept > written.first_kept.size()) {
+        std::printf("  %s\n",
+                    Fill(Tr("... and {1} more"), {Count(written.kept - written.first_kept.size())}).c_str());
+    }
+    std::printf("\n");
 }
 
 void PrintGenerateSummary(const GenerateOptions& options, const Written& written,
@@ -215,7 +219,7 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
                      {fs::path(options.items_file).filename().string(), Count(written.items),
                       Count(items_rejected), Count(warnings.count())})
                     .c_str());
-    PrintKeptItems(written.fci_items);
+    PrintKeptItems(written);
     PrintSummary(stdout, options.output_folder, report);
     std::printf("  %s\n", Fill(Tr("items and bands: {1}"),
                                {(fs::path(options.output_folder) / kFciItemsFileName).string()})
@@ -284,17 +288,15 @@ int RunGenerate(const GenerateOptions& given) {
     if (!known.empty() && done.items == 0 && done.report.rejected.empty()) {
         // Every item keeps its number: no FCI is due, and the output folder
         // is left as it was (the staging folder goes with `output`).
-        PrintKeptItems(done.fci_items);
+        PrintKeptItems(done);
         std::printf("%s\n",
                     Fill(Tr("No item needs a new FCI: all {1} have an FCI number for their band in {2}; "
                             "nothing was written"),
-                         {Count(KeptCount(done.fci_items)), options.history_file})
+                         {Count(done.kept), options.history_file})
                         .c_str());
         return kExitAccepted;
     }
-    if (auto csv = ReplaceFileWhole(output.Folder() / kFciItemsFileName, FciItemsCsv(done.fci_items));
-        std::holds_alternative<Failure>(csv))
-        return ReportInputError(std::get<Failure>(csv).message);
+
     if (!warnings.WriteTo(output.Folder() / kWarningsFileName)) {
         ShowWarning(Fill(Tr("only the warnings shown could be kept in {1}"), {kWarningsFileName}));
     }

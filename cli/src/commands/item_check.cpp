@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "input/item_rules.h"
@@ -98,7 +99,7 @@ class CheckPass {
     // and kept in spool.
     void Keep(const Item& item, RecordSpool& spool) {
         ++check_.items;
-        codes_.push_back({CodeHash(item.Field(ItemColumn::ItemCode)), static_cast<std::uint32_t>(item.line)});
+        codes_.push_back(CodeAt::Of(item.Field(ItemColumn::ItemCode), item.line));
         FciRecords composed;
         ComposeItem(item, options_.encoding, items_name_, composed);
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
@@ -153,15 +154,15 @@ class CheckPass {
     void ReportRepeatedCodes() {
         std::sort(codes_.begin(), codes_.end());
         for (std::size_t i = 1; i < codes_.size(); ++i) {
-            if (codes_[i].first != codes_[i - 1].first) continue;
+            if (!codes_[i].SameCode(codes_[i - 1])) continue;
             std::size_t first = i - 1;
-            while (first > 0 && codes_[first - 1].first == codes_[i].first) --first;
+            while (first > 0 && codes_[first - 1].SameCode(codes_[i])) --first;
             const std::string message = Where(
-                options_, codes_[i].second, 0, "",
+                options_, codes_[i].line, 0, "",
                 Fill(
                     Tr("the item code is the same as on line {1}: the FCI numbers returned could not be told "
                        "apart"),
-                    {std::to_string(codes_[first].second)}));
+                    {std::to_string(codes_[first].line)}));
             if (options_.history_file.empty()) {
                 warnings_.Add(message);
             } else {
@@ -172,15 +173,25 @@ class CheckPass {
     }
 
   private:
-    // FNV-1a, 64 bits on every system: the codes are kept as 16 bytes a row,
-    // not as texts, so that a million rows stay small.
-    static std::uint64_t CodeHash(std::string_view code) {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const char c : code) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return hash;
-    }
+    // An item code and its line in 12 bytes (its FNV-1a hash, 64 bits on
+    // every system, in two halves): a million rows keep 12 MB, not the
+    // codes themselves.
+    struct CodeAt {
+        std::uint32_t high, low, line;
+        static CodeAt Of(std::string_view code, std::size_t line) {
+            std::uint64_t hash = 14695981039346656037ull;
+            for (const char c : code) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(hash),
+                    static_cast<std::uint32_t>(line)};
+        }
+        bool SameCode(const CodeAt& other) const { return high == other.high && low == other.low; }
+        bool operator<(const CodeAt& other) const {
+            return std::tie(high, low, line) < std::tie(other.high, other.low, other.line);
+        }
+    };
+    static_assert(sizeof(CodeAt) == 12);
 
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> codes_;
+    std::vector<CodeAt> codes_;
     const GenerateOptions& options_;
     const std::string items_name_;
     WarningLog& warnings_;

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,25 @@ struct FciItem {
 // The bytes of fci-itens.csv: a header, then one line per item with its band
 // and NF-e origin code (empty when the coefficient is no number).
 std::string FciItemsCsv(const std::vector<FciItem>& items);
+
+// The same written an item at a time, for a file of any length.
+class FciItemsWriter {
+  public:
+    // Creates file with its header; a failure names it.
+    static OrFailure<std::unique_ptr<FciItemsWriter>> Create(const std::filesystem::path& file);
+    ~FciItemsWriter();
+    FciItemsWriter(const FciItemsWriter&) = delete;
+    FciItemsWriter& operator=(const FciItemsWriter&) = delete;
+
+    void Add(const FciItem& item);
+    // Closes the file: false when any of it could not be written.
+    bool Close();
+
+  private:
+    explicit FciItemsWriter(std::FILE* out) : out_(out) {}
+    std::FILE* out_;
+    bool failed_ = false;
+};
 
 // One line of the history: an item's number for one band.
 struct HistoryEntry {
