@@ -41,3 +41,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/hosts/pascal/corvella.pas
   DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella/pascal COMPONENT corvella)
 install(FILES ${PROJECT_SOURCE_DIR}/hosts/python/corvella.py
   DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella/python COMPONENT corvella)
+
+# The real reference tables (with where they come from), where the command
+# line finds them without --input and where hosts can point Inicia_FCI.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/reference/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella/reference COMPONENT corvella
+  FILES_MATCHING PATTERN "*.res" PATTERN "SOURCES.md")

@@ -76,8 +76,8 @@ std::string OptionNames(const std::vector<std::string_view>& keys) {
 void AddFolderOptions(CLI::App& command, std::string& input, std::string& output) {
     command
         .add_option("-i,--input,--reference,--entrada,--referencia", input,
-                    Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res"))
-        ->required();
+                    Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res (default: the tables installed "
+                       "with corvella)"));
     command
         .add_option("-o,--output,--saida", output,
                     Tr("Folder for FCI.txt, erro.txt and log.txt (created if missing)"))
@@ -172,7 +172,8 @@ void SetUpCheck(CLI::App& app, CheckOptions& options) {
     check->add_option("values", options.values, Tr("Values to check (ie takes pairs: number state)"))
         ->required();
     check->add_option("-i,--input,--reference", options.input_folder,
-                      Tr("Reference folder, for ncm, cfop, pais and municipio"));
+                      Tr("Reference folder, for ncm, cfop, pais and municipio (default: the tables installed "
+                         "with corvella)"));
     check->footer(CheckKindsHelp() + Tr("Exit status: 0 all valid, 1 some invalid, 2 usage error."));
 }
 

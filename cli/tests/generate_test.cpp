@@ -61,6 +61,41 @@ TEST(Generate, ExampleProducesTheCheckedFciFile) {
     EXPECT_EQ(run.err, "");
 }
 
+// Without --input the tables installed beside the program are used and the
+// summary names them (the build tree has them as an installation would);
+// a program with none installed asks for --input; --input still wins.
+TEST(Generate, WithoutInputTheInstalledTablesAreUsed) {
+    ScratchDir scratch;
+    const std::vector<std::string> args = {"generate", (ExamplesDir() / "items.csv").string(), "--company",
+                                           (ExamplesDir() / "company.ini").string(), "--output",
+                                           (scratch / "out").string()};
+    ProgramRun run = RunCorvella(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
+    const fs::path installed = fs::path(CORVELLA_CLI_PATH).parent_path().parent_path() / "share" / "corvella" /
+                               "reference";
+    EXPECT_NE(run.out.find("reference tables: " + installed.string() + " (installed)"), std::string::npos)
+        << run.out;
+
+    // The same program where nothing is installed beside it.
+    fs::create_directories(scratch / "bare" / "bin");
+    fs::copy_file(CORVELLA_CLI_PATH, scratch / "bare" / "bin" / "corvella");
+    const std::string bare = (scratch / "bare" / "bin" / "corvella").string();
+    std::vector<std::string> bare_args = args;
+    bare_args.back() = (scratch / "out2").string();
+    run = RunCorvellaUnder({"/bin/sh", "-c", "shift; exec \"" + bare + "\" \"$@\"", "sh"}, bare_args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no reference folder given, and no reference tables are installed in " +
+                           (scratch / "bare" / "share" / "corvella" / "reference").string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out2"));
+    bare_args.insert(bare_args.end(), {"--input", (ExamplesDir() / "reference").string()});
+    run = RunCorvellaUnder({"/bin/sh", "-c", "shift; exec \"" + bare + "\" \"$@\"", "sh"}, bare_args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("(installed)"), std::string::npos);
+}
+
 TEST(Generate, RejectedItemIsNamedByItsLineWithTheLibraryReasonInUtf8) {
     ScratchDir scratch;
     const ProgramRun run = Generate(scratch, kHeader +

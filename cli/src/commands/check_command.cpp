@@ -179,8 +179,10 @@ int RunCheck(const CheckOptions& options) {
     }
     if (!kind->needs_reference) return RunChecks(*kind, options.values) ? kExitAccepted : kExitRejected;
 
-    if (options.input_folder.empty()) return UsageError(Fill(Tr("{1} needs --input FOLDER"), {kind->name}));
-    if (const auto problem = ReferenceFolderProblem(options.input_folder)) return UsageError(*problem);
+    const auto reference = ChooseReferenceFolder(options.input_folder);
+    if (const auto* failure = std::get_if<Failure>(&reference)) return UsageError(failure->message);
+    const std::string input_folder = std::get<ReferenceFolder>(reference).path;
+    if (const auto problem = ReferenceFolderProblem(input_folder)) return UsageError(*problem);
     std::unique_ptr<ScratchFolder> scratch;
     try {
         scratch = std::make_unique<ScratchFolder>();
@@ -192,7 +194,7 @@ int RunCheck(const CheckOptions& options) {
     MessageRoute route(Encoding::Utf8, /*echo=*/false);
     bool all_valid = false;
     {
-        auto session = LibrarySession::Open(scratch->Path(), options.input_folder, route);
+        auto session = LibrarySession::Open(scratch->Path(), input_folder, route);
         if (const auto* failure = std::get_if<Failure>(&session)) return UsageError(failure->message);
         all_valid = RunChecks(*kind, options.values);
     }

@@ -252,6 +252,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // staging folder and moved into place.
 int RunGenerate(const GenerateOptions& given) {
     GenerateOptions options = given;
+    const auto reference = ChooseReferenceFolder(options.input_folder);
+    if (const auto* failure = std::get_if<Failure>(&reference)) return ReportInputError(failure->message);
+    options.input_folder = std::get<ReferenceFolder>(reference).path;
     if (const auto problem = FilesProblem(options)) return ReportInputError(*problem);
     auto opening = ComposeCompany(options);
     if (const auto* failure = std::get_if<Failure>(&opening)) return ReportInputError(failure->message);
@@ -304,6 +307,7 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
 
     PrintGenerateSummary(options, std::get<Written>(written), warnings);
+    if (std::get<ReferenceFolder>(reference).installed) PrintInstalledReference(options.input_folder);
     return std::get<Written>(written).report.rejected.empty() ? kExitAccepted : kExitRejected;
 }
 

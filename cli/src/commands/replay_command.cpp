@@ -241,9 +241,13 @@ std::vector<std::string> VerifyReplay(const ReplayPlan& plan, std::string_view w
     return differences;
 }
 
-int RunReplay(const ReplayOptions& options) {
+int RunReplay(const ReplayOptions& given) {
+    ReplayOptions options = given;
     if (const auto clash = OutputNameClash(options.file, options.output_folder))
         return ReportInputError(*clash);
+    const auto reference = ChooseReferenceFolder(options.input_folder);
+    if (const auto* failure = std::get_if<Failure>(&reference)) return ReportInputError(failure->message);
+    options.input_folder = std::get<ReferenceFolder>(reference).path;
     if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
     auto bytes = ReadFileBytes(options.file);
     if (const auto* failure = std::get_if<Failure>(&bytes)) return ReportInputError(failure->message);
@@ -270,6 +274,7 @@ int RunReplay(const ReplayOptions& options) {
     std::printf("%s\n\n",
                 Fill(Tr("Replayed {1}: {2} writer calls"), {file_name, Count(plan.records.size())}).c_str());
     PrintSummary(stdout, options.output_folder, report);
+    if (std::get<ReferenceFolder>(reference).installed) PrintInstalledReference(options.input_folder);
     if (!plan.unknown.empty())
         std::printf("\n%s\n", Fill(Tr("{1} lines with unknown record codes were left out"),
                                    {Count(plan.unknown.size())})

@@ -86,4 +86,8 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
             .c_str());
 }
 
+void PrintInstalledReference(const std::string& folder) {
+    std::printf("  %s\n", Fill(Tr("reference tables: {1} (installed)"), {folder}).c_str());
+}
+
 }  // namespace corvella::cli

@@ -14,4 +14,8 @@ namespace corvella::cli {
 
 void PrintSummary(std::FILE* out, const std::filesystem::path& output_folder, const RunReport& report);
 
+// The summary's line naming the installed reference tables a run used
+// (no --input given).
+void PrintInstalledReference(const std::string& folder);
+
 }  // namespace corvella::cli

@@ -87,8 +87,11 @@ void UseUtf8Terminal();
 // the user's interface language; "C" when none is known.
 std::string UserLanguage();
 
-// The folder of the installed message catalogs (share/locale beside the
-// program's bin/ folder; in a build tree, share/locale of the build).
+// The share/ folder beside the program's bin/ folder (in a build tree, the
+// build's share/): where the message catalogs (share/locale) and the
+// reference tables (share/corvella/reference) are installed.
+std::filesystem::path SharedDataFolder();
+// share/locale of SharedDataFolder().
 std::filesystem::path CatalogFolder();
 // The terminal's width in columns; 80 when it cannot be known.
 int TerminalColumns(std::FILE* stream);

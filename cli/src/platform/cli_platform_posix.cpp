@@ -214,12 +214,14 @@ std::string UserLanguage() {
     return "C";
 }
 
-fs::path CatalogFolder() {
+fs::path SharedDataFolder() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "/usr/share/locale";
-    return program.parent_path().parent_path() / "share" / "locale";
+    if (error) return "/usr/share";
+    return program.parent_path().parent_path() / "share";
 }
+
+fs::path CatalogFolder() { return SharedDataFolder() / "locale"; }
 
 int TerminalColumns(std::FILE* stream) {
     winsize size{};

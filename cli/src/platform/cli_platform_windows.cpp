@@ -229,12 +229,14 @@ std::string UserLanguage() {
     return locale;  // "pt-BR"
 }
 
-fs::path CatalogFolder() {
+fs::path SharedDataFolder() {
     wchar_t program[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return {};
-    return fs::path(program).parent_path().parent_path() / "share" / "locale";
+    return fs::path(program).parent_path().parent_path() / "share";
 }
+
+fs::path CatalogFolder() { return SharedDataFolder() / "locale"; }
 
 int TerminalColumns(std::FILE* stream) {
     const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

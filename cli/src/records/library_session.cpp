@@ -1,5 +1,7 @@
 #include "records/library_session.h"
 
+#include "platform/cli_platform.h"
+
 #include <cstdio>
 
 #include "corvella.h"
@@ -50,6 +52,17 @@ std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
         }
     }
     return std::nullopt;
+}
+
+OrFailure<ReferenceFolder> ChooseReferenceFolder(const std::string& given) {
+    if (!given.empty()) return ReferenceFolder{given, false};
+    const fs::path installed = platform::SharedDataFolder() / "corvella" / "reference";
+    if (ReferenceFolderProblem(installed)) {
+        return Failure{Fill(Tr("no reference folder given, and no reference tables are installed in {1}: give "
+                               "--input FOLDER (with cfop.res, municipio.res, ncm.res and pais.res)"),
+                            {installed.string()})};
+    }
+    return ReferenceFolder{installed.string(), true};
 }
 
 OrFailure<std::unique_ptr<LibrarySession>> LibrarySession::Open(const fs::path& output, const fs::path& input,

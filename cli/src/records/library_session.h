@@ -41,6 +41,15 @@ bool IsSessionGuardNotice(const std::string& utf8_message);
 // four tables missing); nothing when it can.
 std::optional<std::string> ReferenceFolderProblem(const std::filesystem::path& folder);
 
+// The reference folder to use: given, or else the tables installed with the
+// program (share/corvella/reference beside its bin/); a failure saying
+// --input is needed when none are installed.
+struct ReferenceFolder {
+    std::string path;
+    bool installed = false;  // not given: the installed tables
+};
+OrFailure<ReferenceFolder> ChooseReferenceFolder(const std::string& given);
+
 // A reference table's file in folder, found as the library finds it: by its
 // name without regard to ASCII case ("CFOP.res"), the exact name first, else
 // the first match in byte order; folder / name when there is none.
