@@ -68,7 +68,7 @@ TEST(Check, ExitStatusTellsValidFromInvalid) {
         {{"pais", "1058", "--input", reference}, 0, "valid"},
         {{"municipio", "3549904", "--input", reference}, 0, "valid"},
         {{"municipio", "3549905", "--input", reference}, 1, "invalid"},
-        {{"ncm", "84073490"}, 2, ""},
+        {{"ncm", "84073490"}, 0, "ncm 84073490: valid"},  // the tables installed beside the program
         {{"ie", "645392118114"}, 2, ""},
         {{"rg", "123"}, 2, ""},
     };
