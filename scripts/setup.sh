@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
   emscripten node-acorn chromium chromium-driver python3-selenium
+  dpkg-dev fakeroot lintian
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev gettext
@@ -20,6 +21,10 @@ if [ "${1:-}" = "--minimal" ]; then
 fi
 # The browser page: Emscripten (its optimizer needs node's acorn), the
 # command line's headers and msgfmt for its messages.
+if [ "${1:-}" = "--packages" ]; then
+  packages=(build-essential cmake pkg-config locales libcli11-dev libunistring-dev gettext
+    libminizip-dev libexpat1-dev qt6-base-dev qt6-translations-l10n dpkg-dev fakeroot)
+fi
 if [ "${1:-}" = "--web" ]; then
   packages=(cmake make python3 libcli11-dev gettext emscripten node-acorn)
 fi

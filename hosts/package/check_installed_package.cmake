@@ -21,6 +21,7 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component corvella)
+run("install the development files" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component corvella_dev)
 
 # find_package: the imported target carries the include directory and the
 # library's place (and the build tree's rpath).
