@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
   emscripten node-acorn chromium chromium-driver python3-selenium
-  dpkg-dev fakeroot lintian
+  dpkg-dev fakeroot lintian python3-venv python3-pip
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev gettext
@@ -23,7 +23,8 @@ fi
 # command line's headers and msgfmt for its messages.
 if [ "${1:-}" = "--packages" ]; then
   packages=(build-essential cmake pkg-config locales libcli11-dev libunistring-dev gettext
-    libminizip-dev libexpat1-dev qt6-base-dev qt6-translations-l10n dpkg-dev fakeroot)
+    libminizip-dev libexpat1-dev qt6-base-dev qt6-translations-l10n dpkg-dev fakeroot python3
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64)
 fi
 if [ "${1:-}" = "--web" ]; then
   packages=(cmake make python3 libcli11-dev gettext emscripten node-acorn)

@@ -22,6 +22,25 @@ dpkg-query -W -f='${Status}' lintian 2>/dev/null | grep -q "install ok installed
   { export DEBIAN_FRONTEND=noninteractive; apt-get install -y -qq lintian dpkg-dev fakeroot >/dev/null; }
 bash scripts/build-packages.sh --from build/all
 
+# The Windows wheels, by their contents: the right DLL in each (the Linux
+# wheel is installed and used by ctest's host_python_wheel).
+for entry in "win_amd64 pei-x86-64" "win32 pei-i386"; do
+  read -r platform format <<<"$entry"
+  wheel=$(ls dist/corvella-*-py3-none-"$platform".whl 2>/dev/null || true)
+  if [ -z "$wheel" ]; then
+    fail "no $platform wheel (the Windows DLLs are built by 20-windows.sh)"
+    continue
+  fi
+  /usr/bin/python3 -m zipfile -e "$wheel" "build/wheel-$platform"
+  if objdump -f "build/wheel-$platform/corvella/corvella.dll" | grep -q "file format $format" &&
+    grep -qx "Tag: py3-none-$platform" build/wheel-"$platform"/corvella-*.dist-info/WHEEL &&
+    [ -s "build/wheel-$platform/corvella/__init__.py" ] && [ -s "build/wheel-$platform/corvella/binding.py" ]; then
+    pass "the $platform wheel carries its $format corvella.dll, the binding and the Pythonic layer"
+  else
+    fail "the $platform wheel lacks its DLL, its tag or its modules"
+  fi
+done
+
 # Warnings kept (docs/packages.md says why): the changelog closes no Debian
 # bug (these are not uploaded to Debian); CPack's postinst also calls
 # ldconfig beside the trigger; the demo window has no manual page.
