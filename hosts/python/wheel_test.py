@@ -59,6 +59,21 @@ USE = textwrap.dedent(r'''
     with corvella.Session("out5", examples / "reference"):  # a new session opens: the last one ended
         pass
 
+    # A line that cannot be written (the file size limit reached) raises WriteFailed.
+    import resource, signal
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    with corvella.Session("out6", examples / "reference") as fci:
+        fci.record_0000(*(f.encode("utf-8") for f in records[0][1:]))
+        soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (pathlib.Path("out6/FCI.txt").stat().st_size + 10, hard))
+        try:
+            fci.record_0001(b"a text longer than the ten bytes the file may still grow by")
+            raise AssertionError("no exception")
+        except corvella.WriteFailed as failed:
+            assert "Erro ao tentar escrever" in str(failed), failed
+        finally:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+
     items = list(corvella.returned_items(examples / "retorno-exemplo.txt"))
     assert len(items) == 20 and items[0].item_code == "MVP-0001", items[:1]
     assert items[0].fci_number == "00000000-0000-4000-8000-000000000001"
