@@ -77,6 +77,7 @@ inline constexpr std::string_view kReturnedBadNumber =
     ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: ";
 inline constexpr std::string_view kReturnedTwoNumbers =
     ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
-inline constexpr std::string_view kReturnedNoItems = "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
+inline constexpr std::string_view kReturnedNoItems =
+    "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
 
 }  // namespace corvella::texts

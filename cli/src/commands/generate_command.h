@@ -23,7 +23,7 @@ struct GenerateOptions {
     bool strict = false;
     ProgressMode progress = ProgressMode::Auto;
     std::string history_file;  // historico-fci.csv: items whose band has a number are left out
-    std::string sheet;  // a workbook's sheet, by name or number (the first when empty)
+    std::string sheet;         // a workbook's sheet, by name or number (the first when empty)
     // Set by the run when the items are a workbook: the sheet read, which
     // messages name with the cell.
     std::optional<std::string> workbook_sheet;

@@ -55,7 +55,6 @@ std::string HistoryLine(const HistoryEntry& entry) {
                     entry.coefficient, entry.ncm, entry.description, entry.returned_file});
 }
 
-
 std::string FciItemsHeader() {
     return std::string(kBom) +
            CsvLine({"codigo", "ncm", "gtin", "descricao", "unidade", "valor_saida", "valor_importado",

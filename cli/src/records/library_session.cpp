@@ -1,11 +1,10 @@
 #include "records/library_session.h"
 
-#include "platform/cli_platform.h"
-
 #include <cstdio>
 
 #include "corvella.h"
 #include "file_names.h"
+#include "platform/cli_platform.h"
 #include "text/text_helpers.h"
 #include "text/translation.h"
 
@@ -58,9 +57,10 @@ OrFailure<ReferenceFolder> ChooseReferenceFolder(const std::string& given) {
     if (!given.empty()) return ReferenceFolder{given, false};
     const fs::path installed = platform::SharedDataFolder() / "corvella" / "reference";
     if (ReferenceFolderProblem(installed)) {
-        return Failure{Fill(Tr("no reference folder given, and no reference tables are installed in {1}: give "
-                               "--input FOLDER (with cfop.res, municipio.res, ncm.res and pais.res)"),
-                            {installed.string()})};
+        return Failure{
+            Fill(Tr("no reference folder given, and no reference tables are installed in {1}: give "
+                    "--input FOLDER (with cfop.res, municipio.res, ncm.res and pais.res)"),
+                 {installed.string()})};
     }
     return ReferenceFolder{installed.string(), true};
 }
