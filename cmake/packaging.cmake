@@ -32,6 +32,7 @@ if(CORVELLA_BUILD_DEMO)
   list(APPEND CPACK_COMPONENTS_ALL demo)
 endif()
 
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 # changelog.Debian.gz as Debian wants it: gzip -9 without a name or time.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 execute_process(COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
