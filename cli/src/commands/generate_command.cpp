@@ -221,7 +221,7 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
                     .c_str());
     PrintKeptItems(written);
     PrintSummary(stdout, options.output_folder, report);
-    std::printf("  %s\n", Fill(Tr("items and bands: {1}"),
+    std::printf("  %s\n", Fill(Tr("items file: {1}"),
                                {(fs::path(options.output_folder) / kFciItemsFileName).string()})
                               .c_str());
     if (warnings.count() > 0) {
