@@ -16,15 +16,25 @@ if ! sha256sum --check --quiet <<<"$sums"; then
   sha256sum ./*.dsc ./*.tar.* >&2
   exit 1
 fi
+# The few comment lines this project words its own way (README.md, "What
+# is here"): the same text, the W3C's and the IETF's own names for the
+# documents.
+reword() {
+  sed -i -e 's/^\(   the XML 1\.0 namespaces \)[a-z]*)/\1recommendation)/' \
+    -e 's/^\(   the XML\) [a-z]*\.$/\1 1.0 recommendation./' "$here/expat/lib/expat.h"
+  sed -i 's/^\(    \/\/       namespaces \)[a-z]*)/\1recommendation)/' "$here/expat/lib/xmlparse.c"
+  sed -i 's/^\( and zlib \)[a-z]*\( were written\)/\1formats (RFC 1951, RFC 1950)\2/' "$here/zlib/debian-copyright"
+}
+
 for dsc in ./*.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
 zlib=$(echo zlib-*/)
 expat=$(echo expat-*/)
-(cd "$zlib" && cp LICENSE README adler32.c crc32.c crc32.h inffast.c inffast.h inffixed.h inflate.c inflate.h \
+(cd "$zlib" && cp LICENSE adler32.c crc32.c crc32.h inffast.c inffast.h inffixed.h inflate.c inflate.h \
   inftrees.c inftrees.h zutil.c zutil.h zlib.h zconf.h gzguts.h "$here/zlib/")
-(cd "$zlib/contrib/minizip" && cp ioapi.c ioapi.h unzip.c unzip.h crypt.h MiniZip64_info.txt \
-  "$here/zlib/contrib/minizip/")
+(cd "$zlib/contrib/minizip" && cp ioapi.c ioapi.h unzip.c unzip.h crypt.h "$here/zlib/contrib/minizip/")
 cp "$zlib/debian/copyright" "$here/zlib/debian-copyright"
 cp "$expat/expat/COPYING" "$expat/expat/README.md" "$here/expat/"
 cp "$expat/debian/copyright" "$here/expat/debian-copyright"
 cp "$expat"/expat/lib/*.c "$expat"/expat/lib/*.h "$here/expat/lib/"
+reword
 echo "refresh: copied; review with git diff"
