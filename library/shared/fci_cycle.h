@@ -167,8 +167,8 @@ struct ReturnedFile {
     std::optional<ReturnedFileFault> fault;  // set: nothing of the file may be used
 };
 
-namespace detail {
-
+// The fields of a record line "|CODE|a|b|" (code first), inside its outer
+// bars; the line starts and ends with "|".
 inline std::vector<std::string_view> RecordFields(std::string_view line) {
     std::vector<std::string_view> fields;
     line = line.substr(1, line.size() - 2);  // inside the outer bars
@@ -181,6 +181,8 @@ inline std::vector<std::string_view> RecordFields(std::string_view line) {
     }
     return fields;
 }
+
+namespace detail {
 
 inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_view>& fields,
                                                  std::size_t line, ReturnedItem& item) {
@@ -230,7 +232,7 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
         }
         if (!item_record) continue;  // the file's other records, receipt data included
         ReturnedItem item;
-        if (auto fault = detail::ReadItem(detail::RecordFields(line), line_number, item)) {
+        if (auto fault = detail::ReadItem(RecordFields(line), line_number, item)) {
             file.fault = std::move(fault);
             return file;
         }

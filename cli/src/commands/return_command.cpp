@@ -70,17 +70,14 @@ OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
         ++line;
         if (record.ends_with('\r')) record.remove_suffix(1);
         if (!record.starts_with("|5020|") || !record.ends_with('|')) continue;
-        SubmittedItem item{line, {}};
-        std::size_t at = 6, field = 0;
-        for (; field < cycle::kItemFields && at < record.size(); ++field) {
-            const std::size_t bar = record.find('|', at);
-            item.fields[field] = std::string(record.substr(at, bar - at));
-            at = bar + 1;
-        }
-        if (field < cycle::kItemFields)
+        const auto fields = cycle::RecordFields(record);
+        if (fields.size() < 1 + cycle::kItemFields) {
             return Failure{
                 Fill(Tr("{1}: line {2}: {3}"), {file.string(), std::to_string(line),
-                                                Tr("the 5020 record is cut short: it lacks item fields")})};
+                                                FaultText({cycle::ReturnedFault::ItemCutShort, line, {}})})};
+        }
+        SubmittedItem item{line, {}};
+        for (std::size_t f = 0; f < cycle::kItemFields; ++f) item.fields[f] = std::string(fields[1 + f]);
         items.push_back(std::move(item));
     }
     return items;

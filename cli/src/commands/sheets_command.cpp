@@ -5,6 +5,7 @@
 
 #include "commands/exit_status.h"
 #include "input/input_errors.h"
+#include "input/input_file.h"
 #include "text/translation.h"
 #if CORVELLA_WORKBOOKS
 #include "input/workbook/workbook_reader.h"
@@ -23,14 +24,6 @@ class NoCells : public CellSink {
     void End(bool) override {}
 };
 
-std::string FirstBytes(const std::filesystem::path& file) {
-    std::string bytes(4096, '\0');
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (stream == nullptr) return {};
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
-    std::fclose(stream);
-    return bytes;
-}
 #endif
 
 int Refuse(const std::string& message) { return ReportInputError(message); }
@@ -40,7 +33,7 @@ int Refuse(const std::string& message) { return ReportInputError(message); }
 int RunSheets(const SheetsOptions& options) {
     const std::filesystem::path file = options.file;
 #if CORVELLA_WORKBOOKS
-    const WorkbookKind kind = DetectWorkbook(FirstBytes(file), file);
+    const WorkbookKind kind = DetectWorkbook(FirstBytes(file, 4096), file);
     if (kind == WorkbookKind::None)
         return Refuse(
             Fill(Tr("{1}: is not a workbook (.xlsx, .ods): a text file holds one table"), {file.string()}));

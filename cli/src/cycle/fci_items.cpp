@@ -1,6 +1,7 @@
 #include "cycle/fci_items.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "input/input_file.h"
@@ -102,12 +103,19 @@ bool FciItemsWriter::Close() {
     return closed && !failed_;
 }
 
-OrFailure<std::vector<HistoryEntry>> ReadHistory(const fs::path& file) {
+namespace {
+
+// The history's text as UTF-8; nothing when there is no file yet.
+OrFailure<std::optional<std::string>> HistoryText(const fs::path& file) {
     std::error_code error;
-    if (!fs::exists(file, error)) return std::vector<HistoryEntry>{};
+    if (!fs::exists(file, error)) return std::optional<std::string>();
     auto text = ReadTextFile(file, std::nullopt);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
-    std::string whole = std::move(std::get<TextFile>(text).text);
+    return std::optional<std::string>(std::move(std::get<TextFile>(text).text));
+}
+
+// The entries of the history's text; failures name file and line.
+OrFailure<std::vector<HistoryEntry>> ParseHistory(const fs::path& file, std::string whole) {
     bool given = false;
     CsvStream csv([&](std::string& piece) -> OrFailure<bool> {
         if (given) return false;
@@ -156,6 +164,16 @@ OrFailure<std::vector<HistoryEntry>> ReadHistory(const fs::path& file) {
     return history;
 }
 
+}  // namespace
+
+OrFailure<std::vector<HistoryEntry>> ReadHistory(const fs::path& file) {
+    auto text = HistoryText(file);
+    if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+    auto& whole = std::get<std::optional<std::string>>(text);
+    if (!whole) return std::vector<HistoryEntry>{};
+    return ParseHistory(file, std::move(*whole));
+}
+
 std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
     const std::vector<HistoryEntry>& history) {
     std::map<std::pair<std::string, cycle::Band>, std::string> latest;
@@ -164,7 +182,12 @@ std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
 }
 
 OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<HistoryEntry>& entries) {
-    auto history = ReadHistory(file);
+    auto text = HistoryText(file);
+    if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
+    const std::optional<std::string>& existing = std::get<std::optional<std::string>>(text);
+    const OrFailure<std::vector<HistoryEntry>> history =
+        existing ? ParseHistory(file, *existing)
+                 : OrFailure<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
     if (const auto* failure = std::get_if<Failure>(&history)) return *failure;
     std::set<std::string> known;
     for (const HistoryEntry& entry : std::get<std::vector<HistoryEntry>>(history))
@@ -180,13 +203,9 @@ OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<Hist
     // The lines already there, as read (in UTF-8, whatever a spreadsheet
     // saved them in), then the new ones.
     std::string bytes;
-    std::error_code error;
-    if (fs::exists(file, error)) {
-        auto text = ReadTextFile(file, std::nullopt);
-        if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
-        bytes = std::get<TextFile>(text).text;
-        if (!bytes.starts_with(kBom)) bytes.insert(0, kBom);
-        if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+    if (existing) {
+        bytes = std::string(kBom) + *existing;
+        if (bytes.back() != '\n') bytes += "\r\n";
     } else {
         bytes = std::string(kBom) + CsvLine(kHistoryColumns);
     }

@@ -1,5 +1,6 @@
 #include "input/input_file.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +17,15 @@ OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file) {
     if (!in) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
+    return bytes;
+}
+
+std::string FirstBytes(const std::filesystem::path& file, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (stream == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, count, stream));
+    std::fclose(stream);
     return bytes;
 }
 

@@ -14,6 +14,10 @@ namespace corvella::cli {
 // The file's bytes, or why they cannot be read.
 OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
 
+// At most count bytes from the file's start (what its kind is told by);
+// empty when it cannot be read.
+std::string FirstBytes(const std::filesystem::path& file, std::size_t count);
+
 struct TextFile {
     std::string text;     // UTF-8, NFC
     std::string warning;  // "FILE: ..." when a forced encoding was overruled (as TextStream)

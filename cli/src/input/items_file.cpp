@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "input/input_file.h"
 #include "input/workbook/workbook_items.h"
 #include "output/terminal_messages.h"
 #include "platform/cli_platform.h"
@@ -16,15 +17,6 @@ namespace corvella::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FirstBytes(const fs::path& file, std::size_t count) {
-    std::string bytes(count, '\0');
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (stream == nullptr) return {};
-    bytes.resize(std::fread(bytes.data(), 1, count, stream));
-    std::fclose(stream);
-    return bytes;
-}
 
 // The formats spreadsheet programs offer that cannot give the table back
 // exactly, known by their first bytes or their extension.

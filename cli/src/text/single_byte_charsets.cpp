@@ -1,7 +1,5 @@
 #include "text/single_byte_charsets.h"
 
-#include <cstring>
-
 #include "text/text_encoding.h"
 
 namespace corvella::cli {
@@ -83,10 +81,12 @@ constexpr const char32_t* TableOf(SingleByteCharset charset) {
                                                   : kWindows1252;
 }
 
-// Each upper-half byte's weight and case in each charset, worked out once.
+// Each upper-half byte's weight, case and whether it is "ç", in each
+// charset, worked out once.
 struct ByteFacts {
     signed char weight[3][128];
     Case letter_case[3][128];
+    bool cedilla[3][128];
 };
 
 constexpr ByteFacts MakeByteFacts() {
@@ -96,6 +96,7 @@ constexpr ByteFacts MakeByteFacts() {
             const char32_t c = TableOf(kCharsets[i])[byte];
             facts.weight[i][byte] = static_cast<signed char>(Weight(c));
             facts.letter_case[i][byte] = CaseOf(c);
+            facts.cedilla[i][byte] = c == U'ç' || c == U'Ç';
         }
     }
     return facts;
@@ -126,10 +127,18 @@ int CaseAgreement(Case mine, unsigned char before, unsigned char after) {
 }
 
 // "ç" before a, o or u, as Portuguese writes it.
-int CedillaBeforeVowel(char32_t c, unsigned char after) {
-    return (c == U'ç' || c == U'Ç') && after < 0x80 && std::strchr("aouAOU", after) != nullptr && after != 0
-               ? 1
-               : 0;
+int CedillaBeforeVowel(bool cedilla, unsigned char after) {
+    switch (after) {
+        case 'a':
+        case 'o':
+        case 'u':
+        case 'A':
+        case 'O':
+        case 'U':
+            return cedilla ? 1 : 0;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -172,7 +181,7 @@ void CharsetEvidence::Add(std::string_view bytes) {
         for (std::size_t i = 0; i < kCharsets.size(); ++i) {
             scores_[i] += kByteFacts.weight[i][byte - 0x80] +
                           CaseAgreement(kByteFacts.letter_case[i][byte - 0x80], before, after) +
-                          CedillaBeforeVowel(UpperHalfCharacter(kCharsets[i], byte), after);
+                          CedillaBeforeVowel(kByteFacts.cedilla[i][byte - 0x80], after);
         }
     }
 }
