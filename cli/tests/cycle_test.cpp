@@ -256,6 +256,45 @@ TEST_F(Cycle, HistoryLeavesOutTheItemsWhoseBandHasANumber) {
     EXPECT_NE(item_lines[0].find("|NOVO-1|"), std::string::npos);
 }
 
+// A history that cannot be read as one is refused naming its line, by
+// generate and by return alike, before anything is written.
+TEST_F(Cycle, DamagedHistoryIsRefusedWithItsLineAndNothingWritten) {
+    const std::string header =
+        "\xEF\xBB\xBF"
+        "codigo;faixa;numero_fci;coeficiente\r\n";
+    struct Case {
+        const char* name;
+        std::string history;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"no band", header + "MVP-0001;0-50;" + NumberFor(1) + ";38,01\r\n", "line 2: \"0-50\" is no band"},
+        {"no FCI number", header + "MVP-0001;0-40;1234;38,01\r\n", "line 2: \"1234\" is no FCI number"},
+        {"no item code", header + ";0-40;" + NumberFor(1) + ";38,01\r\n", "line 2: the item code is empty"},
+        {"no number column",
+         "\xEF\xBB\xBF"
+         "codigo;faixa\r\nMVP-0001;0-40\r\n",
+         "line 1: the history has no column numero_fci"},
+    };
+    const std::string returned =
+        Returned(fci_, [](const std::string& line, int i) { return line + NumberFor(i) + "|"; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path history = scratch_ / "historico-fci.csv";
+        WriteBytes(history, c.history);
+        ProgramRun run =
+            Generate(ExamplesDir() / "items.csv", scratch_ / "next", {"--history", history.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("historico-fci.csv: " + c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(scratch_ / "next"));
+        run = Return(returned, {"--history", history.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("historico-fci.csv: " + c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(scratch_ / "ret"));
+        EXPECT_EQ(ReadBytes(history), c.history);
+    }
+}
+
 TEST_F(Cycle, RepeatedItemCodeIsAWarningAndWithAHistoryAnError) {
     const std::string items =
         std::string("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n") +

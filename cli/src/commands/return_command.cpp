@@ -168,17 +168,24 @@ int RunReturn(const ReturnOptions& options) {
         }
     }
 
+    // The history is read and checked before anything is written: a
+    // damaged one refuses the run with nothing changed.
+    HistoryUpdate history;
+    if (!options.history_file.empty()) {
+        auto updated = HistoryWithEntries(options.history_file, entries);
+        if (const auto* failure = std::get_if<Failure>(&updated)) return ReportInputError(failure->message);
+        history = std::move(std::get<HistoryUpdate>(updated));
+    }
     std::error_code error;
     fs::create_directories(options.output_folder, error);
     const fs::path items_file = fs::path(options.output_folder) / kFciItemsFileName;
     if (auto written = ReplaceFileWhole(items_file, FciItemsCsv(items));
         std::holds_alternative<Failure>(written))
         return ReportInputError(std::get<Failure>(written).message);
-    std::size_t added = 0;
-    if (!options.history_file.empty()) {
-        auto history = AddToHistory(options.history_file, entries);
-        if (const auto* failure = std::get_if<Failure>(&history)) return ReportInputError(failure->message);
-        added = std::get<std::size_t>(history);
+    if (history.added > 0) {
+        if (auto written = ReplaceFileWhole(options.history_file, history.bytes);
+            std::holds_alternative<Failure>(written))
+            return ReportInputError(std::get<Failure>(written).message);
     }
 
     std::printf("%s\n", Fill(Tr("{1} items with their FCI numbers from {2}"),
@@ -187,7 +194,7 @@ int RunReturn(const ReturnOptions& options) {
     std::printf("  %s\n", Fill(Tr("items and numbers: {1}"), {items_file.string()}).c_str());
     if (!options.history_file.empty()) {
         std::printf("  %s\n", Fill(Tr("history:           {1} ({2} numbers added)"),
-                                   {options.history_file, Count(added)})
+                                   {options.history_file, Count(history.added)})
                                   .c_str());
     }
     return kExitAccepted;

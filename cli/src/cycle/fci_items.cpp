@@ -5,7 +5,6 @@
 #include <set>
 
 #include "input/input_file.h"
-#include "output/atomic_file.h"
 #include "text/csv_reader.h"
 #include "text/translation.h"
 
@@ -181,7 +180,7 @@ std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
     return latest;
 }
 
-OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<HistoryEntry>& entries) {
+OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vector<HistoryEntry>& entries) {
     auto text = HistoryText(file);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     const std::optional<std::string>& existing = std::get<std::optional<std::string>>(text);
@@ -199,7 +198,7 @@ OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<Hist
         added += HistoryLine(entry);
         ++count;
     }
-    if (count == 0) return count;
+    if (count == 0) return HistoryUpdate{};
     // The lines already there, as read (in UTF-8, whatever a spreadsheet
     // saved them in), then the new ones.
     std::string bytes;
@@ -210,9 +209,7 @@ OrFailure<std::size_t> AddToHistory(const fs::path& file, const std::vector<Hist
         bytes = std::string(kBom) + CsvLine(kHistoryColumns);
     }
     bytes += added;
-    auto replaced = ReplaceFileWhole(file, bytes);
-    if (const auto* failure = std::get_if<Failure>(&replaced)) return *failure;
-    return count;
+    return HistoryUpdate{std::move(bytes), count};
 }
 
 }  // namespace corvella::cli

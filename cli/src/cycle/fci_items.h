@@ -77,9 +77,15 @@ OrFailure<std::vector<HistoryEntry>> ReadHistory(const std::filesystem::path& fi
 std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
     const std::vector<HistoryEntry>& history);
 
-// Adds the entries whose number the history lacks, replacing the file
-// whole (never a part of a line); the count added.
-OrFailure<std::size_t> AddToHistory(const std::filesystem::path& file,
-                                    const std::vector<HistoryEntry>& entries);
+// The history with the entries whose number it lacks added: its new bytes
+// (to replace the file whole, never a part of a line) and how many were
+// added. A damaged history fails naming its line, before anything is
+// written.
+struct HistoryUpdate {
+    std::string bytes;
+    std::size_t added = 0;
+};
+OrFailure<HistoryUpdate> HistoryWithEntries(const std::filesystem::path& file,
+                                            const std::vector<HistoryEntry>& entries);
 
 }  // namespace corvella::cli
