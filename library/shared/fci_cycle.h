@@ -208,13 +208,12 @@ inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_v
 
 }  // namespace detail
 
-// Reads a returned file's bytes (lines ending in LF or CR LF; a UTF-8
-// byte-order mark skipped; empty lines ignored). The texts stay in the
+// Reads a returned file's text, its byte-order mark already left out by the
+// caller (lines ending in LF or CR LF; empty lines ignored). The texts stay in the
 // file's own encoding: only ASCII ("|", "-", hexadecimal digits) is read.
 // The first fault stops the reading.
 inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
     ReturnedFile file;
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::size_t line_number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         const std::size_t end = bytes.find('\n', start);
