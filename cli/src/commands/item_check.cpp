@@ -62,6 +62,7 @@ std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, co
                                       ItemsResult& result, ProgressBar& progress, OnItem on_item,
                                       OnPending on_pending) {
     CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
+    if (options.workbook_sheet) csv.AllowShortRows();  // a sheet's rows end at their last cell
     auto header = csv.Header();
     if (auto* failure = std::get_if<Failure>(&header)) return failure->message;
     if (auto* error = std::get_if<CsvError>(&header)) return Where(options, *error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -65,11 +66,18 @@ void CsvStream::SkipLineEnd() {
     ++line_;
 }
 
-std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t column) {
+CsvError CsvStream::LineTooLong(std::size_t line) const {
+    return CsvError{line, 0,
+                    cli::Fill(Tr("the line is longer than {1} MB (no line end, or a quote never closed?): refused"),
+                         {std::to_string(limits::kLineBytes >> 20)})};
+}
+
+std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t column, std::size_t row_bytes) {
     const std::size_t opened_on = line_;
     ++at_;
     for (;;) {
         if (AtEnd()) return CsvError{opened_on, column, Tr("the quote opened here is never closed")};
+        if (row_bytes + field.size() > limits::kLineBytes) return LineTooLong(opened_on);
         const char c = buffer_[at_++];
         if (c == '"') {
             if (!AtEnd() && Peek() == '"') {
@@ -96,7 +104,9 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
     CsvRow row;
     row.line = line_;
     std::string field;
+    std::size_t row_bytes = 0;  // of the fields before `field`
     for (;;) {
+        if (row_bytes + field.size() > limits::kLineBytes) return LineTooLong(row.line);
         if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
             if (failure_) return *failure_;
             row.fields.push_back(std::move(field));
@@ -104,21 +114,25 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
             return std::optional<CsvRow>(std::move(row));
         }
         if (field.empty() && Peek() == '"') {
-            if (auto error = ReadQuoted(field, row.fields.size() + 1)) {
+            if (auto error = ReadQuoted(field, row.fields.size() + 1, row_bytes)) {
                 if (failure_) return *failure_;
                 return *error;
             }
             continue;
         }
         if (Peek() == delimiter_) {
+            row_bytes += field.size() + 1;
             row.fields.push_back(std::move(field));
             field.clear();
             ++at_;
             continue;
         }
-        // A run of plain characters, copied at once.
+        // A run of plain characters, copied at once (as far as the line may
+        // go, so that the check above sees a line too long before it is
+        // held).
+        const std::size_t room = limits::kLineBytes + 1 - std::min(row_bytes + field.size(), limits::kLineBytes);
         std::size_t end = at_ + 1;
-        while (end < buffer_.size() && buffer_[end] != delimiter_ && buffer_[end] != '\n' &&
+        while (end < buffer_.size() && end - at_ < room && buffer_[end] != delimiter_ && buffer_[end] != '\n' &&
                buffer_[end] != '\r') {
             ++end;
         }
@@ -129,8 +143,12 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
 
 std::variant<CsvRow, CsvError, Failure> CsvStream::Header() {
     // The first line decides the separator; it is whole in the first piece
-    // or found by reading on.
-    while (!ended_ && buffer_.find_first_of("\r\n") == std::string::npos && !failure_) {
+    // or found by reading on: each new piece is searched once, and no more
+    // than a line's limit is gathered (the row read below then names the
+    // line that is too long).
+    for (std::size_t searched = 0; !ended_ && !failure_ && buffer_.size() <= limits::kLineBytes;) {
+        if (buffer_.find_first_of("\r\n", searched) != std::string::npos) break;
+        searched = buffer_.size();
         std::string piece;
         auto more = pieces_(piece);
         if (auto* failure = std::get_if<Failure>(&more)) return *failure;
@@ -164,6 +182,7 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
         auto* row = std::get_if<std::optional<CsvRow>>(&next);
         if (row == nullptr || !*row) return next;
         if (IsBlankRow(**row)) continue;
+        if (allow_short_rows_ && (*row)->fields.size() < header_fields_) (*row)->fields.resize(header_fields_);
         if ((*row)->fields.size() != header_fields_) {
             return CsvError{
                 (*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,

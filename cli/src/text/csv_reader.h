@@ -31,9 +31,17 @@ struct CsvError {
 // The next piece of the text (UTF-8); false at the end.
 using TextPieces = std::function<OrFailure<bool>(std::string& piece)>;
 
+// A line (a row, its quoted line breaks included) longer than
+// limits::kLineBytes is an error naming it: a file without line ends is
+// refused, never held whole.
 class CsvStream {
   public:
     explicit CsvStream(TextPieces pieces);
+
+    // Rows with fewer fields than the header are taken as having their last
+    // fields empty (the CSV a workbook's sheet was made into writes a row
+    // only as far as its last cell); more fields are still an error.
+    void AllowShortRows() { allow_short_rows_ = true; }
 
     // The header row (the first row that is not blank); an error when the
     // file has none or a quote is never closed.
@@ -50,7 +58,8 @@ class CsvStream {
     bool AtEnd();
     char Peek() { return buffer_[at_]; }
     std::variant<std::optional<CsvRow>, CsvError, Failure> NextAnyRow();
-    std::optional<CsvError> ReadQuoted(std::string& field, std::size_t column);
+    std::optional<CsvError> ReadQuoted(std::string& field, std::size_t column, std::size_t row_bytes);
+    CsvError LineTooLong(std::size_t line) const;
     void SkipLineEnd();
 
     TextPieces pieces_;
@@ -61,6 +70,7 @@ class CsvStream {
     std::size_t header_fields_ = 0;
     std::optional<Failure> failure_;
     bool ended_ = false;
+    bool allow_short_rows_ = false;
 };
 
 }  // namespace corvella::cli

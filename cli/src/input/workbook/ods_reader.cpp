@@ -3,7 +3,9 @@
 // value types and the text of their paragraphs.
 #include <cstring>
 
+#include "input/workbook/sheet_bounds.h"
 #include "input/workbook/workbook_parts.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -16,15 +18,17 @@ constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:x
 constexpr std::string_view kCalcExtensionNamespace =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
-// A repeat count ("number-rows-repeated"), 1 when absent; capped, as a
-// sheet's trailing empty rows are often repeated a million times.
-std::size_t RepeatCount(const char* value) {
+// A repeat count ("number-rows-repeated"), 1 when absent or no count; a
+// sheet's trailing empty rows are often repeated a million times, which
+// costs nothing: only repeated cells with something in them are expanded,
+// within the sheet's limits and the repeat budget.
+std::uint64_t RepeatCount(const char* value) {
     if (value == nullptr) return 1;
-    const long long count = std::atoll(value);
-    return count < 1 ? 1 : static_cast<std::size_t>(std::min<long long>(count, 1 << 24));
+    const auto count = IndexNumber(value);
+    return count && *count > 0 ? *count : 1;
 }
 
-std::size_t Repeats(const char** attributes, std::string_view name) {
+std::uint64_t Repeats(const char** attributes, std::string_view name) {
     return RepeatCount(Attribute(attributes, name));
 }
 
@@ -43,6 +47,7 @@ class OdsSheet : public XmlHandler {
             const char* visibility = Attribute(attributes, "visibility");
             row_hidden_ = visibility != nullptr && std::strcmp(visibility, "visible") != 0;
             column_ = 0;
+            row_bytes_ = 0;
             row_cells_.clear();
         } else if (element == "table-column") {
             const char* visibility = Attribute(attributes, "visibility");
@@ -53,13 +58,18 @@ class OdsSheet : public XmlHandler {
             ++annotation_;  // a comment on the cell, not its text
         } else if (in_cell_ && annotation_ == 0) {
             if (element == "p") {
-                if (paragraphs_++ > 0) text_ += '\n';
+                if (paragraphs_++ > 0) AddText("\n");
             } else if (element == "s") {
-                text_.append(Repeats(attributes, "c"), ' ');
+                const std::uint64_t blanks = Repeats(attributes, "c");
+                if (blanks > limits::kCellBytes) {
+                    failure = TextTooLong(limits::kCellBytes);
+                } else {
+                    AddText(std::string(static_cast<std::size_t>(blanks), ' '));
+                }
             } else if (element == "tab") {
-                text_ += '\t';
+                AddText("\t");
             } else if (element == "line-break") {
-                text_ += '\n';
+                AddText("\n");
             }
         }
     }
@@ -80,10 +90,14 @@ class OdsSheet : public XmlHandler {
 
     void Text(std::string_view text) override {
         // A number's text is how it is shown: its value is the attribute.
-        if (in_cell_ && annotation_ == 0 && paragraphs_ > 0 && reading_ && !numeric_) text_ += text;
+        if (in_cell_ && annotation_ == 0 && paragraphs_ > 0 && reading_ && !numeric_) AddText(text);
     }
 
   private:
+    void AddText(std::string_view text) {
+        if (!AppendText(text_, text, limits::kCellBytes)) failure = TextTooLong(limits::kCellBytes);
+    }
+
     void StartTable(const char** attributes) {
         const char* name = Attribute(attributes, "name");
         if (sheets.Next(name != nullptr ? name : "")) {
@@ -159,10 +173,25 @@ class OdsSheet : public XmlHandler {
             present = !text_.empty();
         }
         if (!present) {  // LibreOffice ends each row with a thousand empty cells, repeated
-            column_ += column_repeats_;
+            column_ = AdvancedPlace(column_, column_repeats_, limits::kSheetColumns);
             return;
         }
-        for (std::size_t i = 0; i < column_repeats_; ++i) {
+        if (column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
+            failure = Fill(Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have ({3})"),
+                           {std::to_string(row_ + 1), std::to_string(column_repeats_), Count(limits::kSheetColumns)});
+            return;
+        }
+        if (auto spent = budget_.Spend(column_repeats_ - 1, 1, cell.text.size())) {
+            failure = *spent;
+            return;
+        }
+        row_bytes_ += column_repeats_ * cell.text.size();
+        if (row_bytes_ > limits::kRowBytes) {
+            failure = Fill(Tr("row {1}: its cells hold more than {2} MB of text: refused"),
+                           {std::to_string(row_ + 1), std::to_string(limits::kRowBytes >> 20)});
+            return;
+        }
+        for (std::uint64_t i = 0; i < column_repeats_; ++i) {
             cell.column = ++column_;
             row_cells_.push_back(cell);
         }
@@ -170,14 +199,29 @@ class OdsSheet : public XmlHandler {
 
     void EndRow() {
         if (row_cells_.empty()) {  // and the sheet with a million empty rows
-            row_ += row_repeats_;
+            row_ = AdvancedPlace(row_, row_repeats_, limits::kSheetRows);
             return;
         }
-        for (std::size_t i = 0; i < row_repeats_; ++i) {
+        if (row_repeats_ > limits::kSheetRows - std::min(row_, limits::kSheetRows)) {
+            failure = Fill(Tr("row {1}: a row repeated {2} times passes the last row a sheet can have ({3})"),
+                           {std::to_string(row_ + 1), std::to_string(row_repeats_), Count(limits::kSheetRows)});
+            return;
+        }
+        std::uint64_t row_text = 0;
+        for (const SheetCell& cell : row_cells_) row_text += cell.text.size();
+        if (auto spent = budget_.Spend(row_repeats_ - 1, row_cells_.size(), row_text)) {
+            failure = *spent;
+            return;
+        }
+        for (std::uint64_t i = 0; i < row_repeats_ && failure.empty(); ++i) {
             ++row_;
             if (row_hidden_) hidden = true;
             for (SheetCell& cell : row_cells_) {
                 cell.row = row_;
+                if (auto misplaced = order_.Check(cell.row, cell.column, cell.text.size())) {
+                    failure = *misplaced;
+                    return;
+                }
                 sink_.Cell(cell);
             }
         }
@@ -186,10 +230,11 @@ class OdsSheet : public XmlHandler {
     CellSink& sink_;
     bool reading_ = false;
     std::size_t row_ = 0;
-    std::size_t row_repeats_ = 1;
+    std::uint64_t row_repeats_ = 1;
     bool row_hidden_ = false;
     std::size_t column_ = 0;
-    std::size_t column_repeats_ = 1;
+    std::uint64_t column_repeats_ = 1;
+    std::uint64_t row_bytes_ = 0;
     std::vector<SheetCell> row_cells_;
     bool in_cell_ = false;
     int annotation_ = 0;
@@ -199,6 +244,8 @@ class OdsSheet : public XmlHandler {
     std::string text_;
     bool has_formula_ = false;
     bool numeric_ = false;
+    CellOrder order_;
+    RepeatBudget budget_;
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "input/workbook/sheet_bounds.h"
 #include "input/workbook/workbook_parts.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -29,11 +31,6 @@ bool IsErrorLiteral(std::string_view text) {
     return false;
 }
 
-std::size_t Index(const char* value) {
-    const long long index = value != nullptr ? std::atoll(value) : 0;
-    return index > 0 ? static_cast<std::size_t>(index) : 0;
-}
-
 class SpreadsheetXml : public XmlHandler {
   public:
     SpreadsheetXml(std::string wanted, CellSink& sink) : sheets(std::move(wanted)), sink_(sink) {}
@@ -54,20 +51,27 @@ class SpreadsheetXml : public XmlHandler {
             const char* hidden = Attribute(attributes, "Hidden");
             if (hidden != nullptr && std::strcmp(hidden, "1") == 0) hidden_ = true;
             if (element == "Row") {
-                const std::size_t index = Index(Attribute(attributes, "Index"));
-                row_ = index != 0 ? index : row_ + 1;
+                const char* index = Attribute(attributes, "Index");
+                const auto number = PlaceNumber(index, limits::kSheetRows);
+                if (index != nullptr && !number) failure = BadRowNumber(index);
+                row_ = index != nullptr ? number.value_or(0) : AdvancedPlace(row_, 1, limits::kSheetRows);
                 column_ = 0;
             }
         } else if (element == "Cell") {
-            const std::size_t index = Index(Attribute(attributes, "Index"));
-            column_ = index != 0 ? index : column_ + 1;
+            const char* index = Attribute(attributes, "Index");
+            const auto number = PlaceNumber(index, limits::kSheetColumns);
+            if (index != nullptr && !number) failure = BadColumnNumber(index);
+            column_ = index != nullptr ? number.value_or(0) : AdvancedPlace(column_, 1, limits::kSheetColumns);
             const char* style = Attribute(attributes, "StyleID");
             const auto shown = style != nullptr ? styles_.find(style) : styles_.end();
             shown_ = shown != styles_.end() ? shown->second : Shown::Plain;
             has_formula_ = Attribute(attributes, "Formula") != nullptr;
             type_.clear();
             text_.clear();
-            span_ = 1 + Index(Attribute(attributes, "MergeAcross"));
+            // Merged cells to the right are empty; a span past the sheet's
+            // last column is left to the check of the next cell's place.
+            const char* merged = Attribute(attributes, "MergeAcross");
+            span_ = 1 + (merged != nullptr ? PlaceNumber(merged, limits::kSheetColumns).value_or(0) : 0);
         } else if (element == "Comment") {
             ++comment_;
         } else if (element == "Data" && comment_ == 0) {
@@ -86,7 +90,7 @@ class SpreadsheetXml : public XmlHandler {
             --comment_;
         } else if (element == "Cell") {
             EmitCell();
-            column_ += span_ - 1;  // merged cells to the right are empty
+            column_ = AdvancedPlace(column_, span_ - 1, limits::kSheetColumns);
         } else if (element == "Worksheet") {
             reading_ = false;
             sink_.End(hidden_);
@@ -94,7 +98,9 @@ class SpreadsheetXml : public XmlHandler {
     }
 
     void Text(std::string_view text) override {
-        if (reading_ && in_data_) text_ += text;  // rich text's runs joined
+        // Rich text's runs joined.
+        if (reading_ && in_data_ && !AppendText(text_, text, limits::kCellBytes))
+            failure = TextTooLong(limits::kCellBytes);
     }
 
   private:
@@ -132,7 +138,12 @@ class SpreadsheetXml : public XmlHandler {
         } else if (text_.empty()) {
             return;
         }
-        if (failure.empty()) sink_.Cell(cell);
+        if (!failure.empty()) return;
+        if (auto misplaced = order_.Check(cell.row, cell.column, cell.text.size())) {
+            failure = *misplaced;
+            return;
+        }
+        sink_.Cell(cell);
     }
 
     CellSink& sink_;
@@ -149,6 +160,7 @@ class SpreadsheetXml : public XmlHandler {
     std::string text_;
     bool in_data_ = false;
     int comment_ = 0;
+    CellOrder order_;
 };
 
 }  // namespace

@@ -4,13 +4,12 @@
 
 #include "input/item_reader.h"
 #include "platform/cli_platform.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
 
 namespace {
-
-constexpr std::size_t kProblemsKept = 1000;
 
 enum class ColumnUse { Text, Number, Code, Coefficient };
 
@@ -98,21 +97,41 @@ class ItemsCsvSink : public CellSink {
             }
             names_.resize(header_->size());
             for (const SheetCell& cell : row_cells_) names_[cell.column - 1] = cell.text;
+            for (std::size_t c = 0; c < header_->size(); ++c)
+                if ((*header_)[c]) item_width_ = c + 1;
         }
-        std::string line;
-        // Blank lines up to the row: the CSV's line numbers are the sheet's.
-        for (; written_rows_ + 1 < row; ++written_rows_) line += '\n';
+        // Blank lines up to the row: the CSV's line numbers are the sheet's
+        // (the readers keep rows below the sheet's limit: a million bytes
+        // at most).
+        WriteBlankLinesUpTo(row);
         std::vector<std::string> fields(header_->size());
+        std::size_t used = 0;
         for (const SheetCell& cell : row_cells_) {
             if (cell.column > fields.size()) continue;  // beyond the header: no item field
             fields[cell.column - 1] = header_row ? HeaderField(cell) : Field(cell);
+            used = cell.column;
         }
+        // The header is written whole, for its notes; an item row only up
+        // to its last cell in an item column: the columns past it hold no
+        // item field, and a lone cell far to the right must not make every
+        // line of the scratch file as wide as the sheet. The reader takes
+        // a row's missing last fields as empty.
+        if (!header_row) fields.resize(std::min(used, item_width_));
+        std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
             line += (i ? ";" : "") + CsvField(std::move(fields[i]));
         line += '\n';
         ++written_rows_;
         if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) write_failed = true;
         bytes += line.size();
+    }
+
+    void WriteBlankLinesUpTo(std::size_t row) {
+        if (written_rows_ + 1 >= row) return;
+        const std::string blank(row - written_rows_ - 1, '\n');
+        if (std::fwrite(blank.data(), 1, blank.size(), out_) != blank.size()) write_failed = true;
+        bytes += blank.size();
+        written_rows_ = row - 1;
     }
 
     // A header names its column: whatever the cell holds, as text.
@@ -123,7 +142,7 @@ class ItemsCsvSink : public CellSink {
     std::string Field(const SheetCell& cell) {
         const ColumnUse use = UseOf((*header_)[cell.column - 1]);
         const auto refuse = [&](const char* why) {
-            if (problems.size() < kProblemsKept)
+            if (problems.size() < limits::kProblemsKept)
                 problems.push_back(Fill(
                     "{1}: {2}", {WorkbookPlace(file_, sheet_, cell.row, cell.column, names_[cell.column - 1]),
                                  Fill(why, {cell.text})}));
@@ -162,6 +181,7 @@ class ItemsCsvSink : public CellSink {
     std::vector<SheetCell> row_cells_;
     std::optional<std::vector<std::optional<ItemColumn>>> header_;
     std::vector<std::string> names_;
+    std::size_t item_width_ = 0;  // up to the header's last item column
     std::size_t written_rows_ = 0;
     std::size_t percent_cells_ = 0;
 };

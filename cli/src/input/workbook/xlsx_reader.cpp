@@ -6,8 +6,10 @@
 #include <cstring>
 #include <map>
 
+#include "input/workbook/sheet_bounds.h"
 #include "input/workbook/workbook_parts.h"
 #include "input/workbook/xml_stream.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -63,10 +65,22 @@ class SharedStrings : public XmlHandler {
     void End(std::string_view element) override {
         if (element == "t") in_text_ = false;
         if (element == "rPh") --phonetic_;
-        if (element == "si") offsets_.push_back(text_.size());
+        if (element != "si") return;
+        if (size() == limits::kSharedStrings) {
+            failure = Fill(Tr("the workbook has more than {1} shared strings: refused"),
+                           {Count(limits::kSharedStrings)});
+            return;
+        }
+        offsets_.push_back(text_.size());
     }
     void Text(std::string_view text) override {
-        if (in_text_) text_ += text;
+        if (!in_text_) return;
+        if (text_.size() - offsets_.back() + text.size() > limits::kCellBytes) {
+            failure = TextTooLong(limits::kCellBytes);
+        } else if (!AppendText(text_, text, limits::kSharedStringBytes)) {
+            failure = Fill(Tr("the workbook's shared strings hold more than {1} MB of text: refused"),
+                           {std::to_string(limits::kSharedStringBytes >> 20)});
+        }
     }
 
   private:
@@ -76,7 +90,7 @@ class SharedStrings : public XmlHandler {
     int phonetic_ = 0;
 };
 
-Shown BuiltInFormat(unsigned id) {
+Shown BuiltInFormat(std::size_t id) {
     if (id == 9 || id == 10) return Shown::Percent;
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
         return Shown::Date;
@@ -90,13 +104,12 @@ class Styles : public XmlHandler {
         if (element == "numFmt") {
             const char* id = Attribute(attributes, "numFmtId");
             const char* code = Attribute(attributes, "formatCode");
-            if (id != nullptr && code != nullptr)
-                formats_[static_cast<unsigned>(std::atoi(id))] = ShownBy(code);
+            const auto number = IndexNumber(id);
+            if (number && code != nullptr) formats_[*number] = ShownBy(code);
         } else if (element == "cellXfs") {
             in_cell_formats_ = true;
         } else if (element == "xf" && in_cell_formats_) {
-            const char* id = Attribute(attributes, "numFmtId");
-            const unsigned format = id != nullptr ? static_cast<unsigned>(std::atoi(id)) : 0;
+            const std::size_t format = IndexNumber(Attribute(attributes, "numFmtId")).value_or(0);
             const auto custom = formats_.find(format);
             styles.push_back(custom != formats_.end() ? custom->second : BuiltInFormat(format));
         }
@@ -107,7 +120,7 @@ class Styles : public XmlHandler {
     void Text(std::string_view) override {}
 
   private:
-    std::map<unsigned, Shown> formats_;
+    std::map<std::size_t, Shown> formats_;
     bool in_cell_formats_ = false;
 };
 
@@ -122,7 +135,9 @@ class SheetReader : public XmlHandler {
     void Start(std::string_view element, const char** attributes) override {
         if (element == "row") {
             const char* r = Attribute(attributes, "r");
-            row_ = r != nullptr ? static_cast<std::size_t>(std::atoll(r)) : row_ + 1;
+            const auto number = PlaceNumber(r, limits::kSheetRows);
+            if (r != nullptr && !number) failure = BadRowNumber(r);
+            row_ = r != nullptr ? number.value_or(0) : AdvancedPlace(row_, 1, limits::kSheetRows);
             column_ = 0;
             if (IsTrue(Attribute(attributes, "hidden"))) hidden = true;
         } else if (element == "col") {
@@ -130,11 +145,13 @@ class SheetReader : public XmlHandler {
         } else if (element == "c") {
             const char* r = Attribute(attributes, "r");
             const std::size_t column = r != nullptr ? ColumnOfReference(r) : 0;
-            column_ = column != 0 ? column : column_ + 1;
+            if (r != nullptr && (column == 0 || column > limits::kSheetColumns))
+                failure = Fill(Tr("the cell reference \"{1}\" is no cell of a sheet"),
+                               {std::string(r).substr(0, 24)});
+            column_ = column != 0 ? column : AdvancedPlace(column_, 1, limits::kSheetColumns);
             const char* type = Attribute(attributes, "t");
             type_ = type != nullptr ? type : "n";
-            const char* style = Attribute(attributes, "s");
-            const std::size_t index = style != nullptr ? static_cast<std::size_t>(std::atoll(style)) : 0;
+            const std::size_t index = IndexNumber(Attribute(attributes, "s")).value_or(0);
             shown_ = index < styles_.styles.size() ? styles_.styles[index] : Shown::Plain;
             value_.clear();
             inline_text_.clear();
@@ -158,8 +175,8 @@ class SheetReader : public XmlHandler {
     }
 
     void Text(std::string_view text) override {
-        if (in_ == In::Value) value_ += text;
-        if (in_ == In::InlineText) inline_text_ += text;
+        std::string* into = in_ == In::Value ? &value_ : in_ == In::InlineText ? &inline_text_ : nullptr;
+        if (into != nullptr && !AppendText(*into, text, limits::kCellBytes)) failure = TextTooLong(limits::kCellBytes);
     }
 
   private:
@@ -180,7 +197,7 @@ class SheetReader : public XmlHandler {
             if (!has_formula_) return;  // an empty cell with a style
             cell.kind = CellKind::FormulaWithoutValue;
         } else if (type_ == "s") {
-            const std::size_t index = static_cast<std::size_t>(std::atoll(value_.c_str()));
+            const std::size_t index = IndexNumber(value_.c_str()).value_or(SIZE_MAX);
             if (index >= strings_.size()) {
                 failure = Fill(Tr("cell {1} names a shared string the workbook does not have"),
                                {CellReference(row_, column_)});
@@ -205,7 +222,12 @@ class SheetReader : public XmlHandler {
                 return;
             }
         }
-        if (failure.empty()) sink_.Cell(cell);
+        if (!failure.empty()) return;
+        if (auto misplaced = order_.Check(cell.row, cell.column, cell.text.size())) {
+            failure = *misplaced;
+            return;
+        }
+        sink_.Cell(cell);
     }
 
     const SharedStrings& strings_;
@@ -221,6 +243,7 @@ class SheetReader : public XmlHandler {
     bool has_formula_ = false;
     In in_ = In::Nothing;
     int phonetic_ = 0;
+    CellOrder order_;
 };
 
 // "worksheets/sheet1.xml" or "/xl/worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml".

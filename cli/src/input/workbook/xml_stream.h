@@ -4,6 +4,7 @@
 // Nothing of the document is kept but what the handler keeps.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ const char* Attribute(const char** attributes, std::string_view name);
 // The value of the attribute of that namespace and local name.
 const char* Attribute(const char** attributes, std::string_view namespace_uri, std::string_view name);
 
+// Appends text unless that makes `to` longer than limit bytes (false then,
+// `to` unchanged): what a handler keeps of an element's text is bounded.
+bool AppendText(std::string& to, std::string_view text, std::size_t limit);
+// The failure for a cell's text past the limit.
+std::string TextTooLong(std::size_t limit);
+
 class XmlStream {
   public:
     explicit XmlStream(XmlHandler& handler);
@@ -37,12 +44,16 @@ class XmlStream {
 
     // Parses the next piece (at most 2 GB: the archive hands over 64 KB at
     // a time); last says it is the end of the document.
-    // Fails with what expat found (and where) or with the handler's failure.
+    // Fails with what expat found (and where), with the handler's failure
+    // (the parse stops at once), for elements nested past the limit, or for
+    // a document type declaration (whose entities could expand without end).
     OrFailure<bool> Feed(std::string_view piece, bool last);
+
+    struct State;
 
   private:
     void* parser_;
-    XmlHandler& handler_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace corvella::cli

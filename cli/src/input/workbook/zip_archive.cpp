@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -13,6 +14,22 @@ namespace {
 constexpr unsigned long kEncryptedFlag = 1;  // bit 0 of the general purpose flags
 
 unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
+
+// The current member's name, read to its declared length (minizip leaves a
+// name that fills the buffer unterminated); nothing when it cannot be read
+// or is longer than any workbook's.
+std::optional<std::string> CurrentMemberName(unzFile handle) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.size_filename > limits::kZipNameBytes)
+        return std::nullopt;
+    std::string name(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(handle, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+        return std::nullopt;
+    name.resize(info.size_filename);
+    return name;
+}
 
 }  // namespace
 
@@ -27,11 +44,14 @@ OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::p
     std::unique_ptr<ZipArchive> archive(new ZipArchive(handle, file));
     if (handle == nullptr) return archive->Damaged();
     for (int status = unzGoToFirstFile(handle); status == UNZ_OK; status = unzGoToNextFile(handle)) {
-        char name[1024];
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(handle, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return archive->Damaged();
-        archive->members_.emplace_back(name);
+        if (archive->members_.size() == limits::kZipMembers) {
+            return Failure{Fill(Tr("{1}: the ZIP container has more than {2} members, which no workbook has: "
+                                   "refused"),
+                                {file.string(), Count(limits::kZipMembers)})};
+        }
+        auto name = CurrentMemberName(handle);
+        if (!name) return archive->Damaged();
+        archive->members_.push_back(std::move(*name));
     }
     if (archive->members_.empty()) return archive->Damaged();
     return archive;
@@ -48,6 +68,8 @@ bool ZipArchive::Has(std::string_view member) const {
 OrFailure<bool> ZipArchive::Read(std::string_view member,
                                  const std::function<OrFailure<bool>(std::string_view piece)>& each) {
     unzFile handle = Handle(handle_);
+    // Names with a NUL inside cannot be looked up (nor are they a workbook's).
+    if (member.find('\0') != std::string_view::npos) return Damaged();
     if (unzLocateFile(handle, std::string(member).c_str(), 1) != UNZ_OK) return Damaged();
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
@@ -61,9 +83,13 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
         return Failure{
             Fill(Tr("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than "
                     "{4} times its compressed size): refused as a possible ZIP bomb"),
-                 {file_.string(), member, std::to_string(kMaxMemberBytes >> 20), std::to_string(kMaxRatio)})};
+                 {file_.string(), member, std::to_string(limits::kMemberBytes >> 20),
+                  std::to_string(limits::kInflateRatio)})};
     };
     if (unzOpenCurrentFile(handle) != UNZ_OK) return Damaged();
+    // The compressed bytes read so far, from the reader's position in the
+    // archive: what the archive declares may be a lie.
+    const ZPOS64_T compressed_start = unzGetCurrentFileZStreamPos64(handle);
     std::string buffer(1 << 16, '\0');
     std::uint64_t expanded = 0;
     OrFailure<bool> outcome = true;
@@ -75,9 +101,11 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
         }
         if (got == 0) break;
         expanded += static_cast<std::uint64_t>(got);
-        if (expanded > kMaxMemberBytes ||
-            (expanded > kRatioFreeBytes &&
-             expanded / std::max<std::uint64_t>(info.compressed_size, 1) > kMaxRatio)) {
+        inflated_ += static_cast<std::uint64_t>(got);
+        const std::uint64_t compressed =
+            std::max<std::uint64_t>(unzGetCurrentFileZStreamPos64(handle) - compressed_start, 1);
+        if (expanded > limits::kMemberBytes || inflated_ > limits::kInflatedBytes ||
+            (expanded > limits::kRatioFreeBytes && expanded / compressed > limits::kInflateRatio)) {
             outcome = too_large();
             break;
         }

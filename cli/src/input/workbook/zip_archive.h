@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,6 @@ namespace corvella::cli {
 
 class ZipArchive {
   public:
-    // No member may expand past this many bytes, nor more than kMaxRatio
-    // times its compressed size once past kRatioFreeBytes: spreadsheet XML
-    // compresses well, a bomb far better.
-    static constexpr std::uint64_t kMaxMemberBytes = std::uint64_t{4} << 30;
-    static constexpr std::uint64_t kMaxRatio = 1000;
-    static constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{16} << 20;
-
     static OrFailure<std::unique_ptr<ZipArchive>> Open(const std::filesystem::path& file);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -35,7 +29,10 @@ class ZipArchive {
 
     // Hands the member's bytes to each piece, in order. Fails when the
     // member is missing, encrypted, damaged (its checksum included) or past
-    // the limits, or when each returns a failure (passed on as it is).
+    // the limits (text/input_limits.h: what it inflates to, alone and with
+    // the members read before it, and how many times the compressed bytes
+    // actually read, never the size the archive declares), or when each
+    // returns a failure (passed on as it is).
     OrFailure<bool> Read(std::string_view member,
                          const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
@@ -46,6 +43,7 @@ class ZipArchive {
     void* handle_;
     std::filesystem::path file_;
     std::vector<std::string> members_;
+    std::uint64_t inflated_ = 0;  // by all the members read
 };
 
 }  // namespace corvella::cli

@@ -1,0 +1,67 @@
+// How much of anything the readers of outside input take: every file the
+// command line (and the page, which runs the same readers) reads comes from
+// other people and other programs, and a few hundred crafted bytes must not
+// become gigabytes, hours or a crash. Each limit sits far above what a real
+// items table, workbook or history holds and far below what hurts; past it
+// the input is refused with a message naming the limit and the place.
+// docs/cli.md lists them for users.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvella::cli::limits {
+
+// ---- Text files --------------------------------------------------------------
+// One line (a CSV row, a record of an FCI file): a row of item fields is a
+// few hundred bytes; a header of many columns a few KB.
+inline constexpr std::size_t kLineBytes = std::size_t{4} << 20;
+// The text of one cell or field: Excel holds at most 32,767 characters in a
+// cell, four bytes each at most in UTF-8.
+inline constexpr std::size_t kCellBytes = 32'767 * 4;
+// Files read whole (the company file, a returned or handed-in FCI file,
+// the history of FCI numbers): an FCI file of a million items is about
+// 180 MB.
+inline constexpr std::uintmax_t kCompanyFileBytes = std::uintmax_t{1} << 20;
+inline constexpr std::uintmax_t kRecordFileBytes = std::uintmax_t{256} << 20;
+inline constexpr std::uintmax_t kHistoryFileBytes = std::uintmax_t{256} << 20;
+
+// ---- Sheets ------------------------------------------------------------------
+// Rows and columns of a sheet: what Excel itself holds (A1:XFD1048576).
+inline constexpr std::size_t kSheetRows = 1'048'576;
+inline constexpr std::size_t kSheetColumns = 16'384;
+// The text of the cells of one row, together.
+inline constexpr std::size_t kRowBytes = kLineBytes;
+// What the repeats of an OpenDocument sheet (number-rows-repeated,
+// number-columns-repeated, text:s) may make of a few bytes: the text and
+// cells they expand to, counted together (a cell counts as at least one
+// byte) over the whole sheet. A real sheet repeats a few identical rows; a
+// bomb repeats one cell a billion times.
+inline constexpr std::uint64_t kRepeatedBytes = std::uint64_t{64} << 20;
+
+// ---- Workbook containers and their XML -------------------------------------
+// The shared strings of an .xlsx: their number and their text together.
+inline constexpr std::size_t kSharedStrings = std::size_t{1} << 24;
+inline constexpr std::uint64_t kSharedStringBytes = std::uint64_t{256} << 20;
+// Nesting of XML elements: a sheet nests six or seven deep.
+inline constexpr std::size_t kXmlDepth = 256;
+// Members of a ZIP container: a workbook has a few dozen.
+inline constexpr std::size_t kZipMembers = 65'536;
+// A member's name: a few dozen bytes in any workbook.
+inline constexpr std::size_t kZipNameBytes = 1'024;
+// What one member, and all the members read, may inflate to; and past
+// kRatioFreeBytes no more than kInflateRatio times the compressed bytes
+// actually read (spreadsheet XML compresses 10 to 100 times, a bomb far
+// more).
+inline constexpr std::uint64_t kMemberBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kInflatedBytes = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t kInflateRatio = 1000;
+inline constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{16} << 20;
+
+// ---- Messages ----------------------------------------------------------------
+// A value quoted in a message shows at most this many bytes.
+inline constexpr std::size_t kQuotedBytes = 120;
+// Problems kept for the report; the rest are counted.
+inline constexpr std::size_t kProblemsKept = 1'000;
+
+}  // namespace corvella::cli::limits
