@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "corvella.h"
 #include "input/company_file.h"
 #include "platform/cli_platform.h"
+#include "text/terminal_text.h"
 #include "text/text_helpers.h"
 #include "text/translation.h"
 
@@ -317,14 +320,14 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
         app.exit(error);  // --help, --version
         return kExitAccepted;
     }
-    std::fprintf(stderr, "corvella: %s\n%s\n", PlainParseError(error).c_str(),
-                 Tr("Run with --help for more information."));
+    PrintMessage(stderr, PlainParseError(error));
+    std::fprintf(stderr, "%s\n", Tr("Run with --help for more information."));
     return kExitInputError;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     platform::UseUtf8Terminal();
     SetUpTranslation();
     CLI::App app{Tr("corvella: writes and checks FCI files (Ficha de Conteudo de Importacao)")};
@@ -348,7 +351,7 @@ int main(int argc, char** argv) {
     TranslateHelp(app);
 
     if (const auto problem = PlainUsageProblem(app, argc, argv)) {
-        std::fprintf(stderr, "corvella: %s\n", problem->c_str());
+        PrintMessage(stderr, *problem);
         return kExitInputError;
     }
     try {
@@ -368,4 +371,28 @@ int main(int argc, char** argv) {
     if (app.got_subcommand("sheets")) return RunSheets(sheets);
     if (app.got_subcommand("return")) return RunReturn(returned);
     return RunCheck(check);
+}
+
+// What still escapes a command (memory exhausted on input past every limit,
+// a fault of the program's own) ends it with one clear line and the input
+// error's status; the commands' staging folders are gone with the unwinding,
+// so nothing is left written.
+static int OutOfMemory() {
+    PrintMessage(stderr, Fill(Tr("error: {1}"),
+                              {Tr("out of memory: the input is too large for this machine; nothing was written")}));
+    return kExitInputError;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    } catch (const std::length_error&) {
+        return OutOfMemory();
+    } catch (const std::exception& error) {
+        PrintMessage(stderr, Fill(Tr("error: {1}"), {Fill(Tr("internal error ({1}); nothing was written"),
+                                                          {error.what()})}));
+    }
+    return kExitInputError;
 }

@@ -13,6 +13,7 @@
 #include "record_table.h"
 #include "records/library_session.h"
 #include "text/text_helpers.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -200,7 +201,7 @@ int RunCheck(const CheckOptions& options) {
     }
     for (const std::string& message : route.Messages()) {
         if (!IsSessionGuardNotice(message))
-            std::fprintf(stderr, "corvella: %s\n", Fill(Tr("library: {1}"), {message}).c_str());
+            PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
     }
     return all_valid ? kExitAccepted : kExitRejected;
 }

@@ -36,6 +36,7 @@
 #include "reference_file.h"
 #include "text/csv_reader.h"
 #include "text/text_stream.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -47,7 +48,7 @@ namespace {
 OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     CompanyResult result;
     if (!options.company_file.empty()) {
-        auto text = ReadTextFile(options.company_file, options.input_encoding);
+        auto text = ReadTextFile(options.company_file, options.input_encoding, limits::kCompanyFileBytes);
         if (auto* failure = std::get_if<Failure>(&text)) return *failure;
         const TextFile& file = std::get<TextFile>(text);
         if (!file.warning.empty()) ShowWarning(file.warning);
@@ -63,7 +64,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     RequireCompanyFields(result);
     CheckCompanyValues(result);
     std::vector<std::string> notes;
-    if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name));
+    if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name), limits::kRecordFileBytes);
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
@@ -79,7 +80,7 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
 // The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
 NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
     NcmCodes codes;
-    auto bytes = ReadFileBytes(ReferenceTablePath(reference_folder, files::kNcm.name));
+    auto bytes = ReadFileBytes(ReferenceTablePath(reference_folder, files::kNcm.name), limits::kRecordFileBytes);
     if (const auto* text = std::get_if<std::string>(&bytes)) {
         ForEachReferenceLine(*text, [&codes](std::string_view line) {
             line = WithoutTrailingCarriageReturn(line);

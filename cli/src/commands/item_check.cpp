@@ -15,6 +15,7 @@
 #include "records/library_writers.h"
 #include "records/record_composer.h"
 #include "text/csv_reader.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -141,10 +142,8 @@ class CheckPass {
             check_.problems.push_back(Where(options_, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
-            std::fprintf(
-                stderr, "corvella: %s\n",
-                Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)})
-                    .c_str());
+            PrintMessage(stderr, Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)})
+                    );
             notes_shown_ = WarningLog::kShownOnTerminal;
         }
     }

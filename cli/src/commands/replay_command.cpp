@@ -18,6 +18,7 @@
 #include "records/library_session.h"
 #include "records/library_writers.h"
 #include "text/text_helpers.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -249,7 +250,7 @@ int RunReplay(const ReplayOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&reference)) return ReportInputError(failure->message);
     options.input_folder = std::get<ReferenceFolder>(reference).path;
     if (const auto problem = ReferenceFolderProblem(options.input_folder)) return ReportInputError(*problem);
-    auto bytes = ReadFileBytes(options.file);
+    auto bytes = ReadFileBytes(options.file, limits::kRecordFileBytes);
     if (const auto* failure = std::get_if<Failure>(&bytes)) return ReportInputError(failure->message);
     const std::string file_name = fs::path(options.file).filename().string();
     const ReplayPlan plan = PlanReplay(std::get<std::string>(bytes), options.encoding, file_name);
@@ -280,7 +281,7 @@ int RunReplay(const ReplayOptions& given) {
                                    {Count(plan.unknown.size())})
                                   .c_str());
 
-    const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / files::kFci);
+    const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / files::kFci, UINTMAX_MAX);
     const std::string rewritten = std::holds_alternative<std::string>(rewritten_bytes)
                                       ? std::get<std::string>(rewritten_bytes)
                                       : std::string();

@@ -12,6 +12,8 @@
 #include "input/input_file.h"
 #include "output/atomic_file.h"
 #include "output/terminal_messages.h"
+#include "text/terminal_text.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -40,7 +42,7 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
 
 // The file's items, its texts in UTF-8; a failure naming the file and line.
 OrFailure<cycle::ReturnedFile> ReadItems(const fs::path& file) {
-    auto text = ReadTextFile(file, std::nullopt);
+    auto text = ReadTextFile(file, std::nullopt, limits::kRecordFileBytes);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     cycle::ReturnedFile read = cycle::ReadReturnedFile(std::get<TextFile>(text).text);
     if (read.fault) {
@@ -58,7 +60,7 @@ struct SubmittedItem {
 };
 
 OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
-    auto text = ReadTextFile(file, std::nullopt);
+    auto text = ReadTextFile(file, std::nullopt, limits::kRecordFileBytes);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     const std::string& bytes = std::get<TextFile>(text).text;
     std::vector<SubmittedItem> items;
@@ -144,12 +146,11 @@ int RunReturn(const ReturnOptions& options) {
                                              options.submitted_file, returned_file);
         if (!differences.empty()) {
             for (const std::string& difference : differences)
-                std::fprintf(stderr, "corvella: %s\n", Fill(Tr("error: {1}"), {difference}).c_str());
-            std::fprintf(stderr, "corvella: %s\n",
-                         Fill(Tr("{1} does not answer {2}: nothing was written"),
+                PrintMessage(stderr, Fill(Tr("error: {1}"), {difference}));
+            PrintMessage(stderr, Fill(Tr("{1} does not answer {2}: nothing was written"),
                               {returned_file.filename().string(),
                                fs::path(options.submitted_file).filename().string()})
-                             .c_str());
+                             );
             return kExitRejected;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "input/input_file.h"
 #include "text/csv_reader.h"
+#include "text/input_limits.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -108,7 +109,7 @@ namespace {
 OrFailure<std::optional<std::string>> HistoryText(const fs::path& file) {
     std::error_code error;
     if (!fs::exists(file, error)) return std::optional<std::string>();
-    auto text = ReadTextFile(file, std::nullopt);
+    auto text = ReadTextFile(file, std::nullopt, limits::kHistoryFileBytes);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     return std::optional<std::string>(std::move(std::get<TextFile>(text).text));
 }

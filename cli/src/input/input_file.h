@@ -2,6 +2,7 @@
 // when that fails.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@
 
 namespace corvella::cli {
 
-// The file's bytes, or why they cannot be read.
-OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file);
+// The file's bytes, or why they cannot be read (not a regular file, larger
+// than max_bytes).
+OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file, std::uintmax_t max_bytes);
 
 // At most count bytes from the file's start (what its kind is told by);
 // empty when it cannot be read.
@@ -26,6 +28,8 @@ struct TextFile {
 // The file as UTF-8 text, its encoding detected unless forced, or
 // "FILE: line L, character C: ..." / "FILE: ...". A spreadsheet workbook
 // (.xlsx, .ods, .xls) is refused with the advice to save it as CSV.
-OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced);
+// A file larger than max_bytes is refused.
+OrFailure<TextFile> ReadTextFile(const std::filesystem::path& file, std::optional<Encoding> forced,
+                                 std::uintmax_t max_bytes);
 
 }  // namespace corvella::cli

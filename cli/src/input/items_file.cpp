@@ -9,6 +9,7 @@
 #include "input/workbook/workbook_items.h"
 #include "output/terminal_messages.h"
 #include "platform/cli_platform.h"
+#include "text/input_open.h"
 #include "text/text_helpers.h"
 #include "text/translation.h"
 
@@ -48,8 +49,9 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
 // A UTF-16 text (with its byte-order mark) copied into a scratch file as
 // UTF-8, piece by piece.
 OrFailure<std::unique_ptr<TextStream>> Utf16AsUtf8(const fs::path& file, bool little_endian) {
-    std::FILE* in = std::fopen(file.string().c_str(), "rb");
-    if (in == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
+    auto opened = OpenInput(file);
+    if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    std::FILE* in = std::get<std::FILE*>(opened);
     auto scratch = platform::CreateTempFile();
     if (const auto* failure = std::get_if<Failure>(&scratch)) {
         std::fclose(in);
@@ -106,8 +108,8 @@ OrFailure<std::unique_ptr<TextStream>> Utf16AsUtf8(const fs::path& file, bool li
 
 OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
     const fs::path file = options.items_file;
-    std::error_code error;
-    if (fs::is_directory(file, error)) return Failure{Fill(Tr("{1}: is a folder"), {file.string()})};
+    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
+        return std::get<Failure>(checked);
     const std::string head = FirstBytes(file, 4096);
     const std::string extension = AsciiLower(file.extension().string());
     for (const OtherFormat& format : kOtherFormats) {

@@ -2,16 +2,17 @@
 
 #include <cstdio>
 
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
 
 void ShowWarning(const std::string& warning) {
-    std::fprintf(stderr, "corvella: %s\n", Fill(Tr("warning: {1}"), {warning}).c_str());
+    PrintMessage(stderr, Fill(Tr("warning: {1}"), {warning}));
 }
 
 void ShowNote(const std::string& note) {
-    std::fprintf(stderr, "corvella: %s\n", Fill(Tr("note: {1}"), {note}).c_str());
+    PrintMessage(stderr, Fill(Tr("note: {1}"), {note}));
 }
 
 }  // namespace corvella::cli

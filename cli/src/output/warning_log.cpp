@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "output/terminal_messages.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -18,10 +19,9 @@ void WarningLog::Add(const std::string& warning) {
 void WarningLog::Show(const std::filesystem::path& file_name) const {
     for (const std::string& warning : first_) ShowWarning(warning);
     if (count_ > first_.size()) {
-        std::fprintf(stderr, "corvella: %s\n",
-                     Fill(Tr("... and {1} more warnings, all of them in {2}"),
+        PrintMessage(stderr, Fill(Tr("... and {1} more warnings, all of them in {2}"),
                           {Count(count_ - first_.size()), file_name.string()})
-                         .c_str());
+                         );
     }
 }
 

@@ -48,6 +48,14 @@ OrFailure<std::filesystem::path> MakeUniqueFolder(const std::filesystem::path& p
 // and gone once it is closed or the program ends, however it ends.
 OrFailure<std::FILE*> CreateTempFile();
 
+// Why an input file could not be opened.
+enum class OpenProblem { Missing, Folder, NotRegular, Unreadable };
+
+// Opens an input file for reading, refusing anything that is not a regular
+// file (a FIFO, a device, a socket) without waiting on it: /dev/zero never
+// ends and a FIFO blocks until someone writes.
+std::variant<std::FILE*, OpenProblem> OpenRegularFile(const std::filesystem::path& file);
+
 // Asks the system to put a file's bytes on the disk, as the last step
 // before it is renamed over an older file: a power cut after the rename then
 // finds the new file whole, not empty.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,20 @@ std::size_t g_file_count = 0;
 char g_folder[kPathRoom];
 volatile sig_atomic_t g_armed = 0;
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// A crash takes the staging folder away too. Under the sanitizers their own
+// handlers report the fault instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCleanUpOnCrash = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kCleanUpOnCrash = false;
+#else
+constexpr bool kCleanUpOnCrash = true;
+#endif
+#else
+constexpr bool kCleanUpOnCrash = true;
+#endif
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 sigset_t g_mask_before_hold;
 
 void CleanUpAndEnd(int signal_number) {
@@ -175,6 +190,29 @@ OrFailure<std::FILE*> CreateTempFile() {
 
 OrFailure<bool> FlushFileToDisk(const fs::path& file) { return FlushToDisk(file, 0); }
 
+std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
+    const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return OpenProblem::Missing;
+        return OpenProblem::Unreadable;
+    }
+    struct stat status {};
+    const bool stated = fstat(descriptor, &status) == 0;
+    if (!stated || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        if (!stated) return OpenProblem::Unreadable;
+        return S_ISDIR(status.st_mode) ? OpenProblem::Folder : OpenProblem::NotRegular;
+    }
+    // A regular file: reads may block as usual from here on.
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+        return OpenProblem::Unreadable;
+    }
+    return stream;
+}
+
 OrFailure<bool> FlushFolderToDisk(const fs::path& folder) { return FlushToDisk(folder, O_DIRECTORY); }
 
 bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
@@ -185,12 +223,16 @@ bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& fol
     g_file_count = files.size();
     g_armed = 1;
     for (const int signal_number : kInterrupts) ::signal(signal_number, CleanUpAndEnd);
+    if (kCleanUpOnCrash)
+        for (const int signal_number : kFatalSignals) ::signal(signal_number, CleanUpAndEnd);
     return true;
 }
 
 void DisarmInterruptCleanup() {
     g_armed = 0;
     for (const int signal_number : kInterrupts) ::signal(signal_number, SIG_DFL);
+    if (kCleanUpOnCrash)
+        for (const int signal_number : kFatalSignals) ::signal(signal_number, SIG_DFL);
 }
 
 void HoldInterrupts() {

@@ -193,6 +193,22 @@ OrFailure<bool> FlushFileToDisk(const fs::path& file) {
     return Failure{std::error_code(static_cast<int>(error), std::system_category()).message()};
 }
 
+std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) return OpenProblem::Folder;
+    std::FILE* stream = _wfopen(file.c_str(), L"rb");
+    if (stream == nullptr) {
+        if (!fs::exists(file, error)) return OpenProblem::Missing;
+        return OpenProblem::Unreadable;
+    }
+    // A pipe or a device (NUL, CON) is no file to read an input from.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != FILE_TYPE_DISK) {
+        std::fclose(stream);
+        return OpenProblem::NotRegular;
+    }
+    return stream;
+}
+
 // NTFS journals its folder entries: a rename is whole after a power cut.
 OrFailure<bool> FlushFolderToDisk(const fs::path&) { return true; }
 

@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "platform/cli_platform.h"
 #include "text/text_helpers.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -23,7 +24,7 @@ MessageRoute::~MessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
 void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
     auto* route = static_cast<MessageRoute*>(context);
     std::string message = LibraryTextForTerminal(text == nullptr ? "" : text, route->host_fields_);
-    if (route->echo_) std::fprintf(stderr, "corvella: %s\n", Fill(Tr("library: {1}"), {message}).c_str());
+    if (route->echo_) PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
     route->messages_.push_back(std::move(message));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/input_open.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -45,13 +46,18 @@ std::size_t SplitTail(std::string_view bytes) {
 
 }  // namespace
 
-OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path,
-                                                        std::optional<Encoding> forced) {
+OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path, std::optional<Encoding> forced,
+                                                        std::uintmax_t max_bytes) {
+    auto opened = OpenInput(path);
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    std::FILE* file = std::get<std::FILE*>(opened);
     std::error_code error;
-    if (fs::is_directory(path, error)) return Failure{Fill(Tr("{1}: is a folder"), {path.string()})};
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    if (file == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
-    return Adopt(file, path, forced, fs::file_size(path, error));
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > max_bytes) {
+        std::fclose(file);
+        return TooLarge(path, max_bytes);
+    }
+    return Adopt(file, path, forced, size);
 }
 
 OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const fs::path& path,

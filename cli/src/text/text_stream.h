@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,8 +25,11 @@ class TextStream {
     // forced encoding the bytes contradict is overruled with a warning, or
     // refused when bytes forced to be UTF-8 are not). A spreadsheet workbook
     // is refused with the advice to save it as CSV. Failures name the file.
+    // Only a regular file is read (text/input_open.h); one larger than
+    // max_bytes is refused.
     static OrFailure<std::unique_ptr<TextStream>> Open(const std::filesystem::path& file,
-                                                       std::optional<Encoding> forced);
+                                                       std::optional<Encoding> forced,
+                                                       std::uintmax_t max_bytes = UINTMAX_MAX);
     // The same for a file opened already at its start (a temporary one) of
     // size bytes, which the stream closes; path is the name messages give it.
     static OrFailure<std::unique_ptr<TextStream>> Adopt(std::FILE* file, const std::filesystem::path& path,

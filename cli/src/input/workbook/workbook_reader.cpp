@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/workbook/workbook_parts.h"
+#include "text/input_open.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -65,8 +66,9 @@ OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& fi
 }
 
 OrFailure<bool> ParseFile(const std::filesystem::path& file, XmlHandler& handler) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (stream == nullptr) return Failure{Fill(Tr("{1}: cannot be read"), {file.string()})};
+    auto opened = OpenInput(file);
+    if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    std::FILE* stream = std::get<std::FILE*>(opened);
     XmlStream xml(handler);
     std::string buffer(1 << 16, '\0');
     OrFailure<bool> outcome = true;
@@ -136,6 +138,8 @@ OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookK
     if (kind == WorkbookKind::FlatOpenDocument) {
         return ReadOds([&](XmlHandler& handler) { return ParseFile(file, handler); }, file, sheet, sink);
     }
+    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
+        return std::get<Failure>(checked);
     auto opened = ZipArchive::Open(file);
     if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
     ZipArchive& archive = *std::get<std::unique_ptr<ZipArchive>>(opened);

@@ -1,0 +1,70 @@
+#include "text/terminal_text.h"
+
+#include "text/input_limits.h"
+
+namespace corvella::cli {
+
+namespace {
+
+// A message longer than this is cut: no message of the program's own is,
+// and a terminal is no place for megabytes of a cell.
+constexpr std::size_t kMessageBytes = 8 * 1024;
+
+void AppendEscaped(unsigned char byte, std::string& out) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (byte == 0) {
+        out += "\\0";
+        return;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
+// Whole UTF-8 characters: never cut one in half.
+std::size_t CharacterBoundary(std::string_view text, std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
+std::string ForTerminal(std::string_view text) {
+    bool cut = false;
+    if (text.size() > kMessageBytes) {
+        text = text.substr(0, CharacterBoundary(text, kMessageBytes));
+        cut = true;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\n') {
+            // A later line is indented unless it is already.
+            out += '\n';
+            if (at + 1 < text.size() && text[at + 1] != ' ') out += "  ";
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            AppendEscaped(byte, out);
+        } else if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            // U+0080 to U+009F: the C1 controls, CSI among them.
+            AppendEscaped(static_cast<unsigned char>(text[++at]), out);
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    if (cut) out += "...";
+    return out;
+}
+
+void PrintMessage(std::FILE* stream, std::string_view message) {
+    const std::string line = "corvella: " + ForTerminal(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stream);
+}
+
+std::string Quoted(std::string_view value) {
+    if (value.size() <= limits::kQuotedBytes) return std::string(value);
+    return std::string(value.substr(0, CharacterBoundary(value, limits::kQuotedBytes))) + "...";
+}
+
+}  // namespace corvella::cli
