@@ -86,9 +86,13 @@ class FolderLock {
     std::intptr_t handle_ = -1;
 };
 
-// Reads a whole file. False when it cannot be opened or read (a directory,
-// a missing file, an I/O error).
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole regular file of at most max_bytes. False when it cannot be
+// opened or read (a directory, a missing file, an I/O error), is no regular
+// file (a FIFO would block, a device never end) or is larger.
+// The reference tables are a few MB, a returned file of a million items
+// about 180 MB.
+inline constexpr std::uint64_t kWholeFileBytes = std::uint64_t{256} << 20;
+bool ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t max_bytes = kWholeFileBytes);
 
 // What identifies one version of a file on disk: when any member changes,
 // the file was rewritten or replaced.

@@ -2,6 +2,7 @@
 // on every system.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform.h"
 
@@ -71,7 +72,9 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
     return converted;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t max_bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     contents.clear();
@@ -79,6 +82,10 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     bool ok = true;
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        if (got > max_bytes - std::min<std::uint64_t>(contents.size(), max_bytes)) {
+            ok = false;
+            break;
+        }
         contents.append(buffer, got);
         if (got < sizeof buffer) {
             ok = std::ferror(file) == 0;

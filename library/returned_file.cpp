@@ -11,6 +11,7 @@
 #include "fci_cycle.h"
 #include "platform.h"
 #include "texts.h"
+#include "utf16.h"
 
 namespace corvella {
 
@@ -29,6 +30,16 @@ std::string FaultMessage(const cycle::ReturnedFileFault& fault, const std::strin
             return message + std::string(texts::kReturnedNoNumber);
         case cycle::ReturnedFault::BadFciNumber:
             return message + std::string(texts::kReturnedBadNumber) + fault.detail;
+        case cycle::ReturnedFault::ExtraFields:
+            return message + std::string(texts::kReturnedExtraFieldsStart) + fault.detail +
+                   std::string(texts::kReturnedExtraFieldsEnd);
+        case cycle::ReturnedFault::BadField:
+            return message + std::string(texts::kReturnedBadFieldStart) +
+                   std::string(texts::kReturnedFieldNames[fault.field]) + std::string(texts::kReturnedBadFieldEnd) +
+                   fault.detail;
+        case cycle::ReturnedFault::RepeatedNumber:
+            return message + std::string(texts::kReturnedRepeatedNumber) + std::to_string(fault.other_line) +
+                   ": " + fault.detail;
         case cycle::ReturnedFault::TwoFciNumbers:
         case cycle::ReturnedFault::NoItems:
             break;
@@ -46,6 +57,16 @@ std::int32_t ReadReturnedFile(const std::string& path, Corvella_ItemRetorno hand
     // Hosts take the library's texts in Windows-1252: a UTF-8 file's
     // fields are converted ('?' for what Windows-1252 lacks), its
     // byte-order mark left out.
+    if (text::StartsAsUtf16(bytes)) {
+        // Notepad's and Excel's "Unicode": read as what it is.
+        text::Utf16Decoder decoder(bytes.starts_with(text::kUtf16LeBom));
+        std::string utf8;
+        if (!decoder.Feed(std::string_view(bytes).substr(2), utf8) || !decoder.Finish()) {
+            ShowMessage(std::string(texts::kReturnedNotUtf16) + platform::PathForMessage(path));
+            return -1;
+        }
+        bytes = std::move(utf8);
+    }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
     if (auto converted = platform::Utf8ToWindows1252(bytes)) bytes = std::move(*converted);
     const cycle::ReturnedFile file = cycle::ReadReturnedFile(bytes);

@@ -23,6 +23,16 @@ void CORVELLA_CALL Collect(const char* description, const char* ncm, const char*
          line});
 }
 
+// ASCII text as UTF-16, little-endian.
+std::string Utf16Le(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 const std::string kNumber1 = "B01F70AF-10BF-4B1F-848C-65FF57F616FE";
 const std::string kNumber2 = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
 const std::string kHead = "|0000|58297038000239|Metal\xFArgica Ltda|1.0|\r\n|0001|Texto|\r\n";
@@ -49,10 +59,16 @@ TEST_F(ReturnedFile, GivesEachItemWithItsNumberWhereverTheNumberStands) {
          kHead + kItem1 + kNumber1 + "|\r\n" + kItem2 + kNumber2 + "|\r\n|9999|6|\r\n",
          {kNumber1, kNumber2},
          {3, 4}},
-        {"number further on, receipt data around it, LF",
-         "|0000|x|\n" + kItem1 + "20260110|" + kNumber1 + "|RECIBO 123|\n" + kItem2 + "|" + kNumber2 + "|\n",
+        {"number between item fields, LF",
+         "|0000|x|\n|5020|V\xE1lvula|84818099|V-1|" + kNumber1 + "||UN|98,00|44,10|45,00|\n|5020|Motor|" +
+             kNumber2 + "|84073490|M-2|7891234010018|UN|18450,00|7012,35|38,01|\n",
          {kNumber1, kNumber2},
          {2, 3}},
+        {"UTF-16 with its byte-order mark (Notepad's \"Unicode\")",
+         std::string("\xFF\xFE", 2) + Utf16Le("|5020|V") + std::string("\xE1\x00", 2) +
+             Utf16Le("lvula|84818099|V-1||UN|98,00|44,10|45,00|" + kNumber1 + "|\r\n"),
+         {kNumber1},
+         {1}},
         {"lower-case digits handed on upper case",
          kItem1 + "b01f70af-10bf-4b1f-848c-65ff57f616fe|\r\n",
          {kNumber1},
@@ -97,6 +113,19 @@ TEST_F(ReturnedFile, DamagedFilesAreRefusedNamingTheLineAndGiveNothing) {
          prefix + "1: o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: "
                   "B01F70AF-10BF-4B1F-848C-65FF57F616FG"},
         {"no items", kHead, "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: "},
+        {"a \"|\" typed into the description shifts the fields",
+         "|5020|V\xE1lvula 1|2|84818099|V-1||UN|98,00|44,10|45,00|" + kNumber1 + "|\r\n",
+         prefix + "1: o registro 5020 tem 9 campos al\xE9m do n\xFAmero de controle da FCI"},
+        {"receipt data in the item record", kItem1 + "20260110|" + kNumber1 + "|RECIBO 123|\r\n",
+         prefix + "1: o registro 5020 tem 10 campos"},
+        {"an NCM of seven digits", "|5020|Motor|8407349|M-2||UN|1,00|0,50|50,00|" + kNumber1 + "|\r\n",
+         prefix + "1: o campo NCM do registro 5020 n\xE3o tem a forma devida: 8407349"},
+        {"a negative coefficient", "|5020|Motor|84073490|M-2||UN|1,00|0,50|-1|" + kNumber1 + "|\r\n",
+         prefix + "1: o campo coeficiente do registro 5020 n\xE3o tem a forma devida: -1"},
+        {"one number for two items", kItem1 + kNumber1 + "|\r\n" + kItem2 + kNumber1 + "|\r\n",
+         prefix + "2: o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha 1: " + kNumber1},
+        {"UTF-16 cut in a character", std::string("\xFF\xFE|\x00" "5", 5),
+         "Erro. O arquivo de retorno come\xE7" "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

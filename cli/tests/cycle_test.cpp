@@ -112,8 +112,12 @@ TEST_F(Cycle, ReturnedFileGivesEachItemItsNumberWhereverItStands) {
     const std::vector<Case> cases = {
         {"tenth field", [](const std::string& line, int i) { return line + NumberFor(i) + "|"; }, "\r\n",
          nullptr},
-        {"after receipt data, LF",
-         [](const std::string& line, int i) { return line + "20261210|" + NumberFor(i) + "|RECIBO 77|"; },
+        {"between the item code and the GTIN, LF",
+         [](const std::string& line, int i) {
+             std::size_t after_code = 0;  // "|5020|description|ncm|code|": the fifth bar
+             for (int bars = 0; bars < 5; ++bars) after_code = line.find('|', after_code) + 1;
+             return line.substr(0, after_code) + NumberFor(i) + "|" + line.substr(after_code);
+         },
          "\n", nullptr},
         {"lower case",
          [](const std::string& line, int i) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,9 +135,11 @@ constexpr std::optional<Band> BandFromLabel(std::string_view label) {
 // ---- The returned file -----------------------------------------------------------
 // The returned file keeps the records of the file handed in and adds the
 // control number to each item record (and receipt data at file level). The
-// column of the number is not relied on: in each 5020 record the record code
-// and the eight item fields come first as they were handed in, and the
-// control number is the one later field with the GUID's shape.
+// column of the number is not relied on: in each 5020 record the one field
+// with the GUID's shape is the number, wherever it stands, and the fields
+// left must be the eight item fields as they were handed in, each of its
+// shape (an NCM of eight digits, the values and the coefficient numbers):
+// a "|" typed into a description must not shift an NCM into the item code.
 inline constexpr std::string_view kItemRecord = "5020";
 inline constexpr std::size_t kItemFields = 8;  // description ... coefficient, as Registro5020 takes them
 
@@ -153,14 +156,24 @@ enum class ReturnedFault {
     NoFciNumber,    // a 5020 record without a field of the number's shape
     BadFciNumber,   // ... with one laid out as a number but not hexadecimal (detail: the field)
     TwoFciNumbers,  // ... with more than one (detail: the second)
-    NoItems,        // no 5020 record at all (line 0)
+    ExtraFields,    // ... with more than eight fields besides its number (detail: how many)
+    BadField,       // ... with an item field not of its shape (field: its index; detail: the field)
+    RepeatedNumber,  // ... whose number an earlier item has (detail: the number; other_line: where)
+    NoItems,         // no 5020 record at all (line 0)
 };
 
 struct ReturnedFileFault {
     ReturnedFault kind;
     std::size_t line = 0;
     std::string detail;
+    std::size_t field = 0;
+    std::size_t other_line = 0;
 };
+
+// The item fields whose shape is checked: their index among the eight.
+inline constexpr std::size_t kNcmField = 1;
+inline constexpr std::size_t kCodeField = 2;
+inline constexpr std::size_t kNumberFields[] = {5, 6, 7};  // output value, imported value, coefficient
 
 struct ReturnedFile {
     std::vector<ReturnedItem> items;
@@ -184,25 +197,53 @@ inline std::vector<std::string_view> RecordFields(std::string_view line) {
 
 namespace detail {
 
+constexpr bool IsDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A value or coefficient as an FCI file writes it: digits, and a decimal
+// comma (or point) with digits after it; no sign.
+constexpr bool IsUnsignedDecimal(std::string_view text) {
+    const std::size_t mark = text.find_first_of(",.");
+    if (mark == std::string_view::npos) return IsDigits(text);
+    return IsDigits(text.substr(0, mark)) && IsDigits(text.substr(mark + 1));
+}
+
+// The index of the item field that is not of its shape, if any.
+constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string, kItemFields>& fields) {
+    if (fields[kNcmField].size() != 8 || !IsDigits(fields[kNcmField])) return kNcmField;
+    if (fields[kCodeField].empty()) return kCodeField;
+    for (const std::size_t number : kNumberFields)
+        if (!IsUnsignedDecimal(fields[number])) return number;
+    return std::nullopt;
+}
+
 inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_view>& fields,
                                                  std::size_t line, ReturnedItem& item) {
-    if (fields.size() < 1 + kItemFields) return ReturnedFileFault{ReturnedFault::ItemCutShort, line, {}};
-    item.line = line;
-    for (std::size_t i = 0; i < kItemFields; ++i) item.fields[i] = std::string(fields[1 + i]);
-    std::optional<std::string_view> found, malformed;
-    for (std::size_t i = 1 + kItemFields; i < fields.size(); ++i) {
+    std::optional<std::size_t> found;
+    std::optional<std::string_view> malformed;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
         if (IsFciNumber(fields[i])) {
             if (found) return ReturnedFileFault{ReturnedFault::TwoFciNumbers, line, std::string(fields[i])};
-            found = fields[i];
+            found = i;
         } else if (HasFciNumberLayout(fields[i]) && !malformed) {
             malformed = fields[i];
         }
     }
+    const std::size_t item_fields = fields.size() - 1 - (found ? 1 : 0);
+    if (item_fields < kItemFields) return ReturnedFileFault{ReturnedFault::ItemCutShort, line, {}};
     if (!found && malformed)
         return ReturnedFileFault{ReturnedFault::BadFciNumber, line, std::string(*malformed)};
     if (!found) return ReturnedFileFault{ReturnedFault::NoFciNumber, line, {}};
-    item.fci_number = UpperFciNumber(*found);
-    item.number_was_lower_case = item.fci_number != *found;
+    if (item_fields > kItemFields)
+        return ReturnedFileFault{ReturnedFault::ExtraFields, line, std::to_string(item_fields)};
+    item.line = line;
+    for (std::size_t i = 1, at = 0; i < fields.size(); ++i)
+        if (i != *found) item.fields[at++] = std::string(fields[i]);
+    if (const auto misshapen = MisshapenField(item.fields))
+        return ReturnedFileFault{ReturnedFault::BadField, line, item.fields[*misshapen], *misshapen};
+    item.fci_number = UpperFciNumber(fields[*found]);
+    item.number_was_lower_case = item.fci_number != fields[*found];
     return std::nullopt;
 }
 
@@ -211,9 +252,10 @@ inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_v
 // Reads a returned file's text, its byte-order mark already left out by the
 // caller (lines ending in LF or CR LF; empty lines ignored). The texts stay in the
 // file's own encoding: only ASCII ("|", "-", hexadecimal digits) is read.
-// The first fault stops the reading.
+// The first fault stops the reading; a number given to two items is one.
 inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
     ReturnedFile file;
+    std::map<std::string, std::size_t> lines_of_numbers;
     std::size_t line_number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         const std::size_t end = bytes.find('\n', start);
@@ -233,6 +275,11 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
         ReturnedItem item;
         if (auto fault = detail::ReadItem(RecordFields(line), line_number, item)) {
             file.fault = std::move(fault);
+            return file;
+        }
+        if (const auto [earlier, added] = lines_of_numbers.emplace(item.fci_number, line_number); !added) {
+            file.fault = ReturnedFileFault{ReturnedFault::RepeatedNumber, line_number, item.fci_number, 0,
+                                           earlier->second};
             return file;
         }
         file.items.push_back(std::move(item));

@@ -77,6 +77,19 @@ inline constexpr std::string_view kReturnedBadNumber =
     ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: ";
 inline constexpr std::string_view kReturnedTwoNumbers =
     ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
+inline constexpr std::string_view kReturnedExtraFieldsStart = ": o registro 5020 tem ";
+inline constexpr std::string_view kReturnedExtraFieldsEnd =
+    " campos al\xE9m do n\xFAmero de controle da FCI, onde um item tem 8 (um | dentro de um campo?).";
+inline constexpr std::string_view kReturnedBadFieldStart = ": o campo ";
+inline constexpr std::string_view kReturnedBadFieldEnd = " do registro 5020 n\xE3o tem a forma devida: ";
+inline constexpr std::string_view kReturnedRepeatedNumber =
+    ": o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha ";
+// The item fields of a 5020 record, as the messages name them.
+inline constexpr std::string_view kReturnedFieldNames[] = {
+    "descri\xE7\xE3o", "NCM", "c\xF3" "digo do item", "GTIN", "unidade", "valor de sa\xED" "da",
+    "valor importado", "coeficiente"};
+inline constexpr std::string_view kReturnedNotUtf16 =
+    "Erro. O arquivo de retorno come\xE7" "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: ";
 inline constexpr std::string_view kReturnedNoItems =
     "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
 

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kFieldNames[cycle::kItemFields] = {
+    "descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado", "coeficiente"};
+
 std::string FaultText(const cycle::ReturnedFileFault& fault) {
     switch (fault.kind) {
         case cycle::ReturnedFault::NotARecord:
@@ -34,6 +37,16 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
             return Fill(Tr("the FCI number \"{1}\" is not hexadecimal"), {fault.detail});
         case cycle::ReturnedFault::TwoFciNumbers:
             return Fill(Tr("the 5020 record has a second FCI number, \"{1}\""), {fault.detail});
+        case cycle::ReturnedFault::ExtraFields:
+            return Fill(Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
+                           "inside a field?)"),
+                        {fault.detail});
+        case cycle::ReturnedFault::BadField:
+            return Fill(Tr("the 5020 record's {1} is not of its shape: \"{2}\""),
+                        {kFieldNames[fault.field], Quoted(fault.detail)});
+        case cycle::ReturnedFault::RepeatedNumber:
+            return Fill(Tr("the FCI number {1} was given to the item of line {2} already"),
+                        {fault.detail, std::to_string(fault.other_line)});
         case cycle::ReturnedFault::NoItems:
             break;
     }
@@ -84,9 +97,6 @@ OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
     }
     return items;
 }
-
-constexpr const char* kFieldNames[cycle::kItemFields] = {
-    "descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado", "coeficiente"};
 
 // What keeps the returned file from answering the one handed in: each item
 // handed in must come back once, with the same fields, and nothing else.
@@ -177,16 +187,17 @@ int RunReturn(const ReturnOptions& options) {
         if (const auto* failure = std::get_if<Failure>(&updated)) return ReportInputError(failure->message);
         history = std::move(std::get<HistoryUpdate>(updated));
     }
+    // fci-itens.csv and the history are written together: both or neither.
     std::error_code error;
-    fs::create_directories(options.output_folder, error);
-    const fs::path items_file = fs::path(options.output_folder) / kFciItemsFileName;
-    if (auto written = ReplaceFileWhole(items_file, FciItemsCsv(items));
-        std::holds_alternative<Failure>(written))
+    const fs::path output_folder = options.output_folder;
+    const bool made_folder = fs::create_directories(output_folder, error);
+    const fs::path items_file = output_folder / kFciItemsFileName;
+    const std::string items_bytes = FciItemsCsv(items);
+    std::vector<FileReplacement> files = {{items_file, items_bytes}};
+    if (history.added > 0) files.push_back({options.history_file, history.bytes});
+    if (auto written = ReplaceFilesTogether(files); std::holds_alternative<Failure>(written)) {
+        if (made_folder) fs::remove(output_folder, error);  // only when still empty
         return ReportInputError(std::get<Failure>(written).message);
-    if (history.added > 0) {
-        if (auto written = ReplaceFileWhole(options.history_file, history.bytes);
-            std::holds_alternative<Failure>(written))
-            return ReportInputError(std::get<Failure>(written).message);
     }
 
     std::printf("%s\n", Fill(Tr("{1} items with their FCI numbers from {2}"),

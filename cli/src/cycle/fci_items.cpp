@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 #include "input/input_file.h"
 #include "text/csv_reader.h"
+#include "text/terminal_text.h"
 #include "text/input_limits.h"
 #include "text/translation.h"
 
@@ -189,13 +189,25 @@ OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vec
         existing ? ParseHistory(file, *existing)
                  : OrFailure<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
     if (const auto* failure = std::get_if<Failure>(&history)) return *failure;
-    std::set<std::string> known;
+    // A number stands for one item's band: given again for the same item
+    // and band it is there already (a return run twice); given to another
+    // item or band, the history or the returned file is wrong, and nothing
+    // is written.
+    std::map<std::string, const HistoryEntry*> known;
     for (const HistoryEntry& entry : std::get<std::vector<HistoryEntry>>(history))
-        known.insert(entry.fci_number);
+        known.emplace(entry.fci_number, &entry);
     std::string added;
     std::size_t count = 0;
     for (const HistoryEntry& entry : entries) {
-        if (!known.insert(entry.fci_number).second) continue;
+        const auto [at, added_now] = known.emplace(entry.fci_number, &entry);
+        if (!added_now) {
+            if (at->second->code == entry.code && at->second->band == entry.band) continue;
+            return Failure{Fill(Tr("{1}: the FCI number {2} is there for item {3} (band {4}); the returned file "
+                                   "gives it to item {5} (band {6}): nothing was written"),
+                                {file.string(), entry.fci_number, Quoted(at->second->code),
+                                 cycle::BandLabel(at->second->band), Quoted(entry.code),
+                                 cycle::BandLabel(entry.band)})};
+        }
         added += HistoryLine(entry);
         ++count;
     }

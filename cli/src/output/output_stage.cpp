@@ -60,12 +60,20 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
     if (!fs::is_directory(output_folder, error)) {
         return Failure{Fill(Tr("the output folder {1} is not a folder"), {output_folder.string()})};
     }
-    auto staging = platform::MakeUniqueFolder(output_folder, ".corvella-");
+    // A folder given as a symbolic link is the folder it points to: the
+    // files go there and that folder is the one put on the disk.
+    fs::path folder = output_folder;
+    if (fs::is_symlink(fs::symlink_status(output_folder, error))) {
+        folder = fs::canonical(output_folder, error);
+        if (error)
+            return Failure{Fill(Tr("the output folder {1} is not a folder"), {output_folder.string()})};
+    }
+    auto staging = platform::MakeUniqueFolder(folder, ".corvella-");
     if (const auto* failure = std::get_if<Failure>(&staging)) {
         return Failure{Fill(Tr("cannot write in the output folder {1}: {2}"),
                             {output_folder.string(), failure->message})};
     }
-    std::unique_ptr<OutputStage> stage(new OutputStage(output_folder, std::get<fs::path>(staging)));
+    std::unique_ptr<OutputStage> stage(new OutputStage(folder, std::get<fs::path>(staging)));
     stage->created_output_ = created;
     for (const std::string_view name : files::kOutputs) {
         if (!EntryExists(output_folder / name)) continue;

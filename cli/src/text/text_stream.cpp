@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/cli_platform.h"
 #include "text/input_open.h"
+#include "utf16.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -44,6 +46,41 @@ std::size_t SplitTail(std::string_view bytes) {
     return 0;
 }
 
+// A UTF-16 text (with its byte-order mark) copied into a scratch file as
+// UTF-8, piece by piece; in closes with it.
+OrFailure<std::unique_ptr<TextStream>> Utf16AsUtf8(std::FILE* in, const fs::path& file) {
+    std::string bytes(1 << 16, '\0');
+    const std::size_t head = std::fread(bytes.data(), 1, 2, in);
+    auto scratch = platform::CreateTempFile();
+    if (const auto* failure = std::get_if<Failure>(&scratch)) {
+        std::fclose(in);
+        return *failure;
+    }
+    std::FILE* out = std::get<std::FILE*>(scratch);
+    text::Utf16Decoder decoder(head == 2 && std::string_view(bytes.data(), 2) == text::kUtf16LeBom);
+    std::string utf8;
+    std::uintmax_t written = 0;
+    bool failed = false;
+    for (std::size_t got; !failed && (got = std::fread(bytes.data(), 1, bytes.size(), in)) > 0;) {
+        utf8.clear();
+        failed = !decoder.Feed(std::string_view(bytes.data(), got), utf8);
+        written += utf8.size();
+        if (std::fwrite(utf8.data(), 1, utf8.size(), out) != utf8.size()) failed = true;
+    }
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed || read_error || !decoder.Finish()) {
+        std::fclose(out);
+        return Failure{Fill(Tr("{1}: is not well-formed UTF-16 (at byte {2})"),
+                            {file.string(), std::to_string(decoder.offset() + 2)})};
+    }
+    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_SET) != 0) {
+        std::fclose(out);
+        return Failure{Tr("the temporary file could not be written (is the disk full?)")};
+    }
+    return TextStream::Adopt(out, file, Encoding::Utf8, written);
+}
+
 }  // namespace
 
 OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path, std::optional<Encoding> forced,
@@ -57,6 +94,11 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Open(const fs::path& path, st
         std::fclose(file);
         return TooLarge(path, max_bytes);
     }
+    // Windows' "Unicode" text (Excel's "Unicode text", Notepad's) is UTF-16.
+    char head[2] = {};
+    const std::size_t got = std::fread(head, 1, 2, file);
+    std::rewind(file);
+    if (got == 2 && text::StartsAsUtf16(std::string_view(head, 2))) return Utf16AsUtf8(file, path);
     return Adopt(file, path, forced, size);
 }
 
