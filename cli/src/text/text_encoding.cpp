@@ -53,6 +53,27 @@ std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
     return std::nullopt;
 }
 
+void Utf8Tally::Add(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t ascii = AsciiPrefix(bytes.substr(at));
+        if (!first_nul) {
+            const std::size_t nul = bytes.substr(at, ascii).find('\0');
+            if (nul != std::string_view::npos) first_nul = counted + at + nul;
+        }
+        at += ascii;
+        if (at >= bytes.size()) break;
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            ++invalid;
+            ++at;
+        } else {
+            ++multibyte;
+            at += length;
+        }
+    }
+    counted += bytes.size();
+}
+
 void AppendUtf8(char32_t character, std::string& out) {
     const auto byte = [&out](char32_t value) { out += static_cast<char>(value); };
     if (character < 0x80) {

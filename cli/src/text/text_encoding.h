@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,20 @@ std::size_t AsciiPrefix(std::string_view text);
 
 // The offset of the first byte that is not part of well-formed UTF-8.
 std::optional<std::size_t> FirstNonUtf8(std::string_view bytes);
+
+// What a text's bytes hold, as UTF-8: its well-formed sequences of more
+// than one byte, the bytes that fit in none, and where the first NUL stands.
+struct Utf8Tally {
+    std::uint64_t multibyte = 0;
+    std::uint64_t invalid = 0;
+    std::optional<std::uint64_t> first_nul;
+    std::uint64_t counted = 0;  // bytes counted so far (for first_nul's offset)
+    void Add(std::string_view bytes);
+    // Mostly UTF-8 with a few bytes that are not: a UTF-8 file damaged in
+    // places, not a Windows-1252 one (whose accented letters never pair up
+    // into UTF-8).
+    bool DamagedUtf8() const { return invalid > 0 && multibyte > invalid; }
+};
 
 // Appends a character (a Unicode scalar value) to out as UTF-8.
 void AppendUtf8(char32_t character, std::string& out);

@@ -113,6 +113,7 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
     // First pass: what the bytes are.
     bool bom = false, non_ascii = false, utf8 = true, first = true;
     CharsetEvidence evidence;
+    Utf8Tally tally;
     std::string carry;
     std::string& bytes = stream->buffer_;
     for (;;) {
@@ -134,10 +135,19 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
         carry.assign(bytes, bytes.size() - tail, tail);
         non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
         utf8 = utf8 && !FirstNonUtf8(whole);
+        tally.Add(whole);
         if (!forced) evidence.Add(whole);
         if (std::ferror(stream->file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     }
-    const Encoding detected = bom || !non_ascii || utf8 ? Encoding::Utf8 : Encoding::Cp1252;
+    if (tally.first_nul) {
+        return Failure{Fill(Tr("{1}: holds a NUL byte (at byte {2}), which no text has: it is not a text file "
+                               "(save the table as CSV, or give the workbook itself)"),
+                            {path.string(), std::to_string(*tally.first_nul)})};
+    }
+    // A UTF-8 file damaged in a few places is told as such, not read as
+    // Windows-1252 (which would garble every accent and its header names).
+    stream->damaged_utf8_ = !forced && !bom && !utf8 && tally.DamagedUtf8();
+    const Encoding detected = bom || !non_ascii || utf8 || stream->damaged_utf8_ ? Encoding::Utf8 : Encoding::Cp1252;
     stream->encoding_ = forced.value_or(detected);
     if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && non_ascii) {
         stream->encoding_ = Encoding::Utf8;
@@ -207,9 +217,15 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
     };
     if (encoding_ == Encoding::Utf8) {
         if (const auto at = FirstNonUtf8(text)) {
+            const std::string byte = ByteName(static_cast<unsigned char>(text[*at]));
+            if (damaged_utf8_) {
+                return fail(*at, Fill(Tr("byte {1} is not UTF-8, where the rest of the file is: the file is "
+                                         "damaged there; correct it, or save the table again as CSV UTF-8"),
+                                      {byte}));
+            }
             return fail(*at, Fill(Tr("byte {1} is not UTF-8 (the file looks like Windows-1252: leave out "
                                      "--input-encoding and corvella reads it as such)"),
-                                  {ByteName(static_cast<unsigned char>(text[*at]))}));
+                                  {byte}));
         }
         if (text.size() == bytes.size()) {
             piece.swap(bytes);  // the piece's old memory serves the next read

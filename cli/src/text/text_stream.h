@@ -68,6 +68,7 @@ class TextStream {
     std::size_t line_ = 1;  // of the text handed over so far, for messages
     std::size_t column_ = 1;
     bool at_start_ = true;
+    bool damaged_utf8_ = false;  // UTF-8 but for a few bytes
 };
 
 }  // namespace corvella::cli
