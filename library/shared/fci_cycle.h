@@ -209,8 +209,11 @@ constexpr bool IsUnsignedDecimal(std::string_view text) {
     return IsDigits(text.substr(0, mark)) && IsDigits(text.substr(mark + 1));
 }
 
-// The index of the item field that is not of its shape, if any.
+// The index of the item field that is not of its shape, if any. No field
+// holds a NUL, which a host would take for the field's end.
 constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string, kItemFields>& fields) {
+    for (std::size_t i = 0; i < kItemFields; ++i)
+        if (fields[i].find('\0') != std::string::npos) return i;
     if (fields[kNcmField].size() != 8 || !IsDigits(fields[kNcmField])) return kNcmField;
     if (fields[kCodeField].empty()) return kCodeField;
     for (const std::size_t number : kNumberFields)

@@ -5,13 +5,28 @@
 # or broken rule; the input that did it is kept in build/fuzz/artifacts/ and
 # belongs in fuzz/corpus/<target>/ once the fault is fixed.
 #
-# FUZZ_SECONDS (default 50) sets the fuzzing time per target; 0 only replays.
+# FUZZ_SECONDS (default 360) is the fuzzing time of all targets together,
+# shared by weight: the readers of files from other people (workbooks,
+# CSVs) have the most ways in and get the most; 0 only replays.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/fuzz
-seconds=${FUZZ_SECONDS:-50}
-targets=(validators_fuzzer formatter_fuzzer session_fuzzer)
+total=${FUZZ_SECONDS:-360}
+# target:weight:dictionary
+targets=(
+  validators_fuzzer:2:
+  formatter_fuzzer:1:
+  session_fuzzer:3:
+  returned_fuzzer:2:fci
+  csv_fuzzer:3:csv
+  workbook_fuzzer:5:xml
+  company_fuzzer:1:fci
+  history_fuzzer:1:csv
+  replay_fuzzer:2:fci
+)
+weights=0
+for entry in "${targets[@]}"; do weights=$((weights + $(cut -d: -f2 <<<"$entry"))); done
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
@@ -25,7 +40,9 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for target in "${targets[@]}"; do
+for entry in "${targets[@]}"; do
+  IFS=: read -r target weight dictionary <<<"$entry"
+  seconds=$((total * weight / weights))
   binary="$build/$target"
   corpus="fuzz/corpus/$target"
   echo "--> $target: replaying $(find "$corpus" -type f | wc -l) committed inputs"
@@ -35,12 +52,14 @@ for target in "${targets[@]}"; do
     exit 1
   }
   [ "$seconds" -gt 0 ] || continue
+  dictionary_option=()
+  [ -z "$dictionary" ] || dictionary_option=(-dict="fuzz/dictionaries/$dictionary.dict")
 
   echo "--> $target: fuzzing for ${seconds}s"
   # Fuzz on a copy, so that the committed corpus stays as reviewed.
   mkdir -p "$work/$target"
   cp "$corpus"/* "$work/$target/"
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$binary" "${dictionary_option[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/$target-" "$work/$target" >"$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
     echo "FAILED: $target found a fault; the input is in $artifacts/" >&2

@@ -19,6 +19,7 @@
 #include "records/library_writers.h"
 #include "text/text_helpers.h"
 #include "text/input_limits.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -67,7 +68,7 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         const RecordType* type = FindRecordType(code);
         if (type == nullptr) {
             plan.unknown.push_back(
-                Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"), {where, code}));
+                Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"), {where, Quoted(code)}));
             previous_was_9900 = false;
             return;
         }
@@ -183,7 +184,8 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
         }
         if (given != std::to_string(expected)) {
             out.push_back(Fill(
-                pattern, {file, std::to_string(number), line, given, counted, std::to_string(expected)}));
+                pattern, {file, std::to_string(number), Quoted(line), Quoted(given), counted,
+                          std::to_string(expected)}));
         }
     }
 }

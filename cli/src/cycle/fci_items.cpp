@@ -19,8 +19,9 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // A field as a CSV holds it: in quotes when it has a ";", a quote or a line
 // break, with each quote doubled.
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
+std::string CsvField(std::string_view text, char delimiter = ';') {
+    if (text.find_first_of("\"\r\n") == std::string_view::npos && text.find(delimiter) == std::string_view::npos)
+        return std::string(text);
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '"') quoted += '"';
@@ -29,9 +30,10 @@ std::string CsvField(std::string_view text) {
     return quoted + '"';
 }
 
-std::string CsvLine(const std::vector<std::string>& fields) {
+std::string CsvLine(const std::vector<std::string>& fields, char delimiter = ';') {
     std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : ";") + CsvField(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i == 0 ? std::string() : std::string(1, delimiter)) + CsvField(fields[i], delimiter);
     return line + "\r\n";
 }
 
@@ -51,9 +53,28 @@ std::string StatusWord(ItemStatus status) {
 const std::vector<std::string> kHistoryColumns = {"codigo", "faixa",     "numero_fci",     "coeficiente",
                                                   "ncm",    "descricao", "arquivo_retorno"};
 
-std::string HistoryLine(const HistoryEntry& entry) {
-    return CsvLine({entry.code, std::string(cycle::BandLabel(entry.band)), entry.fci_number,
-                    entry.coefficient, entry.ncm, entry.description, entry.returned_file});
+// The columns of a history as its header has them (a spreadsheet may have
+// moved, added or dropped some) and its separator.
+struct HistoryLayout {
+    std::vector<std::string> columns = kHistoryColumns;
+    char delimiter = ';';
+};
+
+// An entry as a line of a history laid out so: each of its columns that is
+// one of the history's gets its value; any other column stays empty.
+std::string HistoryLine(const HistoryEntry& entry, const HistoryLayout& layout = {}) {
+    const std::vector<std::string> values = {entry.code,        std::string(cycle::BandLabel(entry.band)),
+                                             entry.fci_number,  entry.coefficient,
+                                             entry.ncm,         entry.description,
+                                             entry.returned_file};
+    std::vector<std::string> fields;
+    for (const std::string& column : layout.columns) {
+        const auto known = std::find(kHistoryColumns.begin(), kHistoryColumns.end(), column);
+        fields.push_back(known != kHistoryColumns.end()
+                             ? values[static_cast<std::size_t>(known - kHistoryColumns.begin())]
+                             : std::string());
+    }
+    return CsvLine(fields, layout.delimiter);
 }
 
 std::string FciItemsHeader() {
@@ -114,8 +135,14 @@ OrFailure<std::optional<std::string>> HistoryText(const fs::path& file) {
     return std::optional<std::string>(std::move(std::get<TextFile>(text).text));
 }
 
-// The entries of the history's text; failures name file and line.
-OrFailure<std::vector<HistoryEntry>> ParseHistory(const fs::path& file, std::string whole) {
+struct ParsedHistory {
+    std::vector<HistoryEntry> entries;
+    HistoryLayout layout;
+};
+
+// The entries of the history's text and its layout; failures name file and
+// line.
+OrFailure<ParsedHistory> ParseHistory(const fs::path& file, std::string whole) {
     bool given = false;
     CsvStream csv([&](std::string& piece) -> OrFailure<bool> {
         if (given) return false;
@@ -139,7 +166,9 @@ OrFailure<std::vector<HistoryEntry>> ParseHistory(const fs::path& file, std::str
         if (at[c] == names.fields.size())
             return broken(names.line, Fill(Tr("the history has no column {1}"), {kHistoryColumns[c]}));
     }
-    std::vector<HistoryEntry> history;
+    ParsedHistory parsed;
+    parsed.layout = {names.fields, csv.delimiter()};
+    std::vector<HistoryEntry>& history = parsed.entries;
     for (;;) {
         auto next = csv.Next();
         if (const auto* failure = std::get_if<Failure>(&next)) return *failure;
@@ -153,15 +182,15 @@ OrFailure<std::vector<HistoryEntry>> ParseHistory(const fs::path& file, std::str
         const auto band = cycle::BandFromLabel(cell(1));
         if (entry.code.empty()) return broken(row->line, Tr("the item code is empty"));
         if (!band) {
-            return broken(row->line, Fill(Tr("\"{1}\" is no band (0-40, 40-70 or 70-100)"), {cell(1)}));
+            return broken(row->line, Fill(Tr("\"{1}\" is no band (0-40, 40-70 or 70-100)"), {Quoted(cell(1))}));
         }
         if (!cycle::IsFciNumber(entry.fci_number))
-            return broken(row->line, Fill(Tr("\"{1}\" is no FCI number"), {entry.fci_number}));
+            return broken(row->line, Fill(Tr("\"{1}\" is no FCI number"), {Quoted(entry.fci_number)}));
         entry.band = *band;
         entry.fci_number = cycle::UpperFciNumber(entry.fci_number);
         history.push_back(std::move(entry));
     }
-    return history;
+    return parsed;
 }
 
 }  // namespace
@@ -171,7 +200,9 @@ OrFailure<std::vector<HistoryEntry>> ReadHistory(const fs::path& file) {
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     auto& whole = std::get<std::optional<std::string>>(text);
     if (!whole) return std::vector<HistoryEntry>{};
-    return ParseHistory(file, std::move(*whole));
+    auto parsed = ParseHistory(file, std::move(*whole));
+    if (auto* failure = std::get_if<Failure>(&parsed)) return *failure;
+    return std::move(std::get<ParsedHistory>(parsed).entries);
 }
 
 std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
@@ -185,16 +216,16 @@ OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vec
     auto text = HistoryText(file);
     if (const auto* failure = std::get_if<Failure>(&text)) return *failure;
     const std::optional<std::string>& existing = std::get<std::optional<std::string>>(text);
-    const OrFailure<std::vector<HistoryEntry>> history =
-        existing ? ParseHistory(file, *existing)
-                 : OrFailure<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
+    const OrFailure<ParsedHistory> history =
+        existing ? ParseHistory(file, *existing) : OrFailure<ParsedHistory>(ParsedHistory{});
     if (const auto* failure = std::get_if<Failure>(&history)) return *failure;
+    const HistoryLayout& layout = std::get<ParsedHistory>(history).layout;
     // A number stands for one item's band: given again for the same item
     // and band it is there already (a return run twice); given to another
     // item or band, the history or the returned file is wrong, and nothing
     // is written.
     std::map<std::string, const HistoryEntry*> known;
-    for (const HistoryEntry& entry : std::get<std::vector<HistoryEntry>>(history))
+    for (const HistoryEntry& entry : std::get<ParsedHistory>(history).entries)
         known.emplace(entry.fci_number, &entry);
     std::string added;
     std::size_t count = 0;
@@ -208,7 +239,7 @@ OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vec
                                  cycle::BandLabel(at->second->band), Quoted(entry.code),
                                  cycle::BandLabel(entry.band)})};
         }
-        added += HistoryLine(entry);
+        added += HistoryLine(entry, layout);  // in the history's own columns and separator
         ++count;
     }
     if (count == 0) return HistoryUpdate{};

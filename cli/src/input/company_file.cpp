@@ -11,6 +11,7 @@
 #include "reference_file.h"
 #include "text/text_encoding.h"
 #include "text/text_helpers.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -211,10 +212,13 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
             return;
         }
         result.problems.push_back(
-            ValueProblem("municipality", Fill(Tr("{1} is no IBGE code of municipio.res"), {given})));
+            ValueProblem("municipality", Fill(Tr("{1} is no IBGE code of municipio.res"), {Quoted(given)})));
         return;
     }
     const std::string folded = Folded(given);
+    // No municipality's name is longer than a few dozen letters: a longer
+    // text gets no suggestions (their cost grows with its length).
+    constexpr std::size_t kLongestName = 100;
     std::vector<std::pair<std::size_t, const Municipality*>> nearest;
     for (const Municipality& entry : table) {
         if (entry.uf != company.uf) continue;
@@ -223,7 +227,7 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
             company.municipality = entry.name;
             return;
         }
-        nearest.emplace_back(EditDistance(folded, name), &entry);
+        if (folded.size() <= kLongestName) nearest.emplace_back(EditDistance(folded, name), &entry);
     }
     std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string suggestions;
@@ -233,9 +237,9 @@ void CheckMunicipality(CompanyResult& result, const std::vector<Municipality>& t
     result.problems.push_back(ValueProblem(
         "municipality",
         suggestions.empty()
-            ? Fill(Tr("\"{1}\" is not a municipality of {2} in municipio.res"), {given, company.uf})
+            ? Fill(Tr("\"{1}\" is not a municipality of {2} in municipio.res"), {Quoted(given), company.uf})
             : Fill(Tr("\"{1}\" is not a municipality of {2} in municipio.res; the nearest: {3}"),
-                   {given, company.uf, suggestions})));
+                   {Quoted(given), company.uf, suggestions})));
 }
 
 }  // namespace corvella::cli

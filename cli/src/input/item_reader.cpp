@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/text_helpers.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -158,7 +159,7 @@ std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace
             {place.line, place.column, place.header,
              Fill(Tr("\"{1}\" is a number in scientific notation, which has lost digits: "
                      "format the column as text in the spreadsheet and export it again"),
-                  {cell})});
+                  {Quoted(cell)})});
         return code;
     }
     if (column == ItemColumn::Ncm && IsDigitString(code) && code.size() == 7) {
@@ -200,7 +201,7 @@ ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
         const auto column = ColumnForHeader(header.fields[i]);
         if (!column) {
             result.notes.push_back(Fill(Tr("column {1} \"{2}\" is not an item field and is ignored"),
-                                        {std::to_string(i + 1), header.fields[i]}));
+                                        {std::to_string(i + 1), Quoted(header.fields[i])}));
             continue;
         }
         auto& position = positions[static_cast<std::size_t>(*column)];
@@ -242,7 +243,7 @@ void WarnPastTwoDecimals(const NumberReading& reading, std::string_view number, 
         {place.line, place.column, place.header,
          Fill(Tr("\"{1}\" has {2} decimals, where the FCI's values carry two: it is written as given; round "
                  "it in the spreadsheet if it should have two"),
-              {std::string(number), std::to_string(last + 1)})});
+              {Quoted(number), std::to_string(last + 1)})});
 }
 
 // The file's own decimal mark, when its unambiguous values agree on one.
@@ -330,7 +331,7 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
         const ParsedNumber parsed = ParseNumber(number, mark_);
         if (parsed.error) {
             out.problems.push_back(
-                {row.line, csv_column, header, Fill("\"{1}\": {2}", {cell, *parsed.error})});
+                {row.line, csv_column, header, Fill("\"{1}\": {2}", {Quoted(cell), *parsed.error})});
             continue;
         }
         if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? seen_comma_ : seen_point_) = true;

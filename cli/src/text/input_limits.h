@@ -39,6 +39,12 @@ inline constexpr std::size_t kRowBytes = kLineBytes;
 // bomb repeats one cell a billion times.
 inline constexpr std::uint64_t kRepeatedBytes = std::uint64_t{64} << 20;
 
+// The empty fields written between a row's cells in the CSV a sheet is
+// made into, over the whole sheet: an item table pads a few empty cells a
+// row; a lone cell far to the right of every row would make each line as
+// wide as the sheet.
+inline constexpr std::uint64_t kSheetPadding = std::uint64_t{64} << 20;
+
 // ---- Workbook containers and their XML -------------------------------------
 // The shared strings of an .xlsx: their number and their text together.
 inline constexpr std::size_t kSharedStrings = std::size_t{1} << 24;

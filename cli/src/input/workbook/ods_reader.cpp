@@ -63,6 +63,8 @@ class OdsSheet : public XmlHandler {
                 const std::uint64_t blanks = Repeats(attributes, "c");
                 if (blanks > limits::kCellBytes) {
                     failure = TextTooLong(limits::kCellBytes);
+                } else if (auto spent = budget_.Spend(1, 0, blanks)) {
+                    failure = *spent;
                 } else {
                     AddText(std::string(static_cast<std::size_t>(blanks), ' '));
                 }

@@ -5,6 +5,7 @@
 #include "input/item_reader.h"
 #include "platform/cli_platform.h"
 #include "text/input_limits.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -116,7 +117,20 @@ class ItemsCsvSink : public CellSink {
         // item field, and a lone cell far to the right must not make every
         // line of the scratch file as wide as the sheet. The reader takes
         // a row's missing last fields as empty.
-        if (!header_row) fields.resize(std::min(used, item_width_));
+        if (!header_row) {
+            fields.resize(std::min(used, item_width_));
+            std::uint64_t empty = 0;
+            for (const std::string& field : fields) empty += field.empty();
+            padding_ += empty;
+            if (padding_ > limits::kSheetPadding && problems.size() < limits::kProblemsKept) {
+                problems.push_back(Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
+                                           "their cells: refused"),
+                                        {file_, sheet_, std::to_string(limits::kSheetPadding >> 20)}));
+                padding_ = 0;  // said once
+                refused_padding_ = true;
+            }
+            if (refused_padding_) return;
+        }
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
             line += (i ? ";" : "") + CsvField(std::move(fields[i]));
@@ -145,7 +159,7 @@ class ItemsCsvSink : public CellSink {
             if (problems.size() < limits::kProblemsKept)
                 problems.push_back(Fill(
                     "{1}: {2}", {WorkbookPlace(file_, sheet_, cell.row, cell.column, names_[cell.column - 1]),
-                                 Fill(why, {cell.text})}));
+                                 Fill(why, {Quoted(cell.text)})}));
             return std::string();
         };
         switch (cell.kind) {
@@ -182,6 +196,8 @@ class ItemsCsvSink : public CellSink {
     std::optional<std::vector<std::optional<ItemColumn>>> header_;
     std::vector<std::string> names_;
     std::size_t item_width_ = 0;  // up to the header's last item column
+    std::uint64_t padding_ = 0;   // empty fields written so far
+    bool refused_padding_ = false;
     std::size_t written_rows_ = 0;
     std::size_t percent_cells_ = 0;
 };
