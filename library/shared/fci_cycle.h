@@ -173,6 +173,7 @@ struct ReturnedFileFault {
 // The item fields whose shape is checked: their index among the eight.
 inline constexpr std::size_t kNcmField = 1;
 inline constexpr std::size_t kCodeField = 2;
+inline constexpr std::size_t kGtinField = 3;
 inline constexpr std::size_t kNumberFields[] = {5, 6, 7};  // output value, imported value, coefficient
 
 struct ReturnedFile {
@@ -215,7 +216,12 @@ constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string
     for (std::size_t i = 0; i < kItemFields; ++i)
         if (fields[i].find('\0') != std::string::npos) return i;
     if (fields[kNcmField].size() != 8 || !IsDigits(fields[kNcmField])) return kNcmField;
-    if (fields[kCodeField].empty()) return kCodeField;
+    // The code is what ERPs find the item by, and the files made from the
+    // returned one are opened in spreadsheets: a code that a spreadsheet
+    // would run as a formula is refused, never changed.
+    if (fields[kCodeField].empty() || std::string_view("=+-@").find(fields[kCodeField][0]) != std::string_view::npos)
+        return kCodeField;
+    if (!fields[kGtinField].empty() && !IsDigits(fields[kGtinField])) return kGtinField;
     for (const std::size_t number : kNumberFields)
         if (!IsUnsignedDecimal(fields[number])) return number;
     return std::nullopt;

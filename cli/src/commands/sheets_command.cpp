@@ -6,6 +6,8 @@
 #include "commands/exit_status.h"
 #include "input/input_errors.h"
 #include "input/input_file.h"
+#include "text/input_open.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 #if CORVELLA_WORKBOOKS
 #include "input/workbook/workbook_reader.h"
@@ -33,6 +35,8 @@ int Refuse(const std::string& message) { return ReportInputError(message); }
 int RunSheets(const SheetsOptions& options) {
     const std::filesystem::path file = options.file;
 #if CORVELLA_WORKBOOKS
+    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
+        return Refuse(std::get<Failure>(checked).message);
     const WorkbookKind kind = DetectWorkbook(FirstBytes(file, 4096), file);
     if (kind == WorkbookKind::None)
         return Refuse(
@@ -40,7 +44,9 @@ int RunSheets(const SheetsOptions& options) {
     NoCells sink;
     auto read = ReadWorkbook(file, kind, "", sink);
     if (const auto* failure = std::get_if<Failure>(&read)) return Refuse(failure->message);
-    for (const std::string& name : std::get<SheetChoice>(read).all) std::printf("%s\n", name.c_str());
+    // One name a line: a name's own line breaks and control characters are
+    // shown escaped, so that each line is one sheet.
+    for (const std::string& name : std::get<SheetChoice>(read).all) std::printf("%s\n", OnOneLine(name).c_str());
     return kExitAccepted;
 #else
     return Refuse(Fill(Tr("{1}: this build of corvella does not read workbooks: save the sheet in the "

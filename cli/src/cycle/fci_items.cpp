@@ -37,6 +37,16 @@ std::string CsvLine(const std::vector<std::string>& fields, char delimiter = ';'
     return line + "\r\n";
 }
 
+// A free text (a description, a unit) as a spreadsheet must show it: one
+// that it would take for a formula ("=HYPERLINK(...)", "+1", "@SUM") gets
+// an apostrophe before it, which spreadsheets show as nothing and read as
+// "this is text". Codes and numbers are never changed.
+std::string AsSpreadsheetText(std::string_view text) {
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        return "'" + std::string(text);
+    return std::string(text);
+}
+
 std::string StatusWord(ItemStatus status) {
     switch (status) {
         case ItemStatus::Kept:
@@ -65,8 +75,8 @@ struct HistoryLayout {
 std::string HistoryLine(const HistoryEntry& entry, const HistoryLayout& layout = {}) {
     const std::vector<std::string> values = {entry.code,        std::string(cycle::BandLabel(entry.band)),
                                              entry.fci_number,  entry.coefficient,
-                                             entry.ncm,         entry.description,
-                                             entry.returned_file};
+                                             entry.ncm,         AsSpreadsheetText(entry.description),
+                                             AsSpreadsheetText(entry.returned_file)};
     std::vector<std::string> fields;
     for (const std::string& column : layout.columns) {
         const auto known = std::find(kHistoryColumns.begin(), kHistoryColumns.end(), column);
@@ -86,7 +96,7 @@ std::string FciItemsHeader() {
 std::string FciItemLine(const FciItem& item) {
     const auto band = cycle::BandOfText(item.coefficient());
     const auto& f = item.fields;
-    return CsvLine({f[2], f[1], f[3], f[0], f[4], f[5], f[6], f[7],
+    return CsvLine({f[2], f[1], f[3], AsSpreadsheetText(f[0]), AsSpreadsheetText(f[4]), f[5], f[6], f[7],
                     band ? std::string(cycle::BandLabel(*band)) : std::string(),
                     band ? std::to_string(cycle::NfeOrigin(*band)) : std::string(), item.fci_number,
                     StatusWord(item.status)});

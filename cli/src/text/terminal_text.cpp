@@ -12,19 +12,56 @@ constexpr std::size_t kMessageBytes = 8 * 1024;
 
 void AppendEscaped(unsigned char byte, std::string& out) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    if (byte == 0) {
-        out += "\\0";
-        return;
+    switch (byte) {
+        case 0:
+            out += "\\0";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
     }
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
 }
 
 // Whole UTF-8 characters: never cut one in half.
 std::size_t CharacterBoundary(std::string_view text, std::size_t at) {
     while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
     return at;
+}
+
+// text with its control characters escaped, but for the bytes keep_as_is
+// lets through; `after_line_break` is called after each line break let
+// through.
+template <typename Keep, typename AfterLineBreak>
+std::string Escaped(std::string_view text, Keep keep_as_is, AfterLineBreak after_line_break) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        if (control && keep_as_is(byte)) {
+            out += static_cast<char>(byte);
+            if (byte == '\n') after_line_break(text.substr(at + 1), out);
+        } else if (control) {
+            AppendEscaped(byte, out);
+        } else if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            // U+0080 to U+009F: the C1 controls, CSI among them.
+            AppendEscaped(static_cast<unsigned char>(text[++at]), out);
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -35,26 +72,19 @@ std::string ForTerminal(std::string_view text) {
         text = text.substr(0, CharacterBoundary(text, kMessageBytes));
         cut = true;
     }
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte == '\n') {
+    std::string out = Escaped(
+        text, [](unsigned char byte) { return byte == '\n' || byte == '\t'; },
+        [](std::string_view rest, std::string& so_far) {
             // A later line is indented unless it is already.
-            out += '\n';
-            if (at + 1 < text.size() && text[at + 1] != ' ') out += "  ";
-        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-            AppendEscaped(byte, out);
-        } else if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
-            // U+0080 to U+009F: the C1 controls, CSI among them.
-            AppendEscaped(static_cast<unsigned char>(text[++at]), out);
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
+            if (!rest.empty() && rest.front() != ' ') so_far += "  ";
+        });
     if (cut) out += "...";
     return out;
+}
+
+std::string OnOneLine(std::string_view text) {
+    return Escaped(
+        text, [](unsigned char) { return false; }, [](std::string_view, std::string&) {});
 }
 
 void PrintMessage(std::FILE* stream, std::string_view message) {

@@ -17,6 +17,10 @@ namespace corvella::cli {
 // KB.
 std::string ForTerminal(std::string_view text);
 
+// text on one line, for a list of one item a line: every control
+// character escaped, line breaks and tabs too ("\n", "\t"); not cut.
+std::string OnOneLine(std::string_view text);
+
 // "corvella: " + ForTerminal(message) and a line end, on stream.
 void PrintMessage(std::FILE* stream, std::string_view message);
 

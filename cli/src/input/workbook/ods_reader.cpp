@@ -178,7 +178,7 @@ class OdsSheet : public XmlHandler {
             column_ = AdvancedPlace(column_, column_repeats_, limits::kSheetColumns);
             return;
         }
-        if (column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
+        if (column_repeats_ > 1 && column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
             failure = Fill(Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have ({3})"),
                            {std::to_string(row_ + 1), std::to_string(column_repeats_), Count(limits::kSheetColumns)});
             return;
@@ -204,7 +204,7 @@ class OdsSheet : public XmlHandler {
             row_ = AdvancedPlace(row_, row_repeats_, limits::kSheetRows);
             return;
         }
-        if (row_repeats_ > limits::kSheetRows - std::min(row_, limits::kSheetRows)) {
+        if (row_repeats_ > 1 && row_repeats_ > limits::kSheetRows - std::min(row_, limits::kSheetRows)) {
             failure = Fill(Tr("row {1}: a row repeated {2} times passes the last row a sheet can have ({3})"),
                            {std::to_string(row_ + 1), std::to_string(row_repeats_), Count(limits::kSheetRows)});
             return;
