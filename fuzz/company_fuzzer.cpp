@@ -18,7 +18,8 @@ using fuzzing::Require;
 
 const std::vector<Municipality>& Table() {
     static const std::vector<Municipality> table = ReadMunicipalities(
-        "3549904;S\xC3\xA3o Jos\xC3\xA9 dos Campos;SP\n3550308;S\xC3\xA3o Paulo;SP\n3304557;Rio de Janeiro;RJ\n");
+        "3549904;S\xC3\xA3o Jos\xC3\xA9 dos Campos;SP\n3550308;S\xC3\xA3o Paulo;SP\n3304557;Rio de "
+        "Janeiro;RJ\n");
     return table;
 }
 

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<Encoding> forced;
     if ((options & 3) == 1) forced = Encoding::Utf8;
     if ((options & 3) == 2) forced = Encoding::Cp1252;
-    const DecimalMark mark = (options & 12) == 4 ? DecimalMark::Comma
+    const DecimalMark mark = (options & 12) == 4   ? DecimalMark::Comma
                              : (options & 12) == 8 ? DecimalMark::Point
                                                    : DecimalMark::Auto;
     auto opened = TextStream::Open(file, forced);

@@ -13,15 +13,15 @@ namespace {
 using namespace corvella::cli;
 using fuzzing::Require;
 
-const std::vector<HistoryEntry> kNew = {
-    {"NEW-1", corvella::cycle::Band::Above40UpTo70, "B01F70AF-10BF-4B1F-848C-65FF57F616FE", "45,00", "84818099",
-     "V\xC3\xA1lvula", "retorno.txt"}};
+const std::vector<HistoryEntry> kNew = {{"NEW-1", corvella::cycle::Band::Above40UpTo70,
+                                         "B01F70AF-10BF-4B1F-848C-65FF57F616FE", "45,00", "84818099",
+                                         "V\xC3\xA1lvula", "retorno.txt"}};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto file =
-        fuzzing::ScratchFile("historico-fci.csv", std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto file = fuzzing::ScratchFile("historico-fci.csv",
+                                           std::string_view(reinterpret_cast<const char*>(data), size));
     auto read = ReadHistory(file);
     if (std::holds_alternative<Failure>(read)) return 0;
     const auto& history = std::get<std::vector<HistoryEntry>>(read);

@@ -3,14 +3,14 @@
 // them), and the rule-breaking report.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace fuzzing {
 
@@ -33,7 +33,8 @@ inline const std::filesystem::path& ScratchFolder() {
         std::atexit([] {
             std::error_code error;
             std::filesystem::remove_all(
-                std::filesystem::temp_directory_path() / ("corvella-fuzz-" + std::to_string(getpid())), error);
+                std::filesystem::temp_directory_path() / ("corvella-fuzz-" + std::to_string(getpid())),
+                error);
         });
         return made;
     }();
@@ -45,7 +46,8 @@ inline std::filesystem::path ScratchFile(const std::string& name, std::string_vi
     const std::filesystem::path file = ScratchFolder() / name;
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr) Broken("the scratch file cannot be written");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) Broken("short write");
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+        Broken("short write");
     std::fclose(out);
     return file;
 }
@@ -55,7 +57,11 @@ inline std::filesystem::path ScratchFile(const std::string& name, std::string_vi
 inline bool IsUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        std::size_t length = byte < 0x80         ? 1
+                             : (byte >> 5) == 6  ? 2
+                             : (byte >> 4) == 14 ? 3
+                             : (byte >> 3) == 30 ? 4
+                                                 : 0;
         if (length == 0 || at + length > text.size()) return false;
         for (std::size_t i = 1; i < length; ++i)
             if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;

@@ -26,21 +26,21 @@ struct Item {
 void CORVELLA_CALL Collect(const char* description, const char* ncm, const char* code, const char* gtin,
                            const char* unit, const char* output_value, const char* imported_value,
                            const char* coefficient, const char* number, int32_t line, void* context) {
-    for (const char* field : {description, ncm, code, gtin, unit, output_value, imported_value, coefficient, number})
+    for (const char* field :
+         {description, ncm, code, gtin, unit, output_value, imported_value, coefficient, number})
         Require(field != nullptr, "no field is NULL");
     static_cast<std::vector<Item>*>(context)->push_back(
         {{description, ncm, code, gtin, unit, output_value, imported_value, coefficient, number}, line});
 }
 
-bool IsDecimal(const std::string& text) {
-    return corvella::cycle::detail::IsUnsignedDecimal(text);
-}
+bool IsDecimal(const std::string& text) { return corvella::cycle::detail::IsUnsignedDecimal(text); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     robustness::MessageCapture messages;
-    const auto file = fuzzing::ScratchFile("retorno.txt", std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto file =
+        fuzzing::ScratchFile("retorno.txt", std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<Item> items;
     const std::int32_t answer = Le_Retorno_FCI(file.c_str(), Collect, &items);
     const auto shown = messages.Take();
@@ -59,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(corvella::cycle::IsFciNumber(number) && corvella::cycle::UpperFciNumber(number) == number,
                 "the number is upper-case 8-4-4-4-12 hexadecimal");
         Require(numbers.insert(number).second, "no two items have one number");
-        Require(item.fields[1].size() == 8 && item.fields[1].find_first_not_of("0123456789") == std::string::npos,
-                "the NCM has eight digits");
+        Require(
+            item.fields[1].size() == 8 && item.fields[1].find_first_not_of("0123456789") == std::string::npos,
+            "the NCM has eight digits");
         Require(!item.fields[2].empty(), "the item code is there");
         for (std::size_t value : {5u, 6u, 7u}) Require(IsDecimal(item.fields[value]), "values are numbers");
-        for (const std::string& field : item.fields) Require(field.find('|') == std::string::npos, "no | in a field");
+        for (const std::string& field : item.fields)
+            Require(field.find('|') == std::string::npos, "no | in a field");
         Require(item.line > last_line, "lines rise");
         last_line = item.line;
     }

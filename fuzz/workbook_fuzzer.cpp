@@ -32,7 +32,8 @@ constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadshee
 std::string XlsxWorkbook() {
     return "<?xml version=\"1.0\"?><workbook xmlns=\"" + std::string(kMain) +
            "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-           "<sheet name=\"Itens\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Outra\" sheetId=\"2\" r:id=\"rId2\"/>"
+           "<sheet name=\"Itens\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Outra\" sheetId=\"2\" "
+           "r:id=\"rId2\"/>"
            "</sheets></workbook>";
 }
 std::string XlsxRelationships() {
@@ -42,8 +43,8 @@ std::string XlsxRelationships() {
 }
 std::string XlsxStrings() {
     std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"" + std::string(kMain) + "\">";
-    for (const char* text : {"descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado",
-                             "coeficiente", "Motor", "A-1", "UN"})
+    for (const char* text : {"descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida",
+                             "valor_importado", "coeficiente", "Motor", "A-1", "UN"})
         strings += std::string("<si><t>") + text + "</t></si>";
     return strings + "</sst>";
 }
@@ -54,13 +55,15 @@ std::string XlsxStyles() {
            "</styleSheet>";
 }
 std::string XlsxSheet() {
-    std::string sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData><row r=\"1\">";
+    std::string sheet =
+        "<?xml version=\"1.0\"?><worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData><row r=\"1\">";
     const char* columns = "ABCDEFGH";
     for (int c = 0; c < 8; ++c)
         sheet += std::string("<c r=\"") + columns[c] + "1\" t=\"s\"><v>" + std::to_string(c) + "</v></c>";
-    sheet += "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>8</v></c><c r=\"B2\"><v>84073490</v></c>"
-             "<c r=\"C2\" t=\"s\"><v>9</v></c><c r=\"E2\" t=\"s\"><v>10</v></c><c r=\"F2\"><v>100</v></c>"
-             "<c r=\"G2\"><v>50.5</v></c><c r=\"H2\" s=\"1\"><v>0.505</v></c></row></sheetData></worksheet>";
+    sheet +=
+        "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>8</v></c><c r=\"B2\"><v>84073490</v></c>"
+        "<c r=\"C2\" t=\"s\"><v>9</v></c><c r=\"E2\" t=\"s\"><v>10</v></c><c r=\"F2\"><v>100</v></c>"
+        "<c r=\"G2\"><v>50.5</v></c><c r=\"H2\" s=\"1\"><v>0.505</v></c></row></sheetData></worksheet>";
     return sheet;
 }
 std::string OdsContent() {
@@ -74,12 +77,13 @@ std::string OdsContent() {
          {"descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado", "coeficiente"})
         content += std::string("<table:table-cell office:value-type=\"string\"><text:p>") + text +
                    "</text:p></table:table-cell>";
-    content += "</table:table-row><table:table-row table:number-rows-repeated=\"2\">"
-               "<table:table-cell office:value-type=\"string\"><text:p>Motor</text:p></table:table-cell>"
-               "<table:table-cell office:value-type=\"float\" office:value=\"84073490\"/>"
-               "<table:table-cell table:number-columns-repeated=\"3\"/>"
-               "<table:table-cell office:value-type=\"percentage\" office:value=\"0.4\"/></table:table-row>"
-               "</table:table></office:spreadsheet></office:body></office:document-content>";
+    content +=
+        "</table:table-row><table:table-row table:number-rows-repeated=\"2\">"
+        "<table:table-cell office:value-type=\"string\"><text:p>Motor</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"84073490\"/>"
+        "<table:table-cell table:number-columns-repeated=\"3\"/>"
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.4\"/></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
     return content;
 }
 
@@ -97,12 +101,9 @@ void WriteZip(const std::filesystem::path& file, const Members& members) {
 }
 
 Members XlsxMembers() {
-    return {{"xl/workbook.xml", XlsxWorkbook()},
-            {"xl/_rels/workbook.xml.rels", XlsxRelationships()},
-            {"xl/sharedStrings.xml", XlsxStrings()},
-            {"xl/styles.xml", XlsxStyles()},
-            {"xl/worksheets/sheet1.xml", XlsxSheet()},
-            {"xl/worksheets/sheet2.xml", XlsxSheet()}};
+    return {{"xl/workbook.xml", XlsxWorkbook()},       {"xl/_rels/workbook.xml.rels", XlsxRelationships()},
+            {"xl/sharedStrings.xml", XlsxStrings()},   {"xl/styles.xml", XlsxStyles()},
+            {"xl/worksheets/sheet1.xml", XlsxSheet()}, {"xl/worksheets/sheet2.xml", XlsxSheet()}};
 }
 
 // The input as a file the readers open; its name ends as the kind's; the
@@ -157,7 +158,8 @@ Shaped Shape(std::uint8_t mode, std::string_view fuzzed) {
         }
         default: {
             const std::string head =
-                "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:"
+                "<?xml version=\"1.0\"?><office:document "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:"
                 "office:1.0\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">";
             return {fuzzing::ScratchFile("flat2.fods", head + bytes), head.size() + fuzzed.size(), ""};
         }
@@ -219,7 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     WorkbookItems& items = std::get<WorkbookItems>(converted);
-    if (shaped.expanded != 0) Require(items.csv_bytes <= MostCsvBytes(shaped.expanded), "the CSV stays bounded");
+    if (shaped.expanded != 0)
+        Require(items.csv_bytes <= MostCsvBytes(shaped.expanded), "the CSV stays bounded");
     for (const std::string& problem : items.problems)
         Require(problem.starts_with(shaped.file.filename().string()), "a problem names the file");
     ReadThrough(items, shaped.file);

@@ -145,20 +145,26 @@ typedef void(CORVELLA_CALL *Corvella_ItemRetorno)(const char *description, const
                                                   const char *coefficient, const char *fciNumber,
                                                   int32_t line, void *context);
 
-/* Reads the file the tax authority returns for a handed-in FCI file (UTF-8,
- * converted, or Windows-1252; lines ending in CR LF or LF) and calls handler
+/* Reads the file the tax authority returns for a handed-in FCI file (UTF-8
+ * or UTF-16 with its byte-order mark, converted, or Windows-1252; lines
+ * ending in CR LF or LF; a regular file of at most 256 MB) and calls handler
  * once per item, in file order. The control number is found by its shape,
- * not its column: the one field after the item's eight that is laid out as
- * a GUID (lower-case digits are handed on upper case). The whole file is
- * checked before handler is first called: a line that is not a record, a
- * 5020 record cut short, without a control number, with two, or with one
- * that is not hexadecimal, and a file without items are refused with a
- * message that names the line (as Inicia_FCI's, through the message
- * handler). Needs no session.
+ * not its column: the one field of the 5020 record laid out as a GUID,
+ * wherever it stands (lower-case digits are handed on upper case); the
+ * fields left must be the item's eight, each of its shape (an NCM of eight
+ * digits; an item code, not starting with = + - @; a GTIN of digits or
+ * empty; values and coefficient as unsigned numbers; no NUL). The whole file
+ * is checked before handler is first called: a line that is not a record, a
+ * 5020 record cut short, without a control number, with two, with one that
+ * is not hexadecimal, with more than eight other fields (a "|" inside a
+ * field), with a field not of its shape, a number given to two items, and a
+ * file without items are refused with a message that names the line (as
+ * Inicia_FCI's, through the message handler). Needs no session.
  * @return 0 when every item was handed to handler; -1 when the file was
  *         refused or could not be read (the message says why), or handler is
  *         NULL. */
-CORVELLA_API int32_t CORVELLA_CALL Le_Retorno_FCI(const char *path, Corvella_ItemRetorno handler, void *context);
+CORVELLA_API int32_t CORVELLA_CALL Le_Retorno_FCI(const char *path, Corvella_ItemRetorno handler,
+                                                  void *context);
 /* The NF-e origin code (orig) of a good made in Brazil with imported content,
  * from its import-content coefficient as FCI.txt writes it ("38,01"; "38.01"
  * too): 5 up to 40 %, 3 above 40 % up to 70 %, 8 above 70 %. An item needs a

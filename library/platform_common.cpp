@@ -13,10 +13,10 @@ namespace {
 // What Windows-1252 puts at 0x80 to 0x9F, where Latin-1 has control codes;
 // zero where the code page leaves the byte unassigned. From 0xA0 on, each
 // byte is the character of the same number.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char ToWindows1252(char32_t character) {
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return static_cast<char>(character);
@@ -52,8 +52,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& characte
         character = (character << 6) | (byte(i) & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (character < minimum || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
-        return 0;
+    if (character < minimum || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) return 0;
     return length;
 }
 

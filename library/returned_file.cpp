@@ -35,8 +35,8 @@ std::string FaultMessage(const cycle::ReturnedFileFault& fault, const std::strin
                    std::string(texts::kReturnedExtraFieldsEnd);
         case cycle::ReturnedFault::BadField:
             return message + std::string(texts::kReturnedBadFieldStart) +
-                   std::string(texts::kReturnedFieldNames[fault.field]) + std::string(texts::kReturnedBadFieldEnd) +
-                   fault.detail;
+                   std::string(texts::kReturnedFieldNames[fault.field]) +
+                   std::string(texts::kReturnedBadFieldEnd) + fault.detail;
         case cycle::ReturnedFault::RepeatedNumber:
             return message + std::string(texts::kReturnedRepeatedNumber) + std::to_string(fault.other_line) +
                    ": " + fault.detail;

@@ -124,8 +124,12 @@ TEST_F(ReturnedFile, DamagedFilesAreRefusedNamingTheLineAndGiveNothing) {
          prefix + "1: o campo coeficiente do registro 5020 n\xE3o tem a forma devida: -1"},
         {"one number for two items", kItem1 + kNumber1 + "|\r\n" + kItem2 + kNumber1 + "|\r\n",
          prefix + "2: o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha 1: " + kNumber1},
-        {"UTF-16 cut in a character", std::string("\xFF\xFE|\x00" "5", 5),
-         "Erro. O arquivo de retorno come\xE7" "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: "},
+        {"UTF-16 cut in a character",
+         std::string("\xFF\xFE|\x00"
+                     "5",
+                     5),
+         "Erro. O arquivo de retorno come\xE7"
+         "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,10 +77,10 @@ std::string OptionNames(const std::vector<std::string_view>& keys) {
 }
 
 void AddFolderOptions(CLI::App& command, std::string& input, std::string& output) {
-    command
-        .add_option("-i,--input,--reference,--entrada,--referencia", input,
-                    Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res (default: the tables installed "
-                       "with corvella)"));
+    command.add_option(
+        "-i,--input,--reference,--entrada,--referencia", input,
+        Tr("Folder with cfop.res, municipio.res, ncm.res, pais.res (default: the tables installed "
+           "with corvella)"));
     command
         .add_option("-o,--output,--saida", output,
                     Tr("Folder for FCI.txt, erro.txt and log.txt (created if missing)"))
@@ -378,8 +378,9 @@ static int Run(int argc, char** argv) {
 // error's status; the commands' staging folders are gone with the unwinding,
 // so nothing is left written.
 static int OutOfMemory() {
-    PrintMessage(stderr, Fill(Tr("error: {1}"),
-                              {Tr("out of memory: the input is too large for this machine; nothing was written")}));
+    PrintMessage(stderr,
+                 Fill(Tr("error: {1}"),
+                      {Tr("out of memory: the input is too large for this machine; nothing was written")}));
     return kExitInputError;
 }
 
@@ -391,8 +392,8 @@ int main(int argc, char** argv) {
     } catch (const std::length_error&) {
         return OutOfMemory();
     } catch (const std::exception& error) {
-        PrintMessage(stderr, Fill(Tr("error: {1}"), {Fill(Tr("internal error ({1}); nothing was written"),
-                                                          {error.what()})}));
+        PrintMessage(stderr, Fill(Tr("error: {1}"),
+                                  {Fill(Tr("internal error ({1}); nothing was written"), {error.what()})}));
     }
     return kExitInputError;
 }

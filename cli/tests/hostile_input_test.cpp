@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kOldFci = "old FCI\r\n";
-const char* const kItemNames[] = {"descricao",   "ncm",         "codigo",          "gtin",
-                                  "unidade",     "valor_saida", "valor_importado", "coeficiente"};
+const char* const kItemNames[] = {"descricao", "ncm",         "codigo",          "gtin",
+                                  "unidade",   "valor_saida", "valor_importado", "coeficiente"};
 const std::string kCsvHeader = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n";
 const std::string kCsvItem = "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n";
 
@@ -33,8 +33,8 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
     zipFile zip = zipOpen64(file.string().c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, bytes] : members) {
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        9, 1),
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, 9, 1),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
@@ -47,12 +47,14 @@ std::string XlsxHeaderRow() {
     std::string row = "<row r=\"1\">";
     const char* columns = "ABCDEFGH";
     for (int c = 0; c < 8; ++c)
-        row += std::string("<c r=\"") + columns[c] + "1\" t=\"inlineStr\"><is><t>" + kItemNames[c] + "</t></is></c>";
+        row += std::string("<c r=\"") + columns[c] + "1\" t=\"inlineStr\"><is><t>" + kItemNames[c] +
+               "</t></is></c>";
     return row + "</row>";
 }
 
 std::string XlsxRow(const std::string& r, const std::string& first_cell = "A") {
-    return "<row r=\"" + r + "\"><c r=\"" + first_cell + r + "\" t=\"inlineStr\"><is><t>Motor</t></is></c></row>";
+    return "<row r=\"" + r + "\"><c r=\"" + first_cell + r +
+           "\" t=\"inlineStr\"><is><t>Motor</t></is></c></row>";
 }
 
 // An .xlsx whose one sheet's XML holds `rows` after the header row.
@@ -61,10 +63,12 @@ void WriteXlsx(const fs::path& file, const std::string& rows, const std::string&
     std::vector<std::pair<std::string, std::string>> members = {
         {"xl/workbook.xml",
          "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-         "<sheet name=\"" + sheet_name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         "<sheet name=\"" +
+             sheet_name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + XlsxHeaderRow() + rows + "</sheetData></worksheet>"}};
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData>" + XlsxHeaderRow() + rows + "</sheetData></worksheet>"}};
     if (!extra_member.empty()) members.push_back({extra_member, "x"});
     WriteZip(file, members);
 }
@@ -76,13 +80,15 @@ void WriteOds(const fs::path& file, const std::string& rows) {
         header += std::string("<table:table-cell office:value-type=\"string\"><text:p>") + name +
                   "</text:p></table:table-cell>";
     header += "</table:table-row>";
-    WriteZip(file,
-             {{"content.xml",
-               "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-               "<table:table table:name=\"Itens\">" +
-                   header + rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+    WriteZip(
+        file,
+        {{"content.xml",
+          "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+          "<table:table table:name=\"Itens\">" +
+              header + rows +
+              "</table:table></office:spreadsheet></office:body></office:document-content>"}});
 }
 
 const std::string kOdsMotorCell =
@@ -91,7 +97,8 @@ const std::string kOdsMotorCell =
 // Excel's XML Spreadsheet 2003 with `rows` after the header row.
 std::string Xml2003(const std::string& rows) {
     std::string header = "<Row>";
-    for (const char* name : kItemNames) header += std::string("<Cell><Data ss:Type=\"String\">") + name + "</Data></Cell>";
+    for (const char* name : kItemNames)
+        header += std::string("<Cell><Data ss:Type=\"String\">") + name + "</Data></Cell>";
     return "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
            "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Itens\"><Table>" +
            header + "</Row>" + rows + "</Table></Worksheet></Workbook>";
@@ -116,13 +123,15 @@ ProgramRun Generate(const ScratchDir& scratch, const fs::path& items, std::vecto
 // The output folder as the run found it: the old FCI.txt alone.
 ::testing::AssertionResult Untouched(const ScratchDir& scratch) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratch / "out")) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(scratch / "out"))
+        names.push_back(entry.path().filename().string());
     if (names != std::vector<std::string>{"FCI.txt"}) {
         std::string listed;
         for (const std::string& name : names) listed += name + " ";
         return ::testing::AssertionFailure() << "the output folder holds " << listed;
     }
-    if (ReadBytes(scratch / "out" / "FCI.txt") != kOldFci) return ::testing::AssertionFailure() << "FCI.txt changed";
+    if (ReadBytes(scratch / "out" / "FCI.txt") != kOldFci)
+        return ::testing::AssertionFailure() << "FCI.txt changed";
     return ::testing::AssertionSuccess();
 }
 
@@ -155,13 +164,16 @@ void ExpectRefused(const std::vector<RefusedInput>& cases) {
 // a wrapped column counter, a row counted backwards or beyond the sheet, a
 // cell given twice never reach the items.
 TEST(HostileInput, WorkbookPlacesOutsideTheSheetOrOutOfOrderAreRefused) {
-    const auto xlsx = [](std::string rows) { return [rows](const fs::path& file) { WriteXlsx(file, rows); }; };
+    const auto xlsx = [](std::string rows) {
+        return [rows](const fs::path& file) { WriteXlsx(file, rows); };
+    };
     const auto xml2003 = [](std::string rows) {
         return [rows](const fs::path& file) { WriteBytes(file, Xml2003(rows)); };
     };
     ExpectRefused({
         {"2003: a cell index near 2^63 merged across", "items.xml",
-         xml2003("<Row><Cell ss:Index=\"9223372036854775806\" ss:MergeAcross=\"5\"><Data ss:Type=\"String\">x</Data>"
+         xml2003("<Row><Cell ss:Index=\"9223372036854775806\" ss:MergeAcross=\"5\"><Data "
+                 "ss:Type=\"String\">x</Data>"
                  "</Cell><Cell><Data ss:Type=\"String\">y</Data></Cell></Row>"),
          "the column number \"9223372036854775806\" is no column of a sheet (1 to 16384)"},
         {"2003: a cell index jumping backwards", "items.xml",
@@ -169,7 +181,8 @@ TEST(HostileInput, WorkbookPlacesOutsideTheSheetOrOutOfOrderAreRefused) {
                  "<Cell ss:Index=\"2\"><Data ss:Type=\"String\">y</Data></Cell></Row>"),
          "cell B2 comes after cell C2"},
         {"2003: a row index of 2^63-1", "items.xml",
-         xml2003("<Row ss:Index=\"9223372036854775807\"><Cell><Data ss:Type=\"String\">x</Data></Cell></Row>"),
+         xml2003(
+             "<Row ss:Index=\"9223372036854775807\"><Cell><Data ss:Type=\"String\">x</Data></Cell></Row>"),
          "the row number \"9223372036854775807\" is no row of a sheet (1 to 1048576)"},
         {"xlsx: row -1", "items.xlsx", xlsx(XlsxRow("-1")), "the row number \"-1\" is no row"},
         {"xlsx: row 0", "items.xlsx", xlsx(XlsxRow("0")), "the row number \"0\" is no row"},
@@ -177,7 +190,8 @@ TEST(HostileInput, WorkbookPlacesOutsideTheSheetOrOutOfOrderAreRefused) {
          "the row number \"1000000000\" is no row"},
         {"xlsx: row 2 given twice", "items.xlsx", xlsx(XlsxRow("2") + XlsxRow("2")),
          "cell A2 comes after cell A2: the sheet's cells are out of order or given twice"},
-        {"xlsx: rows out of order", "items.xlsx", xlsx(XlsxRow("3") + XlsxRow("2")), "cell A2 comes after cell A3"},
+        {"xlsx: rows out of order", "items.xlsx", xlsx(XlsxRow("3") + XlsxRow("2")),
+         "cell A2 comes after cell A3"},
         {"xlsx: a cell at column 999,999", "items.xlsx", xlsx(XlsxRow("2", "BDWGM")),
          "the cell reference \"BDWGM2\" is no cell of a sheet"},
     });
@@ -198,7 +212,8 @@ TEST(HostileInput, WorkbookRepeatsAreBounded) {
              "office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row>"),
          "row 2: a cell repeated 2147483647 times passes the last column a sheet can have (16384)"},
         {"a row with something in it repeated 2^31-1 times", "items.ods",
-         ods("<table:table-row table:number-rows-repeated=\"2147483647\">" + kOdsMotorCell + "</table:table-row>"),
+         ods("<table:table-row table:number-rows-repeated=\"2147483647\">" + kOdsMotorCell +
+             "</table:table-row>"),
          "row 2: a row repeated 2147483647 times passes the last row a sheet can have (1048576)"},
         {"100 x 16,777,216 empty rows, then a cell", "items.ods",
          ods(empty_rows + "<table:table-row>" + kOdsMotorCell + "</table:table-row>"),
@@ -240,7 +255,9 @@ TEST(HostileInput, WorkbookContainersAreReadWithinTheirLimits) {
 // ---- Text --------------------------------------------------------------------------
 
 TEST(HostileInput, TextInputsAreBoundedAndNamedForWhatTheyAre) {
-    const auto csv = [](std::string bytes) { return [bytes](const fs::path& file) { WriteBytes(file, bytes); }; };
+    const auto csv = [](std::string bytes) {
+        return [bytes](const fs::path& file) { WriteBytes(file, bytes); };
+    };
     ExpectRefused({
         {"a 5 MB line without a line end", "items.csv",
          csv(kCsvHeader + "Motor;" + std::string(5 << 20, '9')), "line 2: the line is longer than 4 MB"},
@@ -250,8 +267,10 @@ TEST(HostileInput, TextInputsAreBoundedAndNamedForWhatTheyAre) {
          csv(kCsvHeader + std::string("Motor;84073490;A-\0-1;;UN;100,00;50,00;50,00\n", 42)),
          "holds a NUL byte (at byte " + std::to_string(kCsvHeader.size() + 17) + ")"},
         {"one damaged byte in a UTF-8 file", "items.csv",
-         csv(kCsvHeader + "V\xC3\xA1lvula;84818099;V-1;;UN;1,00;0,50;50,00\nMotor \xE9l;84073490;A-1;;UN;1,00;0,50;"
-                          "50,00\nBomba centr\xC3\xAD" "fuga;84137010;B-2;;UN;1,00;0,50;50,00\n"),
+         csv(kCsvHeader +
+             "V\xC3\xA1lvula;84818099;V-1;;UN;1,00;0,50;50,00\nMotor \xE9l;84073490;A-1;;UN;1,00;0,50;"
+             "50,00\nBomba centr\xC3\xAD"
+             "fuga;84137010;B-2;;UN;1,00;0,50;50,00\n"),
          "line 3, character 7: byte 0xE9 is not UTF-8, where the rest of the file is"},
     });
 }
@@ -260,8 +279,8 @@ TEST(HostileInput, TextInputsAreBoundedAndNamedForWhatTheyAre) {
 // line that passes for one of the program's own.
 TEST(HostileInput, MessagesShowControlCharactersInsteadOfObeyingThem) {
     ScratchDir scratch;
-    WriteBytes(scratch / "items.csv", "\"extra\x1B[31m\ncorvella: error: forged\";" + kCsvHeader.substr(0, kCsvHeader.size() - 1) +
-                                          "\n;" + kCsvItem);
+    WriteBytes(scratch / "items.csv", "\"extra\x1B[31m\ncorvella: error: forged\";" +
+                                          kCsvHeader.substr(0, kCsvHeader.size() - 1) + "\n;" + kCsvItem);
     const ProgramRun run = Generate(scratch, scratch / "items.csv");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
@@ -288,10 +307,12 @@ TEST(HostileInput, PipesAndDevicesAreRefusedWithoutWaitingOnThem) {
     };
     const std::string reference = (ExamplesDir() / "reference").string();
     const std::vector<Case> cases = {
-        {"items from a FIFO", {"generate", fifo, "--company", (ExamplesDir() / "company.ini").string(), "--input",
-                               reference, "--output", (scratch / "out").string()}},
-        {"items from /dev/zero", {"generate", "/dev/zero", "--company", (ExamplesDir() / "company.ini").string(),
-                                  "--input", reference, "--output", (scratch / "out").string()}},
+        {"items from a FIFO",
+         {"generate", fifo, "--company", (ExamplesDir() / "company.ini").string(), "--input", reference,
+          "--output", (scratch / "out").string()}},
+        {"items from /dev/zero",
+         {"generate", "/dev/zero", "--company", (ExamplesDir() / "company.ini").string(), "--input",
+          reference, "--output", (scratch / "out").string()}},
         {"the history from a FIFO",
          {"generate", (scratch / "items.csv").string(), "--company", (ExamplesDir() / "company.ini").string(),
           "--input", reference, "--output", (scratch / "out").string(), "--history", fifo}},
@@ -318,15 +339,16 @@ TEST(HostileInput, FilesReadWholeAreRefusedPastTheirLimit) {
         ASSERT_EQ(ftruncate(fileno(file), off_t{300} << 20), 0);
         std::fclose(file);
     }
-    const ProgramRun returned =
-        RunCorvella({"return", (scratch / "huge-return.txt").string(), "--output", (scratch / "ret").string()});
+    const ProgramRun returned = RunCorvella(
+        {"return", (scratch / "huge-return.txt").string(), "--output", (scratch / "ret").string()});
     EXPECT_EQ(returned.status, 2);
     EXPECT_NE(returned.err.find("huge-return.txt: is larger than 256 MB"), std::string::npos) << returned.err;
     WriteBytes(scratch / "items.csv", kCsvHeader + kCsvItem);
     const ProgramRun generated =
         Generate(scratch, scratch / "items.csv", {"--history", (scratch / "huge-history.csv").string()});
     EXPECT_EQ(generated.status, 2);
-    EXPECT_NE(generated.err.find("huge-history.csv: is larger than 256 MB"), std::string::npos) << generated.err;
+    EXPECT_NE(generated.err.find("huge-history.csv: is larger than 64 MB"), std::string::npos)
+        << generated.err;
     EXPECT_TRUE(Untouched(scratch));
 }
 
@@ -338,7 +360,8 @@ const std::string kItemA = "|5020|Motor|84073490|A-1||UN|100,00|50,00|50,00|";
 const std::string kItemB = "|5020|Bomba|84137010|B-2||PC|200,00|60,00|30,00|";
 const std::string kHistoryHeader = "codigo;faixa;numero_fci;coeficiente;ncm;descricao;arquivo_retorno\r\n";
 
-ProgramRun ReturnWith(const ScratchDir& scratch, const std::string& returned, std::vector<std::string> extra = {}) {
+ProgramRun ReturnWith(const ScratchDir& scratch, const std::string& returned,
+                      std::vector<std::string> extra = {}) {
     WriteBytes(scratch / "retorno.txt", returned);
     std::vector<std::string> args = {"return", (scratch / "retorno.txt").string(), "--output",
                                      (scratch / "ret").string()};
@@ -355,24 +378,29 @@ TEST(HostileInput, ReturnedFilesThatWouldMisplaceNumbersAreRefused) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a \"|\" typed into a description", "|5020|Motor 1|2|84073490|A-1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n",
+        {"a \"|\" typed into a description",
+         "|5020|Motor 1|2|84073490|A-1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n",
          "line 1: the 5020 record has 9 fields besides its FCI number, where an item has 8"},
         {"one number for two items", kItemA + kNumberA + "|\r\n" + kItemB + kNumberA + "|\r\n",
          "line 2: the FCI number " + kNumberA + " was given to the item of line 1 already"},
         {"a negative coefficient", "|5020|Motor|84073490|A-1||UN|100,00|50,00|-1|" + kNumberA + "|\r\n",
          "line 1: the 5020 record's coeficiente is not of its shape: \"-1\""},
-        {"an item code a spreadsheet would run", "|5020|Motor|84073490|=1+1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n",
+        {"an item code a spreadsheet would run",
+         "|5020|Motor|84073490|=1+1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n",
          "line 1: the 5020 record's codigo is not of its shape: \"=1+1\""},
         {"a number the history holds for another item", kItemB + kNumberA + "|\r\n",
-         "the FCI number " + kNumberA + " is there for item A-1 (band 40-70); the returned file gives it to item B-2 "
-         "(band 0-40)"},
+         "the FCI number " + kNumberA +
+             " is there for item A-1 (band 40-70); the returned file gives it to item B-2 "
+             "(band 0-40)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir scratch;
-        const std::string history = kHistoryHeader + "A-1;40-70;" + kNumberA + ";50,00;84073490;Motor;r.txt\r\n";
+        const std::string history =
+            kHistoryHeader + "A-1;40-70;" + kNumberA + ";50,00;84073490;Motor;r.txt\r\n";
         WriteBytes(scratch / "historico.csv", history);
-        const ProgramRun run = ReturnWith(scratch, c.returned, {"--history", (scratch / "historico.csv").string()});
+        const ProgramRun run =
+            ReturnWith(scratch, c.returned, {"--history", (scratch / "historico.csv").string()});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
         EXPECT_EQ(ReadBytes(scratch / "historico.csv"), history);
@@ -384,11 +412,12 @@ TEST(HostileInput, ReturnedFilesThatWouldMisplaceNumbersAreRefused) {
 // fci-itens.csv (an apostrophe before it); the code stays the code.
 TEST(HostileInput, ReturnedTextThatLooksLikeAFormulaIsWrittenAsText) {
     ScratchDir scratch;
-    const ProgramRun run =
-        ReturnWith(scratch, "|5020|=HYPERLINK(\"http://x\")|84073490|A-1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n");
+    const ProgramRun run = ReturnWith(
+        scratch, "|5020|=HYPERLINK(\"http://x\")|84073490|A-1||UN|100,00|50,00|50,00|" + kNumberA + "|\r\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string items = ReadBytes(scratch / "ret" / "fci-itens.csv");
-    EXPECT_NE(items.find("\r\nA-1;84073490;;\"'=HYPERLINK(\"\"http://x\"\")\";UN;"), std::string::npos) << items;
+    EXPECT_NE(items.find("\r\nA-1;84073490;;\"'=HYPERLINK(\"\"http://x\"\")\";UN;"), std::string::npos)
+        << items;
 }
 
 // fci-itens.csv and the history are written together or not at all.
@@ -413,17 +442,19 @@ TEST(HostileInput, LinksAreWrittenThroughToWhereTheyPoint) {
         ReturnWith(scratch, kItemA + kNumberA + "|\r\n", {"--history", (scratch / "historico.csv").string()});
     ASSERT_EQ(returned.status, 0) << returned.err;
     EXPECT_TRUE(fs::is_symlink(scratch / "historico.csv"));
-    EXPECT_NE(ReadBytes(scratch / "shared" / "historico.csv").find("A-1;40-70;" + kNumberA), std::string::npos);
+    EXPECT_NE(ReadBytes(scratch / "shared" / "historico.csv").find("A-1;40-70;" + kNumberA),
+              std::string::npos);
 
     fs::create_directories(scratch / "real-out");
     fs::create_directory_symlink(scratch / "real-out", scratch / "link-out");
     WriteBytes(scratch / "items.csv", kCsvHeader + kCsvItem);
     const ProgramRun generated = RunCorvella(
-        {"generate", (scratch / "items.csv").string(), "--company", (ExamplesDir() / "company.ini").string(), "--input",
-         (ExamplesDir() / "reference").string(), "--output", (scratch / "link-out").string()});
+        {"generate", (scratch / "items.csv").string(), "--company", (ExamplesDir() / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "link-out").string()});
     EXPECT_EQ(generated.status, 0) << generated.err;
     EXPECT_TRUE(fs::is_symlink(scratch / "link-out"));
-    EXPECT_NE(ReadBytes(scratch / "real-out" / "FCI.txt").find("|5020|Motor|84073490|A-1|"), std::string::npos);
+    EXPECT_NE(ReadBytes(scratch / "real-out" / "FCI.txt").find("|5020|Motor|84073490|A-1|"),
+              std::string::npos);
 }
 
 // ---- Encodings named, or read ---------------------------------------------------
@@ -436,7 +467,8 @@ std::string Utf16Le(const std::string& utf8) {
         const auto byte = static_cast<unsigned char>(utf8[at]);
         const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
         unsigned unit = length == 1 ? byte : length == 2 ? byte & 0x1F : byte & 0x0F;
-        for (std::size_t i = 1; i < length; ++i) unit = unit << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        for (std::size_t i = 1; i < length; ++i)
+            unit = unit << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
         out += static_cast<char>(unit & 0xFF);
         out += static_cast<char>(unit >> 8);
         at += length;
@@ -449,8 +481,8 @@ TEST(HostileInput, Utf16CompanyAndReturnedFilesAreRead) {
     WriteBytes(scratch / "company.ini", Utf16Le(ReadBytes(ExamplesDir() / "company.ini")));
     WriteBytes(scratch / "items.csv", kCsvHeader + kCsvItem);
     const ProgramRun generated = RunCorvella(
-        {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(), "--input",
-         (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+        {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(),
+         "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
     EXPECT_EQ(generated.status, 0) << generated.err;
     const ProgramRun returned = ReturnWith(scratch, Utf16Le(kItemA + kNumberA + "|\r\n"));
     EXPECT_EQ(returned.status, 0) << returned.err;
@@ -471,28 +503,24 @@ constexpr bool kUnderAddressSanitizer = false;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// Memory exhausted (here: an address space too small for the history read
-// whole) ends the run with one line and nothing written.
+// Memory exhausted (here: an address space too small for a returned file
+// read whole) ends the run with one line and nothing written.
 TEST(HostileInput, ExhaustedMemoryEndsWithOneLineAndNothingWritten) {
     if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs an address space of its own";
     ScratchDir scratch;
-    std::string history = kHistoryHeader;
-    while (history.size() < (std::size_t{200} << 20))
-        history += "A-" + std::to_string(history.size()) + ";40-70;" + kNumberA + ";50,00;84073490;Motor;r.txt\r\n";
-    WriteBytes(scratch / "historico.csv", history);
-    history.clear();
-    history.shrink_to_fit();
-    WriteBytes(scratch / "items.csv", kCsvHeader + kCsvItem);
-    fs::create_directories(scratch / "out");
-    WriteBytes(scratch / "out" / "FCI.txt", kOldFci);
+    std::string returned;
+    for (int i = 0; returned.size() < (std::size_t{200} << 20); ++i)
+        returned += "|0001|" + std::string(200, 'x') + "|\r\n";
+    returned += kItemA + kNumberA + "|\r\n";
+    WriteBytes(scratch / "retorno.txt", returned);
+    returned.clear();
+    returned.shrink_to_fit();
     const ProgramRun run = RunCorvellaUnder(
         {"/usr/bin/prlimit", "--as=" + std::to_string(std::size_t{400} << 20), "--"},
-        {"generate", (scratch / "items.csv").string(), "--company", (ExamplesDir() / "company.ini").string(), "--input",
-         (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string(), "--history",
-         (scratch / "historico.csv").string()});
+        {"return", (scratch / "retorno.txt").string(), "--output", (scratch / "ret").string()});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("corvella: error: out of memory"), std::string::npos) << run.err;
-    EXPECT_TRUE(Untouched(scratch));
+    EXPECT_FALSE(fs::exists(scratch / "ret"));
 }
 
 // A crash while the files are staged takes the staging folder with it.
@@ -501,7 +529,8 @@ TEST(HostileInput, ACrashLeavesNoStagingFolderBehind) {
     ScratchDir scratch;
     std::string csv = kCsvHeader;
     for (int i = 0; i < 60000; ++i)
-        csv += "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+        csv +=
+            "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
     WriteBytes(scratch / "items.csv", csv);
     fs::create_directories(scratch / "out");
     WriteBytes(scratch / "out" / "FCI.txt", kOldFci);
@@ -517,10 +546,11 @@ TEST(HostileInput, ACrashLeavesNoStagingFolderBehind) {
     for (const int signal_number : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(signal_number);
         bool sent = false;
-        const ProgramRun run = RunCorvellaUntil(
-            {"generate", (scratch / "items.csv").string(), "--company", (ExamplesDir() / "company.ini").string(),
-             "--input", (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()},
-            staging, signal_number, sent);
+        const ProgramRun run =
+            RunCorvellaUntil({"generate", (scratch / "items.csv").string(), "--company",
+                              (ExamplesDir() / "company.ini").string(), "--input",
+                              (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()},
+                             staging, signal_number, sent);
         if (!sent) GTEST_SKIP() << "the run ended before the signal could be sent";
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(Untouched(scratch));

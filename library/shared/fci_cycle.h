@@ -151,13 +151,13 @@ struct ReturnedItem {
 };
 
 enum class ReturnedFault {
-    NotARecord,     // a line that does not start and end with "|"
-    ItemCutShort,   // a 5020 record with fewer than its eight item fields
-    NoFciNumber,    // a 5020 record without a field of the number's shape
-    BadFciNumber,   // ... with one laid out as a number but not hexadecimal (detail: the field)
-    TwoFciNumbers,  // ... with more than one (detail: the second)
-    ExtraFields,    // ... with more than eight fields besides its number (detail: how many)
-    BadField,       // ... with an item field not of its shape (field: its index; detail: the field)
+    NotARecord,      // a line that does not start and end with "|"
+    ItemCutShort,    // a 5020 record with fewer than its eight item fields
+    NoFciNumber,     // a 5020 record without a field of the number's shape
+    BadFciNumber,    // ... with one laid out as a number but not hexadecimal (detail: the field)
+    TwoFciNumbers,   // ... with more than one (detail: the second)
+    ExtraFields,     // ... with more than eight fields besides its number (detail: how many)
+    BadField,        // ... with an item field not of its shape (field: its index; detail: the field)
     RepeatedNumber,  // ... whose number an earlier item has (detail: the number; other_line: where)
     NoItems,         // no 5020 record at all (line 0)
 };
@@ -219,7 +219,8 @@ constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string
     // The code is what ERPs find the item by, and the files made from the
     // returned one are opened in spreadsheets: a code that a spreadsheet
     // would run as a formula is refused, never changed.
-    if (fields[kCodeField].empty() || std::string_view("=+-@").find(fields[kCodeField][0]) != std::string_view::npos)
+    if (fields[kCodeField].empty() ||
+        std::string_view("=+-@").find(fields[kCodeField][0]) != std::string_view::npos)
         return kCodeField;
     if (!fields[kGtinField].empty() && !IsDigits(fields[kGtinField])) return kGtinField;
     for (const std::size_t number : kNumberFields)

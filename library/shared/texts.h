@@ -85,11 +85,19 @@ inline constexpr std::string_view kReturnedBadFieldEnd = " do registro 5020 n\xE
 inline constexpr std::string_view kReturnedRepeatedNumber =
     ": o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha ";
 // The item fields of a 5020 record, as the messages name them.
-inline constexpr std::string_view kReturnedFieldNames[] = {
-    "descri\xE7\xE3o", "NCM", "c\xF3" "digo do item", "GTIN", "unidade", "valor de sa\xED" "da",
-    "valor importado", "coeficiente"};
+inline constexpr std::string_view kReturnedFieldNames[] = {"descri\xE7\xE3o",
+                                                           "NCM",
+                                                           "c\xF3"
+                                                           "digo do item",
+                                                           "GTIN",
+                                                           "unidade",
+                                                           "valor de sa\xED"
+                                                           "da",
+                                                           "valor importado",
+                                                           "coeficiente"};
 inline constexpr std::string_view kReturnedNotUtf16 =
-    "Erro. O arquivo de retorno come\xE7" "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: ";
+    "Erro. O arquivo de retorno come\xE7"
+    "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: ";
 inline constexpr std::string_view kReturnedNoItems =
     "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
 

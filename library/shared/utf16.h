@@ -35,7 +35,8 @@ class Utf16Decoder {
             }
             has_odd_ = false;
             const auto second = static_cast<unsigned char>(byte);
-            const char32_t unit = little_endian_ ? (char32_t{second} << 8 | odd_) : (char32_t{odd_} << 8 | second);
+            const char32_t unit =
+                little_endian_ ? (char32_t{second} << 8 | odd_) : (char32_t{odd_} << 8 | second);
             if (!Unit(unit, out)) return false;
             offset_ += 2;
         }

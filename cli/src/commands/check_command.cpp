@@ -12,8 +12,8 @@
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "records/library_session.h"
-#include "text/text_helpers.h"
 #include "text/terminal_text.h"
+#include "text/text_helpers.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -200,8 +200,7 @@ int RunCheck(const CheckOptions& options) {
         all_valid = RunChecks(*kind, options.values);
     }
     for (const std::string& message : route.Messages()) {
-        if (!IsSessionGuardNotice(message))
-            PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
+        if (!IsSessionGuardNotice(message)) PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
     }
     return all_valid ? kExitAccepted : kExitRejected;
 }

@@ -35,8 +35,8 @@
 #include "records/record_spool.h"
 #include "reference_file.h"
 #include "text/csv_reader.h"
-#include "text/text_stream.h"
 #include "text/input_limits.h"
+#include "text/text_stream.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -64,7 +64,8 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
     RequireCompanyFields(result);
     CheckCompanyValues(result);
     std::vector<std::string> notes;
-    if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name), limits::kRecordFileBytes);
+    if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name),
+                                         limits::kRecordFileBytes);
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
@@ -80,7 +81,8 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
 // The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
 NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
     NcmCodes codes;
-    auto bytes = ReadFileBytes(ReferenceTablePath(reference_folder, files::kNcm.name), limits::kRecordFileBytes);
+    auto bytes =
+        ReadFileBytes(ReferenceTablePath(reference_folder, files::kNcm.name), limits::kRecordFileBytes);
     if (const auto* text = std::get_if<std::string>(&bytes)) {
         ForEachReferenceLine(*text, [&codes](std::string_view line) {
             line = WithoutTrailingCarriageReturn(line);
@@ -222,9 +224,9 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
                     .c_str());
     PrintKeptItems(written);
     PrintSummary(stdout, options.output_folder, report);
-    std::printf("  %s\n", Fill(Tr("items file: {1}"),
-                               {(fs::path(options.output_folder) / kFciItemsFileName).string()})
-                              .c_str());
+    std::printf("  %s\n",
+                Fill(Tr("items file: {1}"), {(fs::path(options.output_folder) / kFciItemsFileName).string()})
+                    .c_str());
     if (warnings.count() > 0) {
         std::printf("  %s\n", Fill(Tr("warnings:   {1}"),
                                    {(fs::path(options.output_folder) / kWarningsFileName).string()})

@@ -142,8 +142,8 @@ class CheckPass {
             check_.problems.push_back(Where(options_, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
-            PrintMessage(stderr, Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)})
-                    );
+            PrintMessage(stderr, Fill(Tr("... and {1} more notes"),
+                                      {Count(notes_shown_ - WarningLog::kShownOnTerminal)}));
             notes_shown_ = WarningLog::kShownOnTerminal;
         }
     }

@@ -17,9 +17,9 @@
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
-#include "text/text_helpers.h"
 #include "text/input_limits.h"
 #include "text/terminal_text.h"
+#include "text/text_helpers.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -67,8 +67,8 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         plan.lines.emplace_back(line_number, std::string(line));
         const RecordType* type = FindRecordType(code);
         if (type == nullptr) {
-            plan.unknown.push_back(
-                Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"), {where, Quoted(code)}));
+            plan.unknown.push_back(Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"),
+                                        {where, Quoted(code)}));
             previous_was_9900 = false;
             return;
         }
@@ -183,9 +183,8 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
             continue;
         }
         if (given != std::to_string(expected)) {
-            out.push_back(Fill(
-                pattern, {file, std::to_string(number), Quoted(line), Quoted(given), counted,
-                          std::to_string(expected)}));
+            out.push_back(Fill(pattern, {file, std::to_string(number), Quoted(line), Quoted(given), counted,
+                                         std::to_string(expected)}));
         }
     }
 }

@@ -12,8 +12,8 @@
 #include "input/input_file.h"
 #include "output/atomic_file.h"
 #include "output/terminal_messages.h"
-#include "text/terminal_text.h"
 #include "text/input_limits.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -38,9 +38,10 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
         case cycle::ReturnedFault::TwoFciNumbers:
             return Fill(Tr("the 5020 record has a second FCI number, \"{1}\""), {fault.detail});
         case cycle::ReturnedFault::ExtraFields:
-            return Fill(Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
-                           "inside a field?)"),
-                        {fault.detail});
+            return Fill(
+                Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
+                   "inside a field?)"),
+                {fault.detail});
         case cycle::ReturnedFault::BadField:
             return Fill(Tr("the 5020 record's {1} is not of its shape: \"{2}\""),
                         {kFieldNames[fault.field], Quoted(fault.detail)});
@@ -158,9 +159,8 @@ int RunReturn(const ReturnOptions& options) {
             for (const std::string& difference : differences)
                 PrintMessage(stderr, Fill(Tr("error: {1}"), {difference}));
             PrintMessage(stderr, Fill(Tr("{1} does not answer {2}: nothing was written"),
-                              {returned_file.filename().string(),
-                               fs::path(options.submitted_file).filename().string()})
-                             );
+                                      {returned_file.filename().string(),
+                                       fs::path(options.submitted_file).filename().string()}));
             return kExitRejected;
         }
     }

@@ -46,7 +46,8 @@ int RunSheets(const SheetsOptions& options) {
     if (const auto* failure = std::get_if<Failure>(&read)) return Refuse(failure->message);
     // One name a line: a name's own line breaks and control characters are
     // shown escaped, so that each line is one sheet.
-    for (const std::string& name : std::get<SheetChoice>(read).all) std::printf("%s\n", OnOneLine(name).c_str());
+    for (const std::string& name : std::get<SheetChoice>(read).all)
+        std::printf("%s\n", OnOneLine(name).c_str());
     return kExitAccepted;
 #else
     return Refuse(Fill(Tr("{1}: this build of corvella does not read workbooks: save the sheet in the "

@@ -5,8 +5,8 @@
 
 #include "input/input_file.h"
 #include "text/csv_reader.h"
-#include "text/terminal_text.h"
 #include "text/input_limits.h"
+#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {
@@ -20,7 +20,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // A field as a CSV holds it: in quotes when it has a ";", a quote or a line
 // break, with each quote doubled.
 std::string CsvField(std::string_view text, char delimiter = ';') {
-    if (text.find_first_of("\"\r\n") == std::string_view::npos && text.find(delimiter) == std::string_view::npos)
+    if (text.find_first_of("\"\r\n") == std::string_view::npos &&
+        text.find(delimiter) == std::string_view::npos)
         return std::string(text);
     std::string quoted = "\"";
     for (const char c : text) {
@@ -73,9 +74,12 @@ struct HistoryLayout {
 // An entry as a line of a history laid out so: each of its columns that is
 // one of the history's gets its value; any other column stays empty.
 std::string HistoryLine(const HistoryEntry& entry, const HistoryLayout& layout = {}) {
-    const std::vector<std::string> values = {entry.code,        std::string(cycle::BandLabel(entry.band)),
-                                             entry.fci_number,  entry.coefficient,
-                                             entry.ncm,         AsSpreadsheetText(entry.description),
+    const std::vector<std::string> values = {entry.code,
+                                             std::string(cycle::BandLabel(entry.band)),
+                                             entry.fci_number,
+                                             entry.coefficient,
+                                             entry.ncm,
+                                             AsSpreadsheetText(entry.description),
                                              AsSpreadsheetText(entry.returned_file)};
     std::vector<std::string> fields;
     for (const std::string& column : layout.columns) {
@@ -192,7 +196,8 @@ OrFailure<ParsedHistory> ParseHistory(const fs::path& file, std::string whole) {
         const auto band = cycle::BandFromLabel(cell(1));
         if (entry.code.empty()) return broken(row->line, Tr("the item code is empty"));
         if (!band) {
-            return broken(row->line, Fill(Tr("\"{1}\" is no band (0-40, 40-70 or 70-100)"), {Quoted(cell(1))}));
+            return broken(row->line,
+                          Fill(Tr("\"{1}\" is no band (0-40, 40-70 or 70-100)"), {Quoted(cell(1))}));
         }
         if (!cycle::IsFciNumber(entry.fci_number))
             return broken(row->line, Fill(Tr("\"{1}\" is no FCI number"), {Quoted(entry.fci_number)}));
@@ -243,11 +248,11 @@ OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vec
         const auto [at, added_now] = known.emplace(entry.fci_number, &entry);
         if (!added_now) {
             if (at->second->code == entry.code && at->second->band == entry.band) continue;
-            return Failure{Fill(Tr("{1}: the FCI number {2} is there for item {3} (band {4}); the returned file "
-                                   "gives it to item {5} (band {6}): nothing was written"),
-                                {file.string(), entry.fci_number, Quoted(at->second->code),
-                                 cycle::BandLabel(at->second->band), Quoted(entry.code),
-                                 cycle::BandLabel(entry.band)})};
+            return Failure{
+                Fill(Tr("{1}: the FCI number {2} is there for item {3} (band {4}); the returned file "
+                        "gives it to item {5} (band {6}): nothing was written"),
+                     {file.string(), entry.fci_number, Quoted(at->second->code),
+                      cycle::BandLabel(at->second->band), Quoted(entry.code), cycle::BandLabel(entry.band)})};
         }
         added += HistoryLine(entry, layout);  // in the history's own columns and separator
         ++count;

@@ -9,9 +9,9 @@
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "reference_file.h"
+#include "text/terminal_text.h"
 #include "text/text_encoding.h"
 #include "text/text_helpers.h"
-#include "text/terminal_text.h"
 #include "text/translation.h"
 
 namespace corvella::cli {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "text/text_helpers.h"
 #include "text/terminal_text.h"
+#include "text/text_helpers.h"
 #include "text/translation.h"
 
 namespace corvella::cli {

@@ -65,13 +65,15 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
 #if CORVELLA_WORKBOOKS
     // A file named as a workbook that holds none is damaged or renamed:
     // read as text it would only give a baffling complaint about its bytes.
-    constexpr std::string_view kWorkbookExtensions[] = {".xlsx", ".xlsm", ".xltx", ".xls", ".ods", ".ots", ".fods"};
+    constexpr std::string_view kWorkbookExtensions[] = {".xlsx", ".xlsm", ".xltx", ".xls",
+                                                        ".ods",  ".ots",  ".fods"};
     if (std::find(std::begin(kWorkbookExtensions), std::end(kWorkbookExtensions), extension) !=
             std::end(kWorkbookExtensions) &&
         DetectWorkbook(head, file) == WorkbookKind::None) {
-        return Failure{Fill(Tr("{1}: is named as a workbook ({2}) but its bytes are no workbook's: the file is "
-                               "damaged, or another kind of file renamed; open it in the spreadsheet program"),
-                            {file.string(), extension})};
+        return Failure{
+            Fill(Tr("{1}: is named as a workbook ({2}) but its bytes are no workbook's: the file is "
+                    "damaged, or another kind of file renamed; open it in the spreadsheet program"),
+                 {file.string(), extension})};
     }
     const WorkbookKind kind = DetectWorkbook(head, file);
     if (kind != WorkbookKind::None) {

@@ -54,9 +54,9 @@ OrFailure<fs::path> WriteBeside(const fs::path& target, const fs::path& named, s
 }
 
 struct Staged {
-    fs::path named;      // as the user named it
-    fs::path target;     // where the bytes go
-    fs::path temporary;  // the new bytes
+    fs::path named;                  // as the user named it
+    fs::path target;                 // where the bytes go
+    fs::path temporary;              // the new bytes
     std::optional<fs::path> backup;  // the old bytes, once the new ones took their place
 };
 

@@ -7,12 +7,8 @@
 
 namespace corvella::cli {
 
-void ShowWarning(const std::string& warning) {
-    PrintMessage(stderr, Fill(Tr("warning: {1}"), {warning}));
-}
+void ShowWarning(const std::string& warning) { PrintMessage(stderr, Fill(Tr("warning: {1}"), {warning})); }
 
-void ShowNote(const std::string& note) {
-    PrintMessage(stderr, Fill(Tr("note: {1}"), {note}));
-}
+void ShowNote(const std::string& note) { PrintMessage(stderr, Fill(Tr("note: {1}"), {note})); }
 
 }  // namespace corvella::cli

@@ -20,8 +20,7 @@ void WarningLog::Show(const std::filesystem::path& file_name) const {
     for (const std::string& warning : first_) ShowWarning(warning);
     if (count_ > first_.size()) {
         PrintMessage(stderr, Fill(Tr("... and {1} more warnings, all of them in {2}"),
-                          {Count(count_ - first_.size()), file_name.string()})
-                         );
+                                  {Count(count_ - first_.size()), file_name.string()}));
     }
 }
 

@@ -5,8 +5,8 @@
 #include "corvella.h"
 #include "file_names.h"
 #include "platform/cli_platform.h"
-#include "text/text_helpers.h"
 #include "text/terminal_text.h"
+#include "text/text_helpers.h"
 #include "text/translation.h"
 
 namespace corvella::cli {

@@ -67,9 +67,10 @@ void CsvStream::SkipLineEnd() {
 }
 
 CsvError CsvStream::LineTooLong(std::size_t line) const {
-    return CsvError{line, 0,
-                    cli::Fill(Tr("the line is longer than {1} MB (no line end, or a quote never closed?): refused"),
-                         {std::to_string(limits::kLineBytes >> 20)})};
+    return CsvError{
+        line, 0,
+        cli::Fill(Tr("the line is longer than {1} MB (no line end, or a quote never closed?): refused"),
+                  {std::to_string(limits::kLineBytes >> 20)})};
 }
 
 std::optional<CsvError> CsvStream::ReadQuoted(std::string& field, std::size_t column, std::size_t row_bytes) {
@@ -130,10 +131,11 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
         // A run of plain characters, copied at once (as far as the line may
         // go, so that the check above sees a line too long before it is
         // held).
-        const std::size_t room = limits::kLineBytes + 1 - std::min(row_bytes + field.size(), limits::kLineBytes);
+        const std::size_t room =
+            limits::kLineBytes + 1 - std::min(row_bytes + field.size(), limits::kLineBytes);
         std::size_t end = at_ + 1;
-        while (end < buffer_.size() && end - at_ < room && buffer_[end] != delimiter_ && buffer_[end] != '\n' &&
-               buffer_[end] != '\r') {
+        while (end < buffer_.size() && end - at_ < room && buffer_[end] != delimiter_ &&
+               buffer_[end] != '\n' && buffer_[end] != '\r') {
             ++end;
         }
         field.append(buffer_, at_, end - at_);
@@ -182,7 +184,8 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
         auto* row = std::get_if<std::optional<CsvRow>>(&next);
         if (row == nullptr || !*row) return next;
         if (IsBlankRow(**row)) continue;
-        if (allow_short_rows_ && (*row)->fields.size() < header_fields_) (*row)->fields.resize(header_fields_);
+        if (allow_short_rows_ && (*row)->fields.size() < header_fields_)
+            (*row)->fields.resize(header_fields_);
         if ((*row)->fields.size() != header_fields_) {
             return CsvError{
                 (*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,

@@ -21,10 +21,11 @@ inline constexpr std::size_t kLineBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kCellBytes = 32'767 * 4;
 // Files read whole (the company file, a returned or handed-in FCI file,
 // the history of FCI numbers): an FCI file of a million items is about
-// 180 MB.
+// 180 MB; a history gets a line per number received, a few hundred
+// thousand in a large company's decade (about 100 bytes each).
 inline constexpr std::uintmax_t kCompanyFileBytes = std::uintmax_t{1} << 20;
 inline constexpr std::uintmax_t kRecordFileBytes = std::uintmax_t{256} << 20;
-inline constexpr std::uintmax_t kHistoryFileBytes = std::uintmax_t{256} << 20;
+inline constexpr std::uintmax_t kHistoryFileBytes = std::uintmax_t{64} << 20;
 
 // ---- Sheets ------------------------------------------------------------------
 // Rows and columns of a sheet: what Excel itself holds (A1:XFD1048576).

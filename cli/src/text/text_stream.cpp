@@ -4,8 +4,8 @@
 
 #include "platform/cli_platform.h"
 #include "text/input_open.h"
-#include "utf16.h"
 #include "text/translation.h"
+#include "utf16.h"
 
 namespace corvella::cli {
 
@@ -140,14 +140,16 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
         if (std::ferror(stream->file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     }
     if (tally.first_nul) {
-        return Failure{Fill(Tr("{1}: holds a NUL byte (at byte {2}), which no text has: it is not a text file "
-                               "(save the table as CSV, or give the workbook itself)"),
-                            {path.string(), std::to_string(*tally.first_nul)})};
+        return Failure{
+            Fill(Tr("{1}: holds a NUL byte (at byte {2}), which no text has: it is not a text file "
+                    "(save the table as CSV, or give the workbook itself)"),
+                 {path.string(), std::to_string(*tally.first_nul)})};
     }
     // A UTF-8 file damaged in a few places is told as such, not read as
     // Windows-1252 (which would garble every accent and its header names).
     stream->damaged_utf8_ = !forced && !bom && !utf8 && tally.DamagedUtf8();
-    const Encoding detected = bom || !non_ascii || utf8 || stream->damaged_utf8_ ? Encoding::Utf8 : Encoding::Cp1252;
+    const Encoding detected =
+        bom || !non_ascii || utf8 || stream->damaged_utf8_ ? Encoding::Utf8 : Encoding::Cp1252;
     stream->encoding_ = forced.value_or(detected);
     if (forced == Encoding::Cp1252 && detected == Encoding::Utf8 && non_ascii) {
         stream->encoding_ = Encoding::Utf8;

@@ -178,9 +178,11 @@ class OdsSheet : public XmlHandler {
             column_ = AdvancedPlace(column_, column_repeats_, limits::kSheetColumns);
             return;
         }
-        if (column_repeats_ > 1 && column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
-            failure = Fill(Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have ({3})"),
-                           {std::to_string(row_ + 1), std::to_string(column_repeats_), Count(limits::kSheetColumns)});
+        if (column_repeats_ > 1 &&
+            column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
+            failure = Fill(
+                Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have ({3})"),
+                {std::to_string(row_ + 1), std::to_string(column_repeats_), Count(limits::kSheetColumns)});
             return;
         }
         if (auto spent = budget_.Spend(column_repeats_ - 1, 1, cell.text.size())) {
@@ -205,8 +207,9 @@ class OdsSheet : public XmlHandler {
             return;
         }
         if (row_repeats_ > 1 && row_repeats_ > limits::kSheetRows - std::min(row_, limits::kSheetRows)) {
-            failure = Fill(Tr("row {1}: a row repeated {2} times passes the last row a sheet can have ({3})"),
-                           {std::to_string(row_ + 1), std::to_string(row_repeats_), Count(limits::kSheetRows)});
+            failure =
+                Fill(Tr("row {1}: a row repeated {2} times passes the last row a sheet can have ({3})"),
+                     {std::to_string(row_ + 1), std::to_string(row_repeats_), Count(limits::kSheetRows)});
             return;
         }
         std::uint64_t row_text = 0;

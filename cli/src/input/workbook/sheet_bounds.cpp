@@ -54,7 +54,8 @@ std::string BadColumnNumber(const char* text) {
 
 std::optional<std::string> CellOrder::Check(std::size_t row, std::size_t column, std::size_t text_bytes) {
     if (row == 0 || row > limits::kSheetRows) {
-        return Fill(Tr("a cell stands past the last row a sheet can have ({1})"), {Count(limits::kSheetRows)});
+        return Fill(Tr("a cell stands past the last row a sheet can have ({1})"),
+                    {Count(limits::kSheetRows)});
     }
     if (column == 0 || column > limits::kSheetColumns) {
         return Fill(Tr("row {1}: a cell stands past the last column a sheet can have ({2}, XFD)"),

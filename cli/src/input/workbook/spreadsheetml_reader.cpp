@@ -61,7 +61,8 @@ class SpreadsheetXml : public XmlHandler {
             const char* index = Attribute(attributes, "Index");
             const auto number = PlaceNumber(index, limits::kSheetColumns);
             if (index != nullptr && !number) failure = BadColumnNumber(index);
-            column_ = index != nullptr ? number.value_or(0) : AdvancedPlace(column_, 1, limits::kSheetColumns);
+            column_ =
+                index != nullptr ? number.value_or(0) : AdvancedPlace(column_, 1, limits::kSheetColumns);
             const char* style = Attribute(attributes, "StyleID");
             const auto shown = style != nullptr ? styles_.find(style) : styles_.end();
             shown_ = shown != styles_.end() ? shown->second : Shown::Plain;

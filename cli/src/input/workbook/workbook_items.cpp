@@ -123,9 +123,10 @@ class ItemsCsvSink : public CellSink {
             for (const std::string& field : fields) empty += field.empty();
             padding_ += empty;
             if (padding_ > limits::kSheetPadding && problems.size() < limits::kProblemsKept) {
-                problems.push_back(Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
-                                           "their cells: refused"),
-                                        {file_, sheet_, std::to_string(limits::kSheetPadding >> 20)}));
+                problems.push_back(
+                    Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
+                            "their cells: refused"),
+                         {file_, sheet_, std::to_string(limits::kSheetPadding >> 20)}));
                 padding_ = 0;  // said once
                 refused_padding_ = true;
             }

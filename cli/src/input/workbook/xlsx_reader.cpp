@@ -176,7 +176,8 @@ class SheetReader : public XmlHandler {
 
     void Text(std::string_view text) override {
         std::string* into = in_ == In::Value ? &value_ : in_ == In::InlineText ? &inline_text_ : nullptr;
-        if (into != nullptr && !AppendText(*into, text, limits::kCellBytes)) failure = TextTooLong(limits::kCellBytes);
+        if (into != nullptr && !AppendText(*into, text, limits::kCellBytes))
+            failure = TextTooLong(limits::kCellBytes);
     }
 
   private:

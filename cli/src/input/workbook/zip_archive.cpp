@@ -80,11 +80,10 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
                             {file_.string()})};
     }
     const auto too_large = [&] {
-        return Failure{
-            Fill(Tr("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than "
-                    "{4} times its compressed size): refused as a possible ZIP bomb"),
-                 {file_.string(), member, std::to_string(limits::kMemberBytes >> 20),
-                  std::to_string(limits::kInflateRatio)})};
+        return Failure{Fill(Tr("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than "
+                               "{4} times its compressed size): refused as a possible ZIP bomb"),
+                            {file_.string(), member, std::to_string(limits::kMemberBytes >> 20),
+                             std::to_string(limits::kInflateRatio)})};
     };
     if (unzOpenCurrentFile(handle) != UNZ_OK) return Damaged();
     // The compressed bytes read so far, from the reader's position in the
