@@ -6,9 +6,17 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
+#include "text/input_limits.h"
+
 namespace {
+
+// The items file, which the command line reads a piece at a time from the
+// disk, is held whole by the page: the browser keeps the file and the
+// engine its copy, both in memory.
+constexpr std::uintmax_t kPageItemsBytes = std::uintmax_t{256} << 20;
 
 // The engine's file system starts without a temporary folder: the command
 // line keeps its checked items and its warnings in scratch files there.
@@ -35,6 +43,20 @@ EMSCRIPTEN_KEEPALIVE double corvella_web_file_size(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<double>(info.st_size);
+}
+
+// The largest file the page hands the engine, by kind (0: the items, 1: a
+// returned file, 2: the history): the engine's own limits for what it reads
+// whole, and what the page can hold for the items.
+EMSCRIPTEN_KEEPALIVE double corvella_web_largest_file(int kind) {
+    switch (kind) {
+        case 1:
+            return static_cast<double>(corvella::cli::limits::kRecordFileBytes);
+        case 2:
+            return static_cast<double>(corvella::cli::limits::kHistoryFileBytes);
+        default:
+            return static_cast<double>(kPageItemsBytes);
+    }
 }
 
 // Reads the file at path into data (size bytes, its size); 0 when read whole.

@@ -34,7 +34,7 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, bytes] : members) {
         ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                        Z_DEFLATED, 9, 1),
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
@@ -508,13 +508,15 @@ constexpr bool kUnderAddressSanitizer = false;
 TEST(HostileInput, ExhaustedMemoryEndsWithOneLineAndNothingWritten) {
     if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs an address space of its own";
     ScratchDir scratch;
-    std::string returned;
-    for (int i = 0; returned.size() < (std::size_t{200} << 20); ++i)
-        returned += "|0001|" + std::string(200, 'x') + "|\r\n";
-    returned += kItemA + kNumberA + "|\r\n";
-    WriteBytes(scratch / "retorno.txt", returned);
-    returned.clear();
-    returned.shrink_to_fit();
+    // 200 MB of records, written a megabyte at a time.
+    std::string megabyte;
+    while (megabyte.size() < (std::size_t{1} << 20)) megabyte += "|0001|" + std::string(200, 'x') + "|\r\n";
+    std::FILE* file = std::fopen((scratch / "retorno.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(std::fwrite(megabyte.data(), 1, megabyte.size(), file), megabyte.size());
+    const std::string item = kItemA + kNumberA + "|\r\n";
+    ASSERT_EQ(std::fwrite(item.data(), 1, item.size(), file), item.size());
+    std::fclose(file);
     const ProgramRun run = RunCorvellaUnder(
         {"/usr/bin/prlimit", "--as=" + std::to_string(std::size_t{400} << 20), "--"},
         {"return", (scratch / "retorno.txt").string(), "--output", (scratch / "ret").string()});

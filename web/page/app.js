@@ -13,6 +13,16 @@ const generateButton = document.getElementById("generate");
 const engineState = document.getElementById("engine-state");
 let chosenFile = null;
 let engineReady = false;
+// The largest file of each kind the engine takes (the worker says so once
+// ready): a larger one is refused before the browser reads it.
+let largestFile = null;
+
+// Why the chosen file is too large for its kind; null when it is not.
+function tooLarge(file, kind) {
+  if (!file || !largestFile || file.size <= largestFile[kind]) return null;
+  return "O arquivo " + file.name + " tem " + sizeText(file.size) + ", mais do que a página aceita (" +
+         sizeText(largestFile[kind]) + "): use o programa corvella na linha de comando.";
+}
 let running = false;
 let downloadUrls = [];
 
@@ -60,6 +70,11 @@ function choose(file) {
   chosenFile = file || null;
   $("chosen-file").textContent = chosenFile ? "Planilha: " + chosenFile.name + " (" + sizeText(chosenFile.size) + ")" : "";
   showSheets([]);
+  const refusal = tooLarge(chosenFile, "items");
+  if (refusal) {
+    showFailure(refusal);
+    return updateButton();
+  }
   if (chosenFile && WORKBOOK_NAME.test(chosenFile.name)) askSheets(chosenFile);
   updateButton();
 }
@@ -270,6 +285,7 @@ worker.onmessage = (event) => {
   const message = event.data;
   if (message.type === "ready") {
     engineReady = true;
+    largestFile = message.largestFile;
     engineState.textContent = "";
     document.body.dataset.engine = "ready";
     updateButton();
@@ -310,6 +326,11 @@ dropZone.addEventListener("drop", (event) => {
 form.addEventListener("submit", async (event) => {
   event.preventDefault();
   if (!chosenFile || running || !engineReady) return;
+  const refusal = tooLarge(chosenFile, "items") || tooLarge($("history-file").files[0], "history");
+  if (refusal) {
+    showFailure(refusal);
+    return;
+  }
   running = true;
   engineState.textContent = "";
   document.body.classList.add("running");
@@ -362,6 +383,11 @@ $("return-form").addEventListener("submit", async (event) => {
   event.preventDefault();
   const returned = $("returned-file").files[0];
   if (!returned || running || !engineReady) return;
+  const refusal = tooLarge(returned, "returned") || tooLarge($("return-history-file").files[0], "history");
+  if (refusal) {
+    showFailure(refusal);
+    return;
+  }
   running = true;
   updateButton();
   $("return-result").hidden = true;

@@ -139,5 +139,9 @@ onmessage = (event) => {
 
 // Ready once the engine can be made: the page then allows "Gerar".
 createCorvellaEngine({print: () => {}, printErr: () => {}})
-  .then(() => postMessage({type: "ready"}))
+  .then((engine) => postMessage({
+    type: "ready",
+    largestFile: Object.fromEntries(["items", "returned", "history"].map(
+      (kind, index) => [kind, engine.ccall("corvella_web_largest_file", "number", ["number"], [index])])),
+  }))
   .catch((error) => postMessage({type: "failed", message: String(error)}));

@@ -298,6 +298,18 @@ class Page(unittest.TestCase):
         self.assertIn("damaged.txt: linha 1: o registro 5020 está incompleto", self.element("return-problems").text)
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#return-downloads a"), [])
 
+    def test_files_past_the_engines_limits_are_refused_before_they_are_read(self):
+        # A sparse history past the engine's 64 MB: the browser knows its size without reading it.
+        history = self.work / "historico-enorme.csv"
+        with open(history, "wb") as file:
+            file.truncate(65 << 20)
+        self.element("returned-file").send_keys(str(EXAMPLES / "retorno-exemplo.txt"))
+        self.element("return-history-file").send_keys(str(history))
+        self.element("read-return").click()
+        message = wait_until(lambda: self.element("engine-state").text, "the refusal")
+        self.assertIn("historico-enorme.csv tem 65,0 MB, mais do que a página aceita (64,0 MB)", message)
+        self.assertTrue(self.element("return-result").get_attribute("hidden"))
+
     def download_from(self, prefix, name):
         target = self.downloads / name
         if target.exists():
