@@ -8,14 +8,9 @@
 #include "commands/replay_command.h"
 #include "reader_fuzzing.h"
 
-namespace {
-
-using namespace corvella::cli;
-using fuzzing::Require;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace corvella::cli;
+    using fuzzing::Require;
     if (size == 0) return 0;
     const Encoding encoding = (data[0] & 1) != 0 ? Encoding::Cp1252 : Encoding::Utf8;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

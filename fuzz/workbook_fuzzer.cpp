@@ -14,13 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "input/item_reader.h"
 #include "input/workbook/workbook_items.h"
 #include "input/workbook/workbook_reader.h"
-#include "reader_fuzzing.h"
-#include "text/csv_reader.h"
-#include "text/input_limits.h"
-#include "text/text_stream.h"
+#include "items_reading.h"
 
 namespace {
 
@@ -177,27 +173,7 @@ void ReadThrough(WorkbookItems& items, const std::filesystem::path& file) {
     auto adopted = TextStream::Adopt(items.csv, file, Encoding::Utf8, items.csv_bytes);
     items.csv = nullptr;
     if (std::holds_alternative<Failure>(adopted)) return;
-    TextStream& stream = *std::get<std::unique_ptr<TextStream>>(adopted);
-    CsvStream csv([&stream](std::string& piece) {
-        auto more = stream.Next(piece);
-        if (std::holds_alternative<bool>(more) && std::get<bool>(more))
-            Require(fuzzing::IsUtf8(piece), "every piece of the CSV is UTF-8");
-        return more;
-    });
-    csv.AllowShortRows();
-    auto header = csv.Header();
-    if (!std::holds_alternative<CsvRow>(header)) return;
-    const NcmCodes ncm_codes;
-    ItemReader reader(DecimalMark::Comma, ncm_codes);
-    ItemsResult result;
-    if (!reader.ReadHeader(std::get<CsvRow>(header), result)) return;
-    for (;;) {
-        auto next = csv.Next();
-        auto* row = std::get_if<std::optional<CsvRow>>(&next);
-        if (row == nullptr || !*row) break;
-        reader.ReadRow(**row, result);
-        if (result.problems.size() > 1000) break;
-    }
+    fuzzing::ReadItemsThrough(*std::get<std::unique_ptr<TextStream>>(adopted), true, DecimalMark::Comma);
 }
 
 }  // namespace
