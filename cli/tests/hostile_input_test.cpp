@@ -243,7 +243,7 @@ TEST(HostileInput, WorkbookContainersAreReadWithinTheirLimits) {
          "it has a document type declaration (DOCTYPE), which workbooks never have"},
         {"a member that inflates over a thousand times its bytes", "items.xlsx",
          [](const fs::path& file) {
-             WriteZip(file, {{"xl/workbook.xml", "<workbook>" + std::string(64 << 20, ' ') + "</workbook>"}});
+             WriteZip(file, {{"xl/workbook.xml", "<workbook>" + std::string(24 << 20, ' ') + "</workbook>"}});
          },
          "refused as a possible ZIP bomb"},
         {"bytes that are no workbook, named .xlsx", "items.xlsx",
