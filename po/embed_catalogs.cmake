@@ -1,7 +1,7 @@
 # Writes OUTPUT, a C++ source holding the compiled catalog of each of
 # LANGUAGES (from LOCALE_DIR/<language>/LC_MESSAGES/corvella.mo) as bytes.
 set(source "// Generated from po/*.po by po/embed_catalogs.cmake: do not edit.\n")
-string(APPEND source "#include \"text/message_catalog.h\"\n\nnamespace corvella::cli {\n\nnamespace {\n\n")
+string(APPEND source "#include \"language/message_catalog.h\"\n\nnamespace corvella::cli {\n\nnamespace {\n\n")
 set(entries)
 foreach(language ${LANGUAGES})
   file(READ ${LOCALE_DIR}/${language}/LC_MESSAGES/corvella.mo hex HEX)

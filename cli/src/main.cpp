@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "commands/check_command.h"
-#include "commands/exit_status.h"
 #include "commands/generate_command.h"
 #include "commands/replay_command.h"
 #include "commands/return_command.h"
 #include "commands/sheets_command.h"
 #include "corvella.h"
 #include "input/company_file.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
 #include "platform/cli_platform.h"
-#include "text/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace {
 

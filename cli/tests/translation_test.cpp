@@ -1,13 +1,13 @@
 // The pieces of the messages' translation: the catalog a program carries
 // where the C library has no gettext, and the filling of placeholders.
-#include "text/translation.h"
+#include "language/translation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cli_runner.h"
-#include "text/message_catalog.h"
+#include "language/message_catalog.h"
 
 namespace corvella::cli {
 namespace {

@@ -6,15 +6,15 @@
 #include <memory>
 #include <stdexcept>
 
-#include "commands/exit_status.h"
 #include "corvella.h"
 #include "input/item_rules.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "records/library_session.h"
-#include "text/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -11,33 +11,33 @@
 #include <utility>
 #include <vector>
 
-#include "commands/exit_status.h"
 #include "commands/item_check.h"
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
 #include "file_names.h"
 #include "input/company_file.h"
-#include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_reader.h"
 #include "input/items_file.h"
+#include "language/translation.h"
 #include "output/atomic_file.h"
+#include "output/exit_status.h"
+#include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
 #include "output/terminal_messages.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
-#include "platform/progress_bar.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
 #include "records/record_composer.h"
 #include "records/record_sender.h"
 #include "records/record_spool.h"
 #include "reference_file.h"
+#include "terminal/progress_bar.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
 #include "text/text_stream.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -263,9 +263,18 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&opening)) return ReportInputError(failure->message);
     if (const auto& problems = std::get<FciRecords>(opening).problems; !problems.empty())
         return ReportInputErrors(problems);
-    auto items = OpenItemsFile(options);
+    auto items = OpenItemsFile(options.items_file, options.sheet, options.input_encoding);
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
-    TextStream& stream = *std::get<std::unique_ptr<TextStream>>(items);
+    OpenedItems& opened = std::get<OpenedItems>(items);
+    for (const std::string& note : opened.notes) ShowNote(note);
+    if (!opened.problems.empty()) return ReportInputErrors(opened.problems);
+    if (opened.workbook_sheet) {
+        // The sheet's CSV: UTF-8 with a decimal comma; messages name cells.
+        options.decimal_mark = DecimalMark::Comma;
+        options.input_encoding = Encoding::Utf8;
+        options.workbook_sheet = opened.workbook_sheet;
+    }
+    TextStream& stream = *opened.stream;
     if (!stream.warning().empty()) ShowWarning(stream.warning());
     if (!stream.note().empty()) ShowNote(stream.note());
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "input/number_text.h"
-#include "platform/progress_bar.h"
+#include "terminal/progress_bar.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

@@ -10,13 +10,13 @@
 
 #include "input/item_rules.h"
 #include "input/workbook/sheet_cells.h"
+#include "language/translation.h"
 #include "output/terminal_messages.h"
-#include "platform/progress_bar.h"
 #include "records/library_writers.h"
 #include "records/record_composer.h"
+#include "terminal/progress_bar.h"
+#include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

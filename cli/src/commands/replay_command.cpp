@@ -5,22 +5,22 @@
 #include <filesystem>
 #include <map>
 
-#include "commands/exit_status.h"
 #include "file_names.h"
-#include "input/input_errors.h"
 #include "input/input_file.h"
 #include "input/item_rules.h"
 #include "input/number_text.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
+#include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
 #include "output/terminal_messages.h"
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
+#include "terminal/terminal_text.h"
 #include "text/input_limits.h"
-#include "text/terminal_text.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

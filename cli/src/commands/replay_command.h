@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/progress_bar.h"
 #include "records/record_sender.h"
+#include "terminal/progress_bar.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <map>
 
-#include "commands/exit_status.h"
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
-#include "input/input_errors.h"
 #include "input/input_file.h"
+#include "language/translation.h"
 #include "output/atomic_file.h"
+#include "output/exit_status.h"
+#include "output/input_errors.h"
 #include "output/terminal_messages.h"
+#include "terminal/terminal_text.h"
 #include "text/input_limits.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "commands/exit_status.h"
-#include "input/input_errors.h"
 #include "input/input_file.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
+#include "output/input_errors.h"
+#include "terminal/terminal_text.h"
 #include "text/input_open.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
 #if CORVELLA_WORKBOOKS
 #include "input/workbook/workbook_reader.h"
 #endif

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "input/input_file.h"
+#include "language/translation.h"
+#include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/or_failure.h"
 #include "fci_cycle.h"
-#include "text/or_failure.h"
 
 namespace corvella::cli {
 

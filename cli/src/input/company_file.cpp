@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "corvella.h"
+#include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "reference_file.h"
-#include "text/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "text/text_encoding.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

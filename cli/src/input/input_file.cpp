@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "language/translation.h"
 #include "text/input_open.h"
 #include "text/text_stream.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

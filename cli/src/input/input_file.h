@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

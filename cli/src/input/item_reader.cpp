@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "text/terminal_text.h"
+#include "language/translation.h"
+#include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "language/translation.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

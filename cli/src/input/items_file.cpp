@@ -7,11 +7,10 @@
 
 #include "input/input_file.h"
 #include "input/workbook/workbook_items.h"
-#include "output/terminal_messages.h"
+#include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "text/input_open.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -48,8 +47,8 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
 
 }  // namespace
 
-OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
-    const fs::path file = options.items_file;
+OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sheet,
+                                     std::optional<Encoding> encoding) {
     if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
         return std::get<Failure>(checked);
     const std::string head = FirstBytes(file, 4096);
@@ -77,24 +76,28 @@ OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options) {
     }
     const WorkbookKind kind = DetectWorkbook(head, file);
     if (kind != WorkbookKind::None) {
-        auto converted = WorkbookToItemsCsv(file, kind, options.sheet);
+        auto converted = WorkbookToItemsCsv(file, kind, sheet);
         if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
         WorkbookItems& items = std::get<WorkbookItems>(converted);
-        for (const std::string& note : items.notes) ShowNote(note);
+        OpenedItems opened;
+        opened.workbook_sheet = items.sheet;
+        opened.notes = std::move(items.notes);
         if (!items.problems.empty()) {
             std::fclose(items.csv);
-            std::string joined;
-            for (const std::string& problem : items.problems)
-                joined += (joined.empty() ? "" : "\n") + problem;
-            return Failure{joined};
+            opened.problems = std::move(items.problems);
+            return opened;
         }
-        options.decimal_mark = DecimalMark::Comma;
-        options.input_encoding = Encoding::Utf8;
-        options.workbook_sheet = items.sheet;
-        return TextStream::Adopt(items.csv, file, Encoding::Utf8, items.csv_bytes);
+        auto stream = TextStream::Adopt(items.csv, file, Encoding::Utf8, items.csv_bytes);
+        if (auto* failure = std::get_if<Failure>(&stream)) return *failure;
+        opened.stream = std::move(std::get<std::unique_ptr<TextStream>>(stream));
+        return opened;
     }
 #endif
-    return TextStream::Open(file, options.input_encoding);
+    auto stream = TextStream::Open(file, encoding);
+    if (auto* failure = std::get_if<Failure>(&stream)) return *failure;
+    OpenedItems opened;
+    opened.stream = std::move(std::get<std::unique_ptr<TextStream>>(stream));
+    return opened;
 }
 
 }  // namespace corvella::cli

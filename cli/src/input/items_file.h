@@ -5,17 +5,31 @@
 // text) refused with the advice to save it otherwise.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "commands/generate_command.h"
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 #include "text/text_stream.h"
 
 namespace corvella::cli {
 
-// Sets in options what the file turned out to be (a workbook's sheet for
-// messages, the decimal comma of the scratch CSV). A failure may hold
+// What the items file turned out to be, as opened.
+struct OpenedItems {
+    std::unique_ptr<TextStream> stream;  // none when there are problems
+    // A workbook: the sheet read, for the messages (its CSV is UTF-8 with a
+    // decimal comma).
+    std::optional<std::string> workbook_sheet;
+    std::vector<std::string> notes;     // the sheet used, percentages read, hidden rows
+    std::vector<std::string> problems;  // the workbook's refused cells: nothing may be written
+};
+
+// Opens file (a workbook's `sheet`: by its name or number, the first when
+// empty; a text's encoding as forced, or detected). A failure may hold
 // several lines, one finding each.
-OrFailure<std::unique_ptr<TextStream>> OpenItemsFile(GenerateOptions& options);
+OrFailure<OpenedItems> OpenItemsFile(const std::filesystem::path& file, const std::string& sheet,
+                                     std::optional<Encoding> encoding);
 
 }  // namespace corvella::cli

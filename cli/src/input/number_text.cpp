@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "language/translation.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 
 namespace corvella::cli {
 

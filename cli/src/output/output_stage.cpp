@@ -5,9 +5,9 @@
 
 #include "cycle/fci_items.h"
 #include "file_names.h"
+#include "language/translation.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

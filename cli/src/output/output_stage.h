@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 
 namespace corvella::cli {
 

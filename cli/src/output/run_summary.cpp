@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "file_names.h"
+#include "language/translation.h"
 #include "records/library_writers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

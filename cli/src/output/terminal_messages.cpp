@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "text/terminal_text.h"
-#include "text/translation.h"
+#include "language/translation.h"
+#include "terminal/terminal_text.h"
 
 namespace corvella::cli {
 

@@ -1,6 +1,6 @@
 // The lines the command line writes to stderr about the input, each with
 // its kind in the user's language: "corvella: warning: ...",
-// "corvella: aviso: ...". Errors are reported by input/input_errors.h.
+// "corvella: aviso: ...". Errors are reported by output/input_errors.h.
 #pragma once
 
 #include <string>

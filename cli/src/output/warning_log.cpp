@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "language/translation.h"
 #include "output/terminal_messages.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
+#include "terminal/terminal_text.h"
 
 namespace corvella::cli {
 

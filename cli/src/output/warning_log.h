@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_file.h"
+#include "text/temp_file.h"
 
 namespace corvella::cli {
 

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 
 namespace corvella::cli::platform {
 

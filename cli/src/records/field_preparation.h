@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/or_failure.h"
 #include "records/library_writers.h"
-#include "text/or_failure.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

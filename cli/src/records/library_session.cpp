@@ -4,10 +4,10 @@
 
 #include "corvella.h"
 #include "file_names.h"
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/terminal_text.h"
+#include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

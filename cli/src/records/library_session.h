@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/or_failure.h"
 #include "corvella.h"
-#include "text/or_failure.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "language/translation.h"
 #include "records/field_preparation.h"
 #include "records/library_writers.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

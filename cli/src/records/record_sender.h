@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "corvella.h"
-#include "platform/progress_bar.h"
 #include "records/library_writers.h"
+#include "terminal/progress_bar.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/temp_file.h"
 #include "records/record_sender.h"
 #include "text/csv_reader.h"
+#include "text/temp_file.h"
 
 namespace corvella::cli {
 

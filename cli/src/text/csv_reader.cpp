@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "language/translation.h"
 #include "text/input_limits.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

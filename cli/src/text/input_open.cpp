@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

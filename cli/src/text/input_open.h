@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 
 namespace corvella::cli {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "text/input_open.h"
-#include "text/translation.h"
 #include "utf16.h"
 
 namespace corvella::cli {

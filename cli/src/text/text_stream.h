@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 #include "text/single_byte_charsets.h"
 #include "text/text_encoding.h"
 

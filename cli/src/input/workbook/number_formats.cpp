@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "input/workbook/workbook_parts.h"
-#include "text/translation.h"
+#include "language/translation.h"
 
 namespace corvella::cli {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "input/workbook/sheet_cells.h"
+#include "language/translation.h"
 #include "text/input_limits.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

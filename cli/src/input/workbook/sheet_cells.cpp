@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "text/translation.h"
+#include "language/translation.h"
 
 namespace corvella::cli {
 

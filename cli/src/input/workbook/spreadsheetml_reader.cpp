@@ -5,9 +5,9 @@
 #include <map>
 
 #include "input/workbook/sheet_bounds.h"
-#include "input/workbook/workbook_parts.h"
+#include "input/workbook/workbook_formats.h"
+#include "language/translation.h"
 #include "text/input_limits.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

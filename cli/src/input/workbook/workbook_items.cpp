@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "input/item_reader.h"
+#include "language/translation.h"
 #include "platform/cli_platform.h"
+#include "terminal/terminal_text.h"
 #include "text/input_limits.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 
@@ -126,7 +126,7 @@ class ItemsCsvSink : public CellSink {
                 problems.push_back(
                     Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
                             "their cells: refused"),
-                         {file_, sheet_, std::to_string(limits::kSheetPadding >> 20)}));
+                         {file_, OnOneLine(sheet_), std::to_string(limits::kSheetPadding >> 20)}));
                 padding_ = 0;  // said once
                 refused_padding_ = true;
             }
@@ -158,9 +158,12 @@ class ItemsCsvSink : public CellSink {
         const ColumnUse use = UseOf((*header_)[cell.column - 1]);
         const auto refuse = [&](const char* why) {
             if (problems.size() < limits::kProblemsKept)
-                problems.push_back(Fill(
-                    "{1}: {2}", {WorkbookPlace(file_, sheet_, cell.row, cell.column, names_[cell.column - 1]),
-                                 Fill(why, {Quoted(cell.text)})}));
+                // Each problem is one line: the sheet's own texts cannot
+                // start another.
+                problems.push_back(
+                    Fill("{1}: {2}", {WorkbookPlace(file_, OnOneLine(sheet_), cell.row, cell.column,
+                                                    OnOneLine(names_[cell.column - 1])),
+                                      Fill(why, {OnOneLine(Quoted(cell.text))})}));
             return std::string();
         };
         switch (cell.kind) {

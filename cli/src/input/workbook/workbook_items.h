@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/or_failure.h"
 #include "input/workbook/workbook_reader.h"
-#include "text/or_failure.h"
 
 namespace corvella::cli {
 

@@ -54,16 +54,6 @@ OrFailure<bool> ParseMember(ZipArchive& archive, const std::filesystem::path& fi
 OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std::vector<std::string>& names,
                                    const std::string& wanted);
 
-OrFailure<SheetChoice> ReadSpreadsheetXml(const std::filesystem::path& file, const std::string& sheet,
-                                          CellSink& sink);
-OrFailure<SheetChoice> ReadXlsx(ZipArchive& archive, const std::filesystem::path& file,
-                                const std::string& sheet, CellSink& sink);
-// content: parses the document's content (content.xml of the archive, or
-// the flat document itself) with a handler.
-using ParseContent = std::function<OrFailure<bool>(XmlHandler& handler)>;
-OrFailure<SheetChoice> ReadOds(const ParseContent& content, const std::filesystem::path& file,
-                               const std::string& sheet, CellSink& sink);
-
 // Parses a whole XML file with handler, piece by piece; failures name it.
 OrFailure<bool> ParseFile(const std::filesystem::path& file, XmlHandler& handler);
 

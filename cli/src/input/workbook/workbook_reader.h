@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/or_failure.h"
 #include "input/workbook/sheet_cells.h"
 #include "input/workbook/zip_archive.h"
-#include "text/or_failure.h"
 
 namespace corvella::cli {
 

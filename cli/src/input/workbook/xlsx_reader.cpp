@@ -7,10 +7,10 @@
 #include <map>
 
 #include "input/workbook/sheet_bounds.h"
-#include "input/workbook/workbook_parts.h"
+#include "input/workbook/workbook_formats.h"
 #include "input/workbook/xml_stream.h"
+#include "language/translation.h"
 #include "text/input_limits.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

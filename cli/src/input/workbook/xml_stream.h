@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/or_failure.h"
+#include "base/or_failure.h"
 
 namespace corvella::cli {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "language/translation.h"
 #include "text/input_limits.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

@@ -1,9 +1,9 @@
-#include "text/translation.h"
+#include "language/translation.h"
 
 #include <string>
 
+#include "language/message_catalog.h"
 #include "platform/cli_platform.h"
-#include "text/message_catalog.h"
 
 #if CORVELLA_SYSTEM_GETTEXT
 #include <libintl.h>

@@ -1,4 +1,4 @@
-#include "text/terminal_text.h"
+#include "terminal/terminal_text.h"
 
 #include "text/input_limits.h"
 

@@ -1,4 +1,4 @@
-#include "text/message_catalog.h"
+#include "language/message_catalog.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "platform/temp_file.h"
+#include "text/temp_file.h"
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

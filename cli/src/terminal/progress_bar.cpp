@@ -1,10 +1,10 @@
-#include "platform/progress_bar.h"
+#include "terminal/progress_bar.h"
 
 #include <algorithm>
 #include <string>
 
+#include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/translation.h"
 
 namespace corvella::cli {
 

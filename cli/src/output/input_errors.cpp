@@ -1,10 +1,10 @@
-#include "input/input_errors.h"
+#include "output/input_errors.h"
 
 #include <cstdio>
 
-#include "commands/exit_status.h"
-#include "text/terminal_text.h"
-#include "text/translation.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
+#include "terminal/terminal_text.h"
 
 namespace corvella::cli {
 
