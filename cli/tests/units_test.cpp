@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "text_codec.h"
 #include "input/number_text.h"
 #include "records/library_writers.h"
 #include "text/single_byte_charsets.h"
@@ -163,7 +164,7 @@ TEST(CharsetEvidence, ShortPortugueseTextsAreReadInTheirOwnCharset) {
             // And back to the text, as UTF-8.
             if (charset != SingleByteCharset::Windows1252) {
                 std::string utf8;
-                for (const char32_t* c = text; *c != 0; ++c) AppendUtf8(*c, utf8);
+                for (const char32_t* c = text; *c != 0; ++c) corvella::text::AppendUtf8(*c, utf8);
                 EXPECT_EQ(SingleByteToUtf8(bytes, charset), utf8);
             }
         }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_codec.h"
+
 namespace corvella::text {
 
 inline constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
@@ -64,24 +66,6 @@ class Utf16Decoder {
         }
         AppendUtf8(character, out);
         return true;
-    }
-
-    static void AppendUtf8(char32_t c, std::string& out) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
 
     bool little_endian_;

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/cli_platform.h"
-#include "text/text_encoding.h"
+#include "text_codec.h"
 
 namespace corvella::cli::platform {
 
@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT kWindows1252 = 1252;
-
-bool IsUnassignedIn1252(unsigned char byte) {
-    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-}
 
 std::optional<std::wstring> ToWide(std::string_view text, UINT code_page, DWORD flags) {
     if (text.empty()) return std::wstring();
@@ -46,8 +42,9 @@ std::optional<std::string> FromWide(std::wstring_view wide, UINT code_page) {
 }
 
 bool HasUnassignedByte(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return IsUnassignedIn1252(static_cast<unsigned char>(c)); });
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        return corvella::text::IsUnassignedInWindows1252(static_cast<unsigned char>(c));
+    });
 }
 
 // Windows' code page 1252 maps U+0081, U+008D, U+008F, U+0090 and U+009D
@@ -59,7 +56,7 @@ std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
     }
     // Character by character, to name the first that fails.
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, at);
+        const std::size_t length = corvella::text::Utf8SequenceLength(text, at);
         if (length == 0) return at;
         const auto wide = ToWide(text.substr(at, length), CP_UTF8, MB_ERR_INVALID_CHARS);
         const auto one = wide ? FromWide(*wide, kWindows1252) : std::nullopt;
@@ -71,7 +68,7 @@ std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
 
 std::variant<std::string, std::size_t> Windows1252ToUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (IsUnassignedIn1252(static_cast<unsigned char>(text[at]))) return at;
+        if (corvella::text::IsUnassignedInWindows1252(static_cast<unsigned char>(text[at]))) return at;
     }
     const auto wide = ToWide(text, kWindows1252, 0);
     if (!wide) return std::size_t{0};

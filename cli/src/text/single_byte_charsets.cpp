@@ -1,6 +1,7 @@
 #include "text/single_byte_charsets.h"
 
 #include "text/text_encoding.h"
+#include "text_codec.h"
 
 namespace corvella::cli {
 
@@ -155,7 +156,8 @@ std::string SingleByteToUtf8(std::string_view bytes, SingleByteCharset charset) 
         utf8.append(bytes, at, ascii);
         at += ascii;
         if (at < bytes.size())
-            AppendUtf8(UpperHalfCharacter(charset, static_cast<unsigned char>(bytes[at++])), utf8);
+            corvella::text::AppendUtf8(UpperHalfCharacter(charset, static_cast<unsigned char>(bytes[at++])),
+                                       utf8);
     }
     return utf8;
 }

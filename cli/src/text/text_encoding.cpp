@@ -9,6 +9,7 @@
 
 #include "language/translation.h"
 #include "platform/cli_platform.h"
+#include "text_codec.h"
 
 namespace corvella::cli {
 
@@ -19,14 +20,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 std::string Hex(unsigned char byte) {
     constexpr char digits[] = "0123456789ABCDEF";
     return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
-}
-
-char32_t DecodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (length == 1) return byte(0);
-    char32_t cp = byte(0) & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
-    return cp;
 }
 
 }  // namespace
@@ -46,7 +39,7 @@ std::optional<std::size_t> FirstNonUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         at += AsciiPrefix(bytes.substr(at));
         if (at >= bytes.size()) break;
-        const std::size_t length = Utf8SequenceLength(bytes, at);
+        const std::size_t length = corvella::text::Utf8SequenceLength(bytes, at);
         if (length == 0) return at;
         at += length;
     }
@@ -62,7 +55,7 @@ void Utf8Tally::Add(std::string_view bytes) {
         }
         at += ascii;
         if (at >= bytes.size()) break;
-        const std::size_t length = Utf8SequenceLength(bytes, at);
+        const std::size_t length = corvella::text::Utf8SequenceLength(bytes, at);
         if (length == 0) {
             ++invalid;
             ++at;
@@ -72,53 +65,6 @@ void Utf8Tally::Add(std::string_view bytes) {
         }
     }
     counted += bytes.size();
-}
-
-void AppendUtf8(char32_t character, std::string& out) {
-    const auto byte = [&out](char32_t value) { out += static_cast<char>(value); };
-    if (character < 0x80) {
-        byte(character);
-    } else if (character < 0x800) {
-        byte(0xC0 | (character >> 6));
-        byte(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        byte(0xE0 | (character >> 12));
-        byte(0x80 | ((character >> 6) & 0x3F));
-        byte(0x80 | (character & 0x3F));
-    } else {
-        byte(0xF0 | (character >> 18));
-        byte(0x80 | ((character >> 12) & 0x3F));
-        byte(0x80 | ((character >> 6) & 0x3F));
-        byte(0x80 | (character & 0x3F));
-    }
-}
-
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    }
-    const char32_t cp = DecodeUtf8Sequence(text, at, length);
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (cp < minimum || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-    return length;
 }
 
 // True when text is certainly in NFC: every character below U+0300. No
@@ -181,7 +127,7 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
     auto converted = platform::Convert(utf8, platform::Charset::Utf8, platform::Charset::Windows1252);
     if (const auto* offset = std::get_if<std::size_t>(&converted)) {
-        std::size_t length = Utf8SequenceLength(utf8, *offset);
+        std::size_t length = corvella::text::Utf8SequenceLength(utf8, *offset);
         if (length == 0) length = 1;
         return Failure{Fill(Tr("\"{1}\" has no Windows-1252 form"), {utf8.substr(*offset, length)})};
     }
@@ -197,7 +143,7 @@ std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields)
     if (host_fields == Encoding::Cp1252) return Cp1252ToUtf8(bytes);
     std::string out;
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = Utf8SequenceLength(bytes, at);
+        const std::size_t length = corvella::text::Utf8SequenceLength(bytes, at);
         if (length > 1) {
             out.append(bytes.substr(at, length));
             at += length;
@@ -214,7 +160,7 @@ std::size_t WholeCharacterPrefix(std::string_view text, std::size_t max_bytes, E
     if (encoding == Encoding::Cp1252) return max_bytes;
     std::size_t end = 0;
     while (end < text.size()) {
-        std::size_t length = Utf8SequenceLength(text, end);
+        std::size_t length = corvella::text::Utf8SequenceLength(text, end);
         if (length == 0) length = 1;  // a stray byte counts as one character
         if (end + length > max_bytes) break;
         end += length;

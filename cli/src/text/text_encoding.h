@@ -74,10 +74,5 @@ struct Utf8Tally {
     bool DamagedUtf8() const { return invalid > 0 && multibyte > invalid; }
 };
 
-// Appends a character (a Unicode scalar value) to out as UTF-8.
-void AppendUtf8(char32_t character, std::string& out);
-
-// Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 }  // namespace corvella::cli

@@ -5,6 +5,7 @@
 #include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "text/input_open.h"
+#include "text_codec.h"
 #include "utf16.h"
 
 namespace corvella::cli {
@@ -204,7 +205,7 @@ OrFailure<bool> TextStream::Next(std::string& piece) {
     auto fail = [&](std::size_t offset, const std::string& what) -> OrFailure<bool> {
         std::size_t line = line_, column = column_;
         for (std::size_t at = 0; at < offset;) {
-            std::size_t length = Utf8SequenceLength(text, at);
+            std::size_t length = corvella::text::Utf8SequenceLength(text, at);
             if (length == 0) length = 1;
             if (text[at] == '\n') {
                 ++line;
