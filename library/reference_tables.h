@@ -4,10 +4,11 @@
 
 #include <string_view>
 
+#include "reference_keys.h"
+
 namespace corvella {
 
 // Reference tables are cached per session; the cache goes with the session.
-enum TableIndex { kCfopTable, kNcmTable, kPaisTable, kMunicipioTable, kTableCount };
 void DropReferenceTables();
 // What the reference validators answer for argument (a code followed by one
 // separator character), for a caller that holds the library's lock.

@@ -1,5 +1,6 @@
 // Starting and ending a generation session.
 #include "context.h"
+#include "reference_tables.h"
 #include "corvella.h"
 #include "file_names.h"
 #include "output_files.h"
