@@ -181,8 +181,13 @@ struct ReturnedFile {
     std::optional<ReturnedFileFault> fault;  // set: nothing of the file may be used
 };
 
+// A record line starts and ends with "|" ("|CODE|a|b|").
+constexpr bool IsRecordLine(std::string_view line) {
+    return line.size() >= 2 && line.front() == '|' && line.back() == '|';
+}
+
 // The fields of a record line "|CODE|a|b|" (code first), inside its outer
-// bars; the line starts and ends with "|".
+// bars; the line is a record line.
 inline std::vector<std::string_view> RecordFields(std::string_view line) {
     std::vector<std::string_view> fields;
     line = line.substr(1, line.size() - 2);  // inside the outer bars
@@ -276,7 +281,7 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
         const bool item_record = line.starts_with("|5020|");
-        if (line.size() < 2 || line.front() != '|' || line.back() != '|') {
+        if (!IsRecordLine(line)) {
             file.fault = ReturnedFileFault{
                 item_record ? ReturnedFault::ItemCutShort : ReturnedFault::NotARecord, line_number, {}};
             return file;

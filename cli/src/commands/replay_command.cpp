@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "fci_cycle.h"
 #include "file_names.h"
 #include "input/input_file.h"
 #include "input/item_rules.h"
@@ -31,16 +32,9 @@ namespace {
 // "|0000|a|b|c|" -> {"0000", "a", "b", "c"}; nothing when the line is not
 // framed by separators.
 std::optional<std::vector<std::string>> SplitRecordLine(std::string_view line) {
-    if (line.size() < 2 || line.front() != '|' || line.back() != '|') return std::nullopt;
-    line = line.substr(1, line.size() - 2);
-    std::vector<std::string> parts;
-    for (;;) {
-        const auto bar = line.find('|');
-        parts.emplace_back(line.substr(0, bar));
-        if (bar == std::string_view::npos) break;
-        line.remove_prefix(bar + 1);
-    }
-    return parts;
+    if (!cycle::IsRecordLine(line)) return std::nullopt;
+    const auto fields = cycle::RecordFields(line);
+    return std::vector<std::string>(fields.begin(), fields.end());
 }
 
 }  // namespace
@@ -120,15 +114,6 @@ bool RepeatsFreely(const std::string& code) {
     return type != nullptr && type->layout->Occurrence == corvella::OccurrenceRule::Any;
 }
 
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t start = 1;
-    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
-        parts.push_back(line.substr(start, bar - start));
-    }
-    return parts;  // code first
-}
-
 void CheckStructure(const ReplayPlan& plan, const std::string& file, std::vector<std::string>& out) {
     std::map<std::string, std::size_t> seen;
     std::string previous;
@@ -161,13 +146,14 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
     }
     for (const auto& [number, line] : plan.lines) {
         const std::string code = CodeOf(line);
-        const std::vector<std::string> fields = SplitFields(line);
+        // The plan's lines are record lines: code first.
+        const std::vector<std::string_view> fields = cycle::RecordFields(line);
         std::string given, counted;
         std::size_t expected = 0;
         const char* pattern = nullptr;
         if (code == "9900" && fields.size() == 3) {
             given = fields[2];
-            expected = per_code[fields[1]];
+            expected = per_code[std::string(fields[1])];
             counted = fields[1];
             pattern = Tr("{1}: line {2}: {3} gives {4}, but the {5} lines are {6}");
         } else if ((code == "0990" || code == "5990" || code == "9990") && fields.size() == 2) {

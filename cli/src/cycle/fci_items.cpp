@@ -7,6 +7,7 @@
 #include "language/translation.h"
 #include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
+#include "text/csv_writer.h"
 #include "text/input_limits.h"
 
 namespace corvella::cli {
@@ -16,20 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// A field as a CSV holds it: in quotes when it has a ";", a quote or a line
-// break, with each quote doubled.
-std::string CsvField(std::string_view text, char delimiter = ';') {
-    if (text.find_first_of("\"\r\n") == std::string_view::npos &&
-        text.find(delimiter) == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string CsvLine(const std::vector<std::string>& fields, char delimiter = ';') {
     std::string line;

@@ -6,6 +6,7 @@
 #include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "terminal/terminal_text.h"
+#include "text/csv_writer.h"
 #include "text/input_limits.h"
 
 namespace corvella::cli {
@@ -31,16 +32,13 @@ ColumnUse UseOf(std::optional<ItemColumn> column) {
     }
 }
 
-// A field of the CSV: quoted when it holds the separator or a quote; line
-// breaks become tabs, which keep the CSV's lines the sheet's rows (the item
-// reader makes either one blank, with its warning).
-std::string CsvField(std::string text) {
+// A field of the CSV, its line breaks made tabs, which keep the CSV's lines
+// the sheet's rows (the item reader makes either one blank, with its
+// warning).
+std::string SheetCsvField(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = '\t';
-    if (text.find_first_of(";\"") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    return CsvField(text);
 }
 
 std::string WithDecimalComma(std::string number) {
@@ -134,7 +132,7 @@ class ItemsCsvSink : public CellSink {
         }
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            line += (i ? ";" : "") + CsvField(std::move(fields[i]));
+            line += (i ? ";" : "") + SheetCsvField(std::move(fields[i]));
         line += '\n';
         ++written_rows_;
         if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) write_failed = true;
