@@ -277,6 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
             "\"1012100\" has 7 digits: the spreadsheet may have dropped its leading zero (01012100, which "
             "ncm.res has)",
             ""},
+        // A slash is a group mark like the others: "0101/210" lost its zero too.
+        CellCase{"NcmWithASlashAndWithoutItsLeadingZero",
+                 kHeader + "Cavalo;101/2100;A-1;;UN;100,00;50,00;50,00\n", 2,
+                 "\"1012100\" has 7 digits: the spreadsheet may have dropped its leading zero", ""},
         CellCase{"CurrencyBlankGroupsAndPercent",
                  kHeader + "Motor;84073490;A-1;;UN;R$ 1.234,56;1\xC2\xA0"
                            "234,00;99,68 %\n",

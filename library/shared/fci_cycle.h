@@ -69,12 +69,6 @@ enum class Band { UpTo40 = 1, Above40UpTo70 = 2, Above70 = 3 };
 inline constexpr long kUpperLimitOf40Band = 40;  // percent, the limit in its band
 inline constexpr long kUpperLimitOf70Band = 70;
 
-constexpr Band BandOf(double coefficient) {
-    if (coefficient <= kUpperLimitOf40Band) return Band::UpTo40;
-    if (coefficient <= kUpperLimitOf70Band) return Band::Above40UpTo70;
-    return Band::Above70;
-}
-
 // The band of a coefficient as FCI.txt writes it ("38,01"; "38.01" and
 // "100" too: digits with at most one decimal mark, no sign, no grouping),
 // read digit by digit: neither rounding nor the host's locale can move

@@ -49,11 +49,11 @@ struct CheckKind {
 };
 
 std::string Prepared(const std::string& value, Preparation preparation) {
+    if (preparation == Preparation::Code) return AsciiUpper(WithoutMarks(value));
     std::string out;
     for (const char c : value) {
         if (preparation == Preparation::NumericField && !corvella::IsNumericChar(c)) continue;
-        if (preparation == Preparation::Code && (c == '.' || c == '/' || c == '-' || c == ' ')) continue;
-        out += preparation == Preparation::Code ? AsciiUpper(c) : c;
+        out += c;
     }
     return out;
 }

@@ -88,9 +88,7 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
 }
 
 void NormaliseCompanyCodes(Company& company) {
-    for (std::string* code : {&company.cnpj, &company.state_registration}) {
-        std::erase_if(*code, [](char c) { return c == '.' || c == '/' || c == '-' || c == ' '; });
-    }
+    for (std::string* code : {&company.cnpj, &company.state_registration}) *code = WithoutMarks(*code);
     for (std::string* code : {&company.cnpj, &company.uf, &company.state_registration}) {
         *code = AsciiUpper(Trim(*code));
     }

@@ -90,17 +90,6 @@ std::string NormaliseHeader(std::string_view header) {
     return out;
 }
 
-// NCM and GTIN are written with dots or blanks between digit groups
-// ("8407.34.90"); the library keeps only the digits anyway, and the checks
-// here need them alone.
-std::string WithoutGroupMarks(std::string_view code) {
-    std::string out;
-    for (const char c : code) {
-        if (c != '.' && c != ' ' && c != '-') out += c;
-    }
-    return out;
-}
-
 bool IsTextColumn(ItemColumn column) {
     return column == ItemColumn::Description || column == ItemColumn::ItemCode || column == ItemColumn::Unit;
 }
@@ -153,7 +142,9 @@ bool LooksScientific(std::string_view code) {
 // A GTIN or NCM cell: without its group marks; spreadsheet damage refused.
 std::string CodeCell(ItemColumn column, const std::string& cell, const CellPlace& place,
                      const NcmCodes& ncm_codes, ItemsResult& result) {
-    const std::string code = WithoutGroupMarks(Trimmed(cell));
+    // The library keeps only the digits anyway; the checks here need them
+    // alone.
+    const std::string code = WithoutMarks(Trimmed(cell));
     if (LooksScientific(code)) {
         result.problems.push_back(
             {place.line, place.column, place.header,

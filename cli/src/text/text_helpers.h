@@ -30,6 +30,20 @@ inline std::string AsciiUpper(std::string_view s) {
     return out;
 }
 
+// What people put between the groups of a code's characters: dots, a
+// slash, hyphens and blanks ("47.318.562/0001-41", "8407.34.90"). The
+// library keeps only a numeric code's digits anyway; the checks before it
+// need the digits alone.
+inline constexpr std::string_view kCodeMarks = "./- ";
+
+// code without its group marks.
+inline std::string WithoutMarks(std::string_view code) {
+    std::string out;
+    for (const char c : code)
+        if (kCodeMarks.find(c) == std::string_view::npos) out += c;
+    return out;
+}
+
 // The text without the characters of blanks at either end.
 constexpr std::string_view Trimmed(std::string_view s, std::string_view blanks = " \t\r\n") {
     const auto first = s.find_first_not_of(blanks);
