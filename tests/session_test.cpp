@@ -205,9 +205,18 @@ TEST_F(SessionStart, GuardShowsItsMessageOutsideASession) {
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(SessionStart, VersionNeedsNoSession) {
-    EXPECT_EQ(Info_Versao(), 307);
+// The version is asked at any time: with or without a session it answers
+// the same, shows nothing, and an open session goes on as it was.
+TEST_F(SessionStart, VersionAnswersAlikeWithOrWithoutASessionAndLeavesItAsItWas) {
+    const int32_t without_session = Info_Versao();
+    EXPECT_EQ(without_session, 307);
+    Start();
+    EXPECT_EQ(Info_Versao(), without_session);
+    EXPECT_EQ(Registro0001("Texto"), 0) << "the session goes on";
+    Finaliza_FCI();
+    EXPECT_EQ(Info_Versao(), without_session);
     EXPECT_TRUE(messages_.empty());
+    EXPECT_NE(ReadLines(Output("FCI.txt")), std::vector<std::string>{}) << "the record was written";
 }
 
 TEST_F(SessionStart, ExportsThatNeedASessionDoNothingWithoutOne) {
