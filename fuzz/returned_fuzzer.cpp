@@ -59,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(corvella::cycle::IsFciNumber(number) && corvella::cycle::UpperFciNumber(number) == number,
                 "the number is upper-case 8-4-4-4-12 hexadecimal");
         Require(numbers.insert(number).second, "no two items have one number");
-        Require(
-            item.fields[1].size() == 8 && item.fields[1].find_first_not_of("0123456789") == std::string::npos,
-            "the NCM has eight digits");
-        Require(!item.fields[2].empty(), "the item code is there");
-        for (std::size_t value : {5u, 6u, 7u}) Require(IsDecimal(item.fields[value]), "values are numbers");
+        using namespace corvella::cycle;
+        const std::string& ncm = item.fields[kNcmField];
+        Require(ncm.size() == 8 && ncm.find_first_not_of("0123456789") == std::string::npos,
+                "the NCM has eight digits");
+        Require(!item.fields[kCodeField].empty(), "the item code is there");
+        for (const ItemField value : kNumberFields)
+            Require(IsDecimal(item.fields[value]), "values are numbers");
         for (const std::string& field : item.fields)
             Require(field.find('|') == std::string::npos, "no | in a field");
         Require(item.line > last_line, "lines rise");

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_lines.h"
+
 namespace corvella::cycle {
 
 // ---- The FCI control number ----------------------------------------------
@@ -164,11 +166,18 @@ struct ReturnedFileFault {
     std::size_t other_line = 0;
 };
 
-// The item fields whose shape is checked: their index among the eight.
-inline constexpr std::size_t kNcmField = 1;
-inline constexpr std::size_t kCodeField = 2;
-inline constexpr std::size_t kGtinField = 3;
-inline constexpr std::size_t kNumberFields[] = {5, 6, 7};  // output value, imported value, coefficient
+// The eight item fields of a 5020 record, by their place.
+enum ItemField : std::size_t {
+    kDescriptionField,
+    kNcmField,
+    kCodeField,
+    kGtinField,
+    kUnitField,
+    kOutputValueField,
+    kImportedValueField,
+    kCoefficientField,
+};
+inline constexpr ItemField kNumberFields[] = {kOutputValueField, kImportedValueField, kCoefficientField};
 
 struct ReturnedFile {
     std::vector<ReturnedItem> items;
@@ -266,34 +275,31 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
     ReturnedFile file;
     std::map<std::string, std::size_t> lines_of_numbers;
     std::size_t line_number = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find('\n', start);
-        std::string_view line =
-            bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? bytes.size() : end + 1;
+    text::ForEachLine(bytes, [&](std::string_view line, bool) {
+        if (file.fault) return;
         ++line_number;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) return;
         const bool item_record = line.starts_with("|5020|");
         if (!IsRecordLine(line)) {
             file.fault = ReturnedFileFault{
                 item_record ? ReturnedFault::ItemCutShort : ReturnedFault::NotARecord, line_number, {}};
-            return file;
+            return;
         }
-        if (!item_record) continue;  // the file's other records, receipt data included
+        if (!item_record) return;  // the file's other records, receipt data included
         ReturnedItem item;
         if (auto fault = detail::ReadItem(RecordFields(line), line_number, item)) {
             file.fault = std::move(fault);
-            return file;
+            return;
         }
         if (const auto [earlier, added] = lines_of_numbers.emplace(item.fci_number, line_number); !added) {
             file.fault = ReturnedFileFault{ReturnedFault::RepeatedNumber, line_number, item.fci_number, 0,
                                            earlier->second};
-            return file;
+            return;
         }
         file.items.push_back(std::move(item));
-    }
-    if (file.items.empty()) file.fault = ReturnedFileFault{ReturnedFault::NoItems, 0, {}};
+    });
+    if (!file.fault && file.items.empty()) file.fault = ReturnedFileFault{ReturnedFault::NoItems, 0, {}};
     return file;
 }
 

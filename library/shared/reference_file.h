@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "text_lines.h"
+
 namespace corvella {
 
 // Calls each(line) for every data line of a reference file's contents, in
@@ -18,16 +20,13 @@ void ForEachReferenceLine(std::string_view contents, EachLine each) {
         contents = contents.substr(0, end);
     }
     bool header = true;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        const std::string_view line = contents.substr(0, end);
-        contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
+    text::ForEachLine(contents, [&](std::string_view line, bool) {
         if (header) {
             header = false;
-            continue;
+            return;
         }
         each(line);
-    }
+    });
 }
 
 // The line without its carriage returns' effect at the end: the text before

@@ -37,6 +37,7 @@
 #include "terminal/progress_bar.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
+#include "text/text_helpers.h"
 #include "text/text_stream.h"
 
 namespace corvella::cli {
@@ -241,11 +242,7 @@ namespace {
 // The lines of a multi-line failure, each reported as one error.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
+    ForEachLine(text, [&](std::string_view line, bool) { lines.emplace_back(line); });
     return lines;
 }
 

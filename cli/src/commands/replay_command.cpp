@@ -180,14 +180,12 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
 void CheckFields(const ReplayPlan& plan, std::string_view written, const std::string& file,
                  std::vector<std::string>& out) {
     std::vector<std::string> written_lines;
-    while (!written.empty()) {
-        const auto end = written.find("\r\n");
-        const std::string line(written.substr(0, end));
-        written = end == std::string_view::npos ? std::string_view() : written.substr(end + 2);
-        if (const RecordType* type = FindRecordType(CodeOf(line)); type != nullptr && !type->computed) {
-            written_lines.push_back(line);
-        }
-    }
+    ForEachLine(written, [&](std::string_view line, bool) {
+        if (line.ends_with('\r')) line.remove_suffix(1);  // the library ends its lines with CR LF
+        const std::string record(line);
+        if (const RecordType* type = FindRecordType(CodeOf(record)); type != nullptr && !type->computed)
+            written_lines.push_back(record);
+    });
     std::size_t next = 0;
     for (const PendingRecord& record : plan.records) {
         if (record.type->computed) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
@@ -15,6 +16,7 @@
 #include "output/terminal_messages.h"
 #include "terminal/terminal_text.h"
 #include "text/input_limits.h"
+#include "text/text_helpers.h"
 
 namespace corvella::cli {
 
@@ -79,22 +81,25 @@ OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
     const std::string& bytes = std::get<TextFile>(text).text;
     std::vector<SubmittedItem> items;
     std::size_t line = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        std::string_view record(bytes.data() + start, end - start);
-        start = end + 1;
+    std::optional<std::size_t> cut_short;  // the line of a 5020 record without its eight fields
+    ForEachLine(bytes, [&](std::string_view record, bool) {
         ++line;
+        if (cut_short) return;
         if (record.ends_with('\r')) record.remove_suffix(1);
-        if (!record.starts_with("|5020|") || !record.ends_with('|')) continue;
+        if (!record.starts_with("|5020|") || !cycle::IsRecordLine(record)) return;
         const auto fields = cycle::RecordFields(record);
         if (fields.size() < 1 + cycle::kItemFields) {
-            return Failure{
-                Fill(Tr("{1}: line {2}: {3}"), {file.string(), std::to_string(line),
-                                                FaultText({cycle::ReturnedFault::ItemCutShort, line, {}})})};
+            cut_short = line;
+            return;
         }
         SubmittedItem item{line, {}};
         for (std::size_t f = 0; f < cycle::kItemFields; ++f) item.fields[f] = std::string(fields[1 + f]);
         items.push_back(std::move(item));
+    });
+    if (cut_short) {
+        return Failure{Fill(Tr("{1}: line {2}: {3}"),
+                            {file.string(), std::to_string(*cut_short),
+                             FaultText({cycle::ReturnedFault::ItemCutShort, *cut_short, {}})})};
     }
     return items;
 }
@@ -105,11 +110,11 @@ std::vector<std::string> Differences(const std::vector<SubmittedItem>& submitted
                                      const std::vector<cycle::ReturnedItem>& returned,
                                      const fs::path& submitted_file, const fs::path& returned_file) {
     std::multimap<std::string, const cycle::ReturnedItem*> by_code;
-    for (const cycle::ReturnedItem& item : returned) by_code.emplace(item.fields[2], &item);
+    for (const cycle::ReturnedItem& item : returned) by_code.emplace(item.fields[cycle::kCodeField], &item);
     std::vector<std::string> differences;
     std::map<std::string, bool> handed_in;
     for (const SubmittedItem& item : submitted) {
-        const std::string& code = item.fields[2];
+        const std::string& code = item.fields[cycle::kCodeField];
         handed_in[code] = true;
         const auto [first, last] = by_code.equal_range(code);
         const auto count = std::distance(first, last);
@@ -135,9 +140,9 @@ std::vector<std::string> Differences(const std::vector<SubmittedItem>& submitted
         }
     }
     for (const cycle::ReturnedItem& item : returned) {
-        if (!handed_in.contains(item.fields[2]))
+        if (!handed_in.contains(item.fields[cycle::kCodeField]))
             differences.push_back(Fill(Tr("item {1} (line {2}) was not handed in"),
-                                       {item.fields[2], std::to_string(item.line)}));
+                                       {item.fields[cycle::kCodeField], std::to_string(item.line)}));
     }
     return differences;
 }
@@ -173,9 +178,10 @@ int RunReturn(const ReturnOptions& options) {
                           {returned_file.filename().string(), std::to_string(item.line)}));
         }
         items.push_back({item.fields, item.fci_number, ItemStatus::Returned});
-        if (const auto band = cycle::BandOfText(item.fields[7])) {
-            entries.push_back({item.fields[2], *band, item.fci_number, item.fields[7], item.fields[1],
-                               item.fields[0], returned_file.filename().string()});
+        if (const auto band = cycle::BandOfText(item.fields[cycle::kCoefficientField])) {
+            entries.push_back({item.fields[cycle::kCodeField], *band, item.fci_number,
+                               item.fields[cycle::kCoefficientField], item.fields[cycle::kNcmField],
+                               item.fields[cycle::kDescriptionField], returned_file.filename().string()});
         }
     }
 

@@ -87,8 +87,10 @@ std::string FciItemsHeader() {
 std::string FciItemLine(const FciItem& item) {
     const auto band = cycle::BandOfText(item.coefficient());
     const auto& f = item.fields;
-    return CsvLine({f[2], f[1], f[3], AsSpreadsheetText(f[0]), AsSpreadsheetText(f[4]), f[5], f[6], f[7],
-                    band ? std::string(cycle::BandLabel(*band)) : std::string(),
+    using namespace cycle;
+    return CsvLine({f[kCodeField], f[kNcmField], f[kGtinField], AsSpreadsheetText(f[kDescriptionField]),
+                    AsSpreadsheetText(f[kUnitField]), f[kOutputValueField], f[kImportedValueField],
+                    f[kCoefficientField], band ? std::string(cycle::BandLabel(*band)) : std::string(),
                     band ? std::to_string(cycle::NfeOrigin(*band)) : std::string(), item.fci_number,
                     StatusWord(item.status)});
 }

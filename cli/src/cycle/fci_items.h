@@ -34,8 +34,8 @@ struct FciItem {
     std::array<std::string, cycle::kItemFields> fields;  // as Registro5020 takes them, UTF-8
     std::string fci_number;                              // empty until the return
     ItemStatus status = ItemStatus::Submitted;
-    const std::string& code() const { return fields[2]; }
-    const std::string& coefficient() const { return fields[7]; }
+    const std::string& code() const { return fields[cycle::kCodeField]; }
+    const std::string& coefficient() const { return fields[cycle::kCoefficientField]; }
 };
 
 // The bytes of fci-itens.csv: a header, then one line per item with its band

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_lines.h"
+
 namespace corvella::cli {
 
 constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -51,17 +53,6 @@ constexpr std::string_view Trimmed(std::string_view s, std::string_view blanks =
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// Calls each(line, ended_by_lf) for every line of text, without its LF (a
-// CR before it stays: callers differ in what it means). A text that ends
-// with LF has no empty line after it.
-template <typename EachLine>
-void ForEachLine(std::string_view text, EachLine each) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        each(line, end != std::string_view::npos);
-    }
-}
+using corvella::text::ForEachLine;
 
 }  // namespace corvella::cli
