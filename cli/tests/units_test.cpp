@@ -107,12 +107,12 @@ TEST(WholeCharacterPrefix, NeverEndsInsideAUtf8Character) {
 // The command line takes its widths from the library's own layout table;
 // this golden list is what the FCI layout sets for an item.
 TEST(RecordTable, ItemWidthsAreTheLayoutsOwn) {
-    const RecordType* item = FindRecordType("5020");
+    const LibraryWriter* item = FindLibraryWriter("5020");
     ASSERT_NE(item, nullptr);
     std::vector<std::size_t> widths;
     for (const FieldLayout& field : item->fields) widths.push_back(WidthOf(field));
     EXPECT_EQ(widths, (std::vector<std::size_t>{255, 8, 50, 14, 6, 15, 15, 6}));
-    const RecordType* establishment = FindRecordType("0010");
+    const LibraryWriter* establishment = FindLibraryWriter("0010");
     ASSERT_NE(establishment, nullptr);
     EXPECT_EQ(WidthOf(establishment->fields[6]), 2u) << "the state code";
 }

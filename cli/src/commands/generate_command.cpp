@@ -31,7 +31,7 @@
 #include "records/library_session.h"
 #include "records/library_writers.h"
 #include "records/record_composer.h"
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 #include "records/record_spool.h"
 #include "reference_file.h"
 #include "terminal/progress_bar.h"

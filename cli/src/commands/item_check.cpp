@@ -217,7 +217,7 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
     reader.ReadHeader(header, header_findings);
     ItemsResult result;
     pass.DeferWarningsTo(nullptr);
-    const RecordType* item_type = FindRecordType("5020");
+    const LibraryWriter* item_type = FindLibraryWriter("5020");
     RecordSpool::Entry entry;
     std::size_t read = 0;
     while (spool.Get(item_type, entry)) {
@@ -286,7 +286,7 @@ std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, It
     // Every item the check composed: a spool that gives fewer ends the run
     // before anything is moved into place.
     ProgressBar progress(stderr, check.items, options.progress, TrLater("writing"));
-    const RecordType* item_type = FindRecordType("5020");
+    const LibraryWriter* item_type = FindLibraryWriter("5020");
     RecordSpool::Entry entry;
     std::size_t done = 0;
     for (; done < check.items && check.spool->Get(item_type, entry); progress.Update(++done)) {

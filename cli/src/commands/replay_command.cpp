@@ -59,7 +59,7 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         }
         const std::string& code = parts->front();
         plan.lines.emplace_back(line_number, std::string(line));
-        const RecordType* type = FindRecordType(code);
+        const LibraryWriter* type = FindLibraryWriter(code);
         if (type == nullptr) {
             plan.unknown.push_back(Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"),
                                         {where, Quoted(code)}));
@@ -97,7 +97,7 @@ std::string CodeOf(const std::string& line) { return line.size() >= 6 ? line.sub
 
 // The position of each record type in the file's order.
 std::size_t OrderOf(const std::string& code) {
-    const auto types = RecordTypes();
+    const auto types = LibraryWriters();
     for (std::size_t i = 0; i < types.size(); ++i) {
         if (types[i].code == code) return i;
     }
@@ -105,12 +105,12 @@ std::size_t OrderOf(const std::string& code) {
 }
 
 bool Mandatory(const std::string& code) {
-    const RecordType* type = FindRecordType(code);
+    const LibraryWriter* type = FindLibraryWriter(code);
     return type != nullptr && type->layout->Mandatory;
 }
 
 bool RepeatsFreely(const std::string& code) {
-    const RecordType* type = FindRecordType(code);
+    const LibraryWriter* type = FindLibraryWriter(code);
     return type != nullptr && type->layout->Occurrence == corvella::OccurrenceRule::Any;
 }
 
@@ -119,7 +119,7 @@ void CheckStructure(const ReplayPlan& plan, const std::string& file, std::vector
     std::string previous;
     for (const auto& [number, line] : plan.lines) {
         const std::string code = CodeOf(line);
-        if (OrderOf(code) == RecordTypes().size()) continue;  // unknown, reported already
+        if (OrderOf(code) == LibraryWriters().size()) continue;  // unknown, reported already
         const std::string line_number = std::to_string(number);
         if (++seen[code] == 2 && !RepeatsFreely(code))
             out.push_back(Fill(Tr("{1}: line {2}: record {3} repeated"), {file, line_number, code}));
@@ -129,7 +129,7 @@ void CheckStructure(const ReplayPlan& plan, const std::string& file, std::vector
         }
         previous = code;
     }
-    for (const RecordType& type : RecordTypes()) {
+    for (const LibraryWriter& type : LibraryWriters()) {
         const std::string code(type.code);
         if (Mandatory(code) && seen[code] == 0)
             out.push_back(Fill(Tr("{1}: record {2} is missing"), {file, code}));
@@ -183,7 +183,7 @@ void CheckFields(const ReplayPlan& plan, std::string_view written, const std::st
     ForEachLine(written, [&](std::string_view line, bool) {
         if (line.ends_with('\r')) line.remove_suffix(1);  // the library ends its lines with CR LF
         const std::string record(line);
-        if (const RecordType* type = FindRecordType(CodeOf(record)); type != nullptr && !type->computed)
+        if (const LibraryWriter* type = FindLibraryWriter(CodeOf(record)); type != nullptr && !type->computed)
             written_lines.push_back(record);
     });
     std::size_t next = 0;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 #include "terminal/progress_bar.h"
 #include "text/text_encoding.h"
 

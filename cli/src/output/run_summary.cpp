@@ -48,7 +48,7 @@ void PrintSummary(std::FILE* out, const fs::path& output_folder, const RunReport
     };
     std::size_t total_written = 0;
     std::size_t total_rejected = 0;
-    const std::span<const RecordType> types = RecordTypes();
+    const std::span<const LibraryWriter> types = LibraryWriters();
     for (std::size_t i = 0; i < types.size(); ++i) {
         const std::string code(types[i].code);
         const std::size_t ok = report.written[i];

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 
 namespace corvella::cli {
 

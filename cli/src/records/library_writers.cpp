@@ -50,22 +50,22 @@ constexpr bool WritersFollowTheTable() {
 }
 static_assert(WritersFollowTheTable(), "one writer per record type, in the record table's order");
 
-constexpr std::array<RecordType, corvella::kRecordTypeCount> BuildTypes() {
-    std::array<RecordType, corvella::kRecordTypeCount> types{};
+constexpr std::array<LibraryWriter, corvella::kRecordTypeCount> BuildTypes() {
+    std::array<LibraryWriter, corvella::kRecordTypeCount> types{};
     for (std::size_t i = 0; i < corvella::kRecordTypeCount; ++i) {
         const corvella::RecordType& layout = corvella::kRecordTypes[i];
-        types[i] = RecordType{layout.Code, layout.HostFields(), layout.Computed, &layout, kWriters[i].write};
+        types[i] = LibraryWriter{layout.Code, layout.HostFields(), layout.Computed, &layout, kWriters[i].write};
     }
     return types;
 }
 
-constexpr std::array<RecordType, corvella::kRecordTypeCount> kTypes = BuildTypes();
+constexpr std::array<LibraryWriter, corvella::kRecordTypeCount> kTypes = BuildTypes();
 
 }  // namespace
 
-std::span<const RecordType> RecordTypes() { return kTypes; }
+std::span<const LibraryWriter> LibraryWriters() { return kTypes; }
 
-const RecordType* FindRecordType(std::string_view code) {
+const LibraryWriter* FindLibraryWriter(std::string_view code) {
     const auto index = corvella::RecordTypeIndex(code);
     return index ? &kTypes[*index] : nullptr;
 }

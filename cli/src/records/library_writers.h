@@ -1,5 +1,5 @@
-// The record types of the FCI layout as the program drives them: the
-// library's facts of each type (from its record table) and the library's
+// The record types of the FCI layout as the program drives them, each with
+// the library's facts of its type (from its record table) and the library's
 // writer that takes its fields.
 #pragma once
 
@@ -20,7 +20,7 @@ using corvella::FieldLayout;
 // A field's width as a byte count.
 inline std::size_t WidthOf(const FieldLayout& layout) { return static_cast<std::size_t>(layout.Width); }
 
-struct RecordType {
+struct LibraryWriter {
     std::string_view code;
     // The fields the host passes; empty for the records whose values the
     // library computes or that have none.
@@ -35,9 +35,9 @@ struct RecordType {
 };
 
 // Every record type, in file order.
-std::span<const RecordType> RecordTypes();
+std::span<const LibraryWriter> LibraryWriters();
 
 // The type of code, or nullptr for a code the layout does not have.
-const RecordType* FindRecordType(std::string_view code);
+const LibraryWriter* FindLibraryWriter(std::string_view code);
 
 }  // namespace corvella::cli

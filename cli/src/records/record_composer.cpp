@@ -35,7 +35,7 @@ class RecordComposer {
     void AddFrom(std::string_view code, std::span<const std::string> values,
                  const std::vector<std::string>& names, std::string label) {
         PendingRecord record;
-        record.type = FindRecordType(code);
+        record.type = FindLibraryWriter(code);
         record.label = std::move(label);
         record.fields.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {

@@ -7,7 +7,7 @@
 
 #include "input/company_file.h"
 #include "input/item_reader.h"
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 #include "text/text_encoding.h"
 
 namespace corvella::cli {

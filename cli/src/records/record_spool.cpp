@@ -85,7 +85,7 @@ void RecordSpool::Put(const Warning& warning) {
     Finish();
 }
 
-bool RecordSpool::Get(const RecordType* type, Entry& entry) {
+bool RecordSpool::Get(const LibraryWriter* type, Entry& entry) {
     Size size = 0;
     if (!file_.Read(reinterpret_cast<char*>(&size), sizeof size) || size == 0) return false;
     buffer_.resize(size);

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 #include "text/csv_reader.h"
 #include "text/temp_file.h"
 
@@ -39,7 +39,7 @@ class RecordSpool {
     bool Rewind() { return file_.Rewind(); }
     // The next entry; false at the end or when the file is damaged. Records
     // get type.
-    bool Get(const RecordType* type, Entry& entry);
+    bool Get(const LibraryWriter* type, Entry& entry);
 
   private:
     using Size = std::uint64_t;

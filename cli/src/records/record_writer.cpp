@@ -1,4 +1,4 @@
-#include "records/record_sender.h"
+#include "records/record_writer.h"
 
 #include <utility>
 
@@ -69,8 +69,8 @@ bool RecordWriter::Write(const PendingRecord& record) {
     return false;
 }
 
-void RecordWriter::CountWritten(const RecordType& type) {
-    const std::size_t index = static_cast<std::size_t>(&type - RecordTypes().data());
+void RecordWriter::CountWritten(const LibraryWriter& type) {
+    const std::size_t index = static_cast<std::size_t>(&type - LibraryWriters().data());
     if (type.code != "9900") {
         ++report_.written[index];
         return;

@@ -20,7 +20,7 @@
 namespace corvella::cli {
 
 struct PendingRecord {
-    const RecordType* type = nullptr;
+    const LibraryWriter* type = nullptr;
     std::vector<std::string> fields;  // as many as type->fields, ready for the writer
     std::string label;                // how to name it to a person (UTF-8), e.g. an item's code
     std::size_t line = 0;             // for replay: the line of the file it came from
@@ -36,7 +36,7 @@ struct Rejection {
 struct RunReport {
     std::vector<Rejection> rejections;            // the first ones, with their reasons
     std::map<std::string, std::size_t> rejected;  // every rejection, per record type
-    // Lines in FCI.txt per record type, in the order of RecordTypes().
+    // Lines in FCI.txt per record type, in the order of LibraryWriters().
     std::array<std::size_t, corvella::kRecordTypeCount> written{};
     std::size_t Rejected() const;
 };
@@ -56,7 +56,7 @@ class RecordWriter {
 
   private:
     // The lines a written record put into FCI.txt (9900 writes several).
-    void CountWritten(const RecordType& type);
+    void CountWritten(const LibraryWriter& type);
     static void CORVELLA_CALL Receive(const char* code, int32_t result, const char* entry, void* context);
 
     Encoding host_fields_;
