@@ -5,7 +5,7 @@
 // the new ones.
 #include <string>
 
-#include "cycle/fci_items.h"
+#include "cycle/fci_history.h"
 #include "reader_fuzzing.h"
 
 namespace {

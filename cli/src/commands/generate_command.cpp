@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/item_check.h"
+#include "cycle/fci_history.h"
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
 #include "file_names.h"

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "cycle/fci_history.h"
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
 #include "input/input_file.h"

@@ -1,10 +1,8 @@
-// The files of the FCI's monthly cycle, for people and for ERPs:
-// fci-itens.csv (each item with its coefficient's band, the NF-e origin
-// code and its FCI number: what fills the product record and every
-// interstate invoice's orig and nFCI) and the history of the numbers
-// received (historico-fci.csv), which tells next month's `generate` which
-// items need no new FCI. Both are UTF-8 with a byte-order mark and ";"
-// between fields, as Excel opens them right.
+// fci-itens.csv, the FCI's monthly cycle for people and for ERPs: each item
+// with its coefficient's band, the NF-e origin code and its FCI number,
+// what fills the product record and every interstate invoice's orig and
+// nFCI. UTF-8 with a byte-order mark and ";" between fields, as Excel opens
+// it right. The history of the numbers is cycle/fci_history.h.
 #pragma once
 
 #include <array>
@@ -60,32 +58,5 @@ class FciItemsWriter {
     std::FILE* out_;
     bool failed_ = false;
 };
-
-// One line of the history: an item's number for one band.
-struct HistoryEntry {
-    std::string code;
-    cycle::Band band = cycle::Band::UpTo40;
-    std::string fci_number;
-    std::string coefficient, ncm, description, returned_file;
-};
-
-// The history read whole (a missing file is an empty history). Failures
-// name the file and line.
-OrFailure<std::vector<HistoryEntry>> ReadHistory(const std::filesystem::path& file);
-
-// The latest number of each item and band: the last line for them wins.
-std::map<std::pair<std::string, cycle::Band>, std::string> LatestNumbers(
-    const std::vector<HistoryEntry>& history);
-
-// The history with the entries whose number it lacks added: its new bytes
-// (to replace the file whole, never a part of a line) and how many were
-// added. A damaged history fails naming its line, before anything is
-// written.
-struct HistoryUpdate {
-    std::string bytes;
-    std::size_t added = 0;
-};
-OrFailure<HistoryUpdate> HistoryWithEntries(const std::filesystem::path& file,
-                                            const std::vector<HistoryEntry>& entries);
 
 }  // namespace corvella::cli
