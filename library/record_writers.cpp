@@ -35,13 +35,10 @@ std::string_view TrimBlanks(std::string_view s) {
 void Check0000(Record& record, FormattedFields f) {
     // An empty CNPJ passes here: only a number that is there can be wrong.
     if (!IsValidCnpj(f[0]) && !KeepNumericChars(f[0]).empty()) {
-        RejectWith(record, "-2   CNPJ do Contribuinte Inv\xE1lido : ", f[0]);
+        RejectWith(record, texts::kTaxpayerCnpjInvalid, f[0]);
     }
     if (!IsLayoutCode(f[2])) {
-        RejectWith(record,
-                   "-3   C\xF3"
-                   "digo da vers\xE3o do leiaute Inv\xE1lido : ",
-                   f[2]);
+        RejectWith(record, texts::kLayoutVersionInvalid, f[2]);
     }
 }
 
@@ -54,18 +51,14 @@ constexpr RecordLayout k0001{RecordTypeAt("0001"), nullptr};
 // ---- 0010: identification of the establishment --------------------------
 
 void Check0010(Record& record, FormattedFields f) {
-    if (!IsValidCnpj(f[0])) RejectWith(record, "-2   CNPJ Inv\xE1lido : ", f[0]);
+    if (!IsValidCnpj(f[0])) RejectWith(record, texts::kCnpjInvalid, f[0]);
     if (!IsStateRegistration(f[2], f[6]) && TrimBlanks(WithoutSeparator(f[2])) != "ISENTO") {
-        RejectWith(record, "-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ", f[2]);
+        RejectWith(record, texts::kStateRegistrationInvalid, f[2]);
     }
     if (!IsCep(f[4])) {
-        RejectWith(record,
-                   "-5   C\xF3"
-                   "digo de Endere\xE7"
-                   "amento Postal Inv\xE1lida: ",
-                   f[4]);
+        RejectWith(record, texts::kPostalCodeInvalid, f[4]);
     }
-    if (!IsUf(f[6])) RejectWith(record, "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ", f[6]);
+    if (!IsUf(f[6])) RejectWith(record, texts::kStateInvalid, f[6]);
 }
 
 constexpr RecordLayout k0010{RecordTypeAt("0010"), Check0010};
@@ -73,11 +66,7 @@ constexpr RecordLayout k0010{RecordTypeAt("0010"), Check0010};
 // ---- 5020: one item -----------------------------------------------------
 
 void Check5020(Record& record, FormattedFields f) {
-    if (!ReferenceCodeExists(kNcmTable, f[1]))
-        RejectWith(record,
-                   "-2   C\xF3"
-                   "digo do NCM Inv\xE1lido : ",
-                   f[1]);
+    if (!ReferenceCodeExists(kNcmTable, f[1])) RejectWith(record, texts::kNcmInvalid, f[1]);
 }
 
 constexpr RecordLayout k5020{RecordTypeAt("5020"), Check5020};
@@ -102,7 +91,7 @@ void ObserveMissingMandatoryTypes(Record& record, FormattedFields) {
         if (type.Code == "9999" || !type.Mandatory || table[i].OkCount != 0) continue;
         std::string note = "-";
         note += std::to_string(NoteNumber(i));
-        note += " Registro";
+        note += texts::kMandatoryRecordWord;
         note += type.Code;
         note += texts::kMandatoryMiddle;
         record.ObservationList.push_back(std::move(note));
@@ -217,7 +206,8 @@ std::int32_t WriteRecordTypeRegister() {
     // Nothing of the block is in the file: the whole call is refused, and a
     // later call writes it again from the same counters.
     record.ObservationList = std::move(lines.observations);
-    record.ErrorList.push_back(std::string(texts::kWriteFailedError) + platform::PathForMessage(session.FciPath));
+    record.ErrorList.push_back(std::string(texts::kWriteFailedError) +
+                               platform::PathForMessage(session.FciPath));
     FlushRecordDiagnostics(record);
     ++self.ErrorCount;
     return -1;

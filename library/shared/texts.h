@@ -55,6 +55,26 @@ inline constexpr std::string_view kOneOnlySuffix = " chamada mais de 1(uma) vez"
 inline constexpr std::string_view kMandatoryMiddle =
     " obrigat\xF3rio : O arquivo deve conter pelo menos 1 registro deste tipo";
 
+// A record's own checks: the number, three blanks and the text, followed by
+// the formatted field.
+inline constexpr std::string_view kTaxpayerCnpjInvalid = "-2   CNPJ do Contribuinte Inv\xE1lido : ";
+inline constexpr std::string_view kLayoutVersionInvalid =
+    "-3   C\xF3"
+    "digo da vers\xE3o do leiaute Inv\xE1lido : ";
+inline constexpr std::string_view kCnpjInvalid = "-2   CNPJ Inv\xE1lido : ";
+inline constexpr std::string_view kStateRegistrationInvalid =
+    "-4   Inscri\xE7\xE3o Estadual do estabelecimento Inv\xE1lida : ";
+inline constexpr std::string_view kPostalCodeInvalid =
+    "-5   C\xF3"
+    "digo de Endere\xE7"
+    "amento Postal Inv\xE1lida: ";
+inline constexpr std::string_view kStateInvalid = "-7   Unidade da Federa\xE7\xE3o Inv\xE1lida : ";
+inline constexpr std::string_view kNcmInvalid =
+    "-2   C\xF3"
+    "digo do NCM Inv\xE1lido : ";
+// "-4 Registro0001 obrigatório ...": a mandatory record missing.
+inline constexpr std::string_view kMandatoryRecordWord = " Registro";
+
 // Statistics report.
 inline constexpr std::string_view kStatisticsTitle = "Estast\xEDsticas dos Registros:";
 inline constexpr std::string_view kStatisticsHeader = "REGISTROS\tOK\tOBS\tERROS\t%ERRO\tTOTAL";
