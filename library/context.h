@@ -58,6 +58,15 @@ struct Context {
 
 Context& Ctx();
 
+// The context's session.
+SessionState& Session();
+
+// Hands a message to the host's handler, or to the platform's message box.
+void ShowMessage(std::string_view text);
+
+// True while a session is open; otherwise shows the "-0" notice.
+bool RequireSession();
+
 // A record in progress for the length of one writer call.
 class RecordLease {
   public:

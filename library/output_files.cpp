@@ -38,21 +38,6 @@ bool AppendForSession(const std::string& path, std::string_view text) {
 
 }  // namespace
 
-std::string LogLineText(const LogLine& line) {
-    if (line.Header) return std::string(line.Label);
-    std::string text;
-    const std::size_t label_size = std::max(line.Label.size(), line.LabelWidth);
-    text.reserve(1 + label_size + 1 + line.Received.size() + 4 + line.Formatted.size());
-    text += '\t';
-    text += line.Label;
-    text.append(label_size - line.Label.size(), ' ');
-    text += '\t';
-    text += line.Received;
-    text += " -> ";
-    text += line.Formatted;
-    return text;
-}
-
 std::string BuildErrorEntry(const Record& record) {
     std::string entry;
     AddLine(entry, "");
@@ -103,7 +88,8 @@ bool AcceptLine(Record& record, std::string_view line) {
     const bool written = AppendForSession(session.FciPath, bytes);
     if (!written) {
         // The record is refused; its entry tells which record was lost.
-        record.ErrorList.push_back(std::string(texts::kWriteFailedError) + platform::PathForMessage(session.FciPath));
+        record.ErrorList.push_back(std::string(texts::kWriteFailedError) +
+                                   platform::PathForMessage(session.FciPath));
     }
     if (!record.ErrorList.empty() || !record.ObservationList.empty()) {
         WriteErrorEntry(record, BuildErrorEntry(record), written ? 0 : -1);

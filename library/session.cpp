@@ -1,15 +1,22 @@
 // Starting and ending a generation session.
 #include "context.h"
-#include "reference_tables.h"
 #include "corvella.h"
 #include "file_names.h"
 #include "output_files.h"
+#include "reference_tables.h"
 #include "statistics_report.h"
 #include "texts.h"
 
 namespace corvella {
 
 namespace {
+
+// The session's counters, zero for every record type.
+void SetUpRecordTypeTable() {
+    RecordTypeTable& table = Session().RecordTypes;
+    for (std::size_t i = 0; i < kRecordTypeCount; ++i)
+        table[i] = RecordTypeEntry{std::string(kRecordTypes[i].Code)};
+}
 
 // The directory as given followed by the separator, made absolute once: a
 // host that changes its current directory later changes nothing.
@@ -60,7 +67,8 @@ std::string FirstFailedStartCheck(const SessionState& session, const std::string
     using platform::PathForMessage;
     if (!platform::DirectoryExists(output_dir))
         return std::string(texts::kOutputDirMissing) + PathForMessage(output_dir);
-    if (!platform::DirectoryExists(input_dir)) return std::string(texts::kInputDirMissing) + PathForMessage(input_dir);
+    if (!platform::DirectoryExists(input_dir))
+        return std::string(texts::kInputDirMissing) + PathForMessage(input_dir);
     const struct {
         std::string_view shown_name;
         const std::string& path;
@@ -129,12 +137,6 @@ std::int32_t StartSession(std::string_view given_output_dir, std::string_view gi
 }
 
 }  // namespace
-
-void SetUpRecordTypeTable() {
-    RecordTypeTable& table = Session().RecordTypes;
-    for (std::size_t i = 0; i < kRecordTypeCount; ++i)
-        table[i] = RecordTypeEntry{std::string(kRecordTypes[i].Code)};
-}
 
 }  // namespace corvella
 

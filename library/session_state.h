@@ -31,15 +31,4 @@ struct SessionState {
     RecordTypeTable RecordTypes;
 };
 
-SessionState& Session();
-
-// Hands a message to the host's handler, or to the platform's message box.
-void ShowMessage(std::string_view text);
-
-// True while a session is open; otherwise shows the "-0" notice.
-bool RequireSession();
-
-// The session's counters, zero for every record type.
-void SetUpRecordTypeTable();
-
 }  // namespace corvella
