@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "input/workbook/sheet_cells.h"
+#include "input/workbook/number_formats.h"
 
 namespace corvella::cli::testing {
 namespace {

@@ -1,10 +1,11 @@
+#include "input/workbook/number_formats.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "input/workbook/workbook_parts.h"
 #include "language/translation.h"
 
 namespace corvella::cli {

@@ -43,25 +43,10 @@ std::size_t ColumnOfReference(std::string_view ref);
 // 7 for "D7"; 0 when ref has no row number.
 std::size_t RowOfReference(std::string_view ref);
 
-// The number text of a stored value ("7.891234010018E12", "9123.4500000000007")
-// as the shortest full decimal that reads back to the same double
-// ("7891234010018", "9123.45"); empty when it is no number.
-std::string ShortestDecimal(std::string_view stored);
-
-// value (finite) in full decimal, shortest form that reads back to it: the
-// same text as std::to_chars(..., chars_format::fixed), found by trying
-// 1 to 17 significant digits with printf. For C++ libraries without
-// floating-point to_chars (Emscripten's).
-std::string ShortestDecimalBySearch(double value);
-
 // "itens.xlsx, sheet Itens, cell D7 (gtin)" and its other forms: where a
 // finding stands in a workbook (column 0: the row; empty column_name: the
 // cell alone).
 std::string WorkbookPlace(const std::string& file, const std::string& sheet, std::size_t row,
                           std::size_t column, const std::string& column_name);
-
-// The decimal moved two places to the right: a percentage's fraction as the
-// percentage ("0.4" -> "40", "0.3801" -> "38.01", "1.5" -> "150").
-std::string TimesHundred(std::string_view decimal);
 
 }  // namespace corvella::cli

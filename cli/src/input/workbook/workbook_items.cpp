@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "input/item_reader.h"
+#include "input/workbook/number_formats.h"
 #include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "terminal/terminal_text.h"

@@ -9,22 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "input/workbook/number_formats.h"
 #include "input/workbook/workbook_reader.h"
 #include "input/workbook/xml_stream.h"
 
 namespace corvella::cli {
-
-// What a cell's number format shows its number as.
-enum class Shown { Plain, Percent, Date };
-// For a format code ("0.00%", "dd/mm/yyyy", "[h]:mm", "#,##0.00"): text in
-// quotes, escaped characters and colours or conditions in brackets do not
-// count.
-Shown ShownBy(std::string_view code);
-
-// A stored number ("7.891234010018E12") made the cell's text and kind (a
-// date or a percentage by what its format shows); the failure, naming the
-// cell (its row and column set), when it is no number.
-std::optional<std::string> SetNumber(SheetCell& cell, std::string_view stored, Shown shown);
 
 // The sheet choice of the readers that meet the sheets as they parse
 // (OpenDocument, XML Spreadsheet 2003), in one pass: the wanted name, or
