@@ -66,14 +66,14 @@ TEST(Generate, ExampleProducesTheCheckedFciFile) {
 // a program with none installed asks for --input; --input still wins.
 TEST(Generate, WithoutInputTheInstalledTablesAreUsed) {
     ScratchDir scratch;
-    const std::vector<std::string> args = {"generate", (ExamplesDir() / "items.csv").string(), "--company",
-                                           (ExamplesDir() / "company.ini").string(), "--output",
-                                           (scratch / "out").string()};
+    const std::vector<std::string> args = {"generate",  (ExamplesDir() / "items.csv").string(),
+                                           "--company", (ExamplesDir() / "company.ini").string(),
+                                           "--output",  (scratch / "out").string()};
     ProgramRun run = RunCorvella(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(scratch / "out" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
-    const fs::path installed = fs::path(CORVELLA_CLI_PATH).parent_path().parent_path() / "share" / "corvella" /
-                               "reference";
+    const fs::path installed =
+        fs::path(CORVELLA_CLI_PATH).parent_path().parent_path() / "share" / "corvella" / "reference";
     EXPECT_NE(run.out.find("reference tables: " + installed.string() + " (installed)"), std::string::npos)
         << run.out;
 
@@ -373,6 +373,30 @@ TEST(Generate, Utf8FieldsAreCutToWholeCharactersWithinTheirWidth) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("unit cut to its 6 bytes (2 bytes dropped)"), std::string::npos) << run.err;
+}
+
+// Every item field keeps to its width in the layout: a numeric one longer
+// than its field is refused naming the width, a text one is cut to it with
+// a warning.
+TEST(Generate, ItemFieldsKeepToTheirWidthsInTheLayout) {
+    ScratchDir scratch;
+    const ProgramRun refused = Generate(
+        scratch,
+        kHeader + "Motor;840734901;A-1;789123401001899;UN;1234567890123456;1234567890123456;1234567\n");
+    EXPECT_EQ(refused.status, 2);
+    for (const char* width : {"ncm \"840734901\" is longer than its field (8 characters)",
+                              "gtin \"789123401001899\" is longer than its field (14 characters)",
+                              "output_value \"1234567890123456\" is longer than its field (15 characters)",
+                              "imported_value \"1234567890123456\" is longer than its field (15 characters)",
+                              "coefficient \"1234567\" is longer than its field (6 characters)"})
+        EXPECT_NE(refused.err.find(width), std::string::npos) << width << "\n" << refused.err;
+
+    const ProgramRun cut =
+        Generate(scratch, kHeader + "Motor;84073490;" + std::string(52, 'c') + ";;UN;1;0;0\n");
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("item_code cut to its 50 bytes (2 bytes dropped)"), std::string::npos) << cut.err;
+    ASSERT_EQ(ItemLines(scratch).size(), 1u);
+    EXPECT_EQ(ItemLines(scratch)[0], "|5020|Motor|84073490|" + std::string(50, 'c') + "||UN|1|0|0|");
 }
 
 struct WarningCase {

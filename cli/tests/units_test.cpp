@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "text_codec.h"
 #include "input/number_text.h"
 #include "records/library_writers.h"
 #include "text/single_byte_charsets.h"
 #include "text/text_encoding.h"
+#include "text_codec.h"
 
 namespace corvella::cli {
 namespace {
@@ -102,19 +102,6 @@ TEST(WholeCharacterPrefix, NeverEndsInsideAUtf8Character) {
         EXPECT_EQ(WholeCharacterPrefix(text, width, Encoding::Utf8), expected_utf8[width]) << width;
         EXPECT_EQ(WholeCharacterPrefix(text, width, Encoding::Cp1252), std::min(width, text.size())) << width;
     }
-}
-
-// The command line takes its widths from the library's own layout table;
-// this golden list is what the FCI layout sets for an item.
-TEST(RecordTable, ItemWidthsAreTheLayoutsOwn) {
-    const LibraryWriter* item = FindLibraryWriter("5020");
-    ASSERT_NE(item, nullptr);
-    std::vector<std::size_t> widths;
-    for (const FieldLayout& field : item->fields) widths.push_back(WidthOf(field));
-    EXPECT_EQ(widths, (std::vector<std::size_t>{255, 8, 50, 14, 6, 15, 15, 6}));
-    const LibraryWriter* establishment = FindLibraryWriter("0010");
-    ASSERT_NE(establishment, nullptr);
-    EXPECT_EQ(WidthOf(establishment->fields[6]), 2u) << "the state code";
 }
 
 }  // namespace
