@@ -14,8 +14,8 @@
 namespace fuzzing {
 
 // Rules checked: every piece is well-formed UTF-8; every row after the
-// header has the header's fields (short rows filled when allowed), none
-// longer than a line may be.
+// header has the header's fields (or fewer, when short rows are allowed),
+// none longer than a line may be.
 inline void ReadItemsThrough(corvella::cli::TextStream& stream, bool short_rows,
                              corvella::cli::DecimalMark mark) {
     using namespace corvella::cli;
@@ -37,7 +37,8 @@ inline void ReadItemsThrough(corvella::cli::TextStream& stream, bool short_rows,
         auto next = csv.Next();
         auto* row = std::get_if<std::optional<CsvRow>>(&next);
         if (row == nullptr || !*row) break;
-        Require((*row)->fields.size() == width, "a row has the header's fields");
+        Require((*row)->fields.size() == width || (short_rows && (*row)->fields.size() < width),
+                "a row has the header's fields, or fewer where short rows are allowed");
         std::size_t bytes_in_row = 0;
         for (const std::string& field : (*row)->fields) bytes_in_row += field.size();
         Require(bytes_in_row <= limits::kLineBytes, "no row is longer than a line may be");

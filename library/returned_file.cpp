@@ -30,6 +30,10 @@ std::string FaultMessage(const cycle::ReturnedFileFault& fault, const std::strin
             return message + std::string(texts::kReturnedNoNumber);
         case cycle::ReturnedFault::BadFciNumber:
             return message + std::string(texts::kReturnedBadNumber) + fault.detail;
+        case cycle::ReturnedFault::TooManyItems:
+            return message + std::string(texts::kReturnedTooManyItems);
+        case cycle::ReturnedFault::LineTooLong:
+            return message + std::string(texts::kReturnedLineTooLong);
         case cycle::ReturnedFault::ExtraFields:
             return message + std::string(texts::kReturnedExtraFieldsStart) + fault.detail +
                    std::string(texts::kReturnedExtraFieldsEnd);

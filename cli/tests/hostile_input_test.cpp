@@ -292,6 +292,12 @@ TEST(HostileInput, MessagesShowControlCharactersInsteadOfObeyingThem) {
     const ProgramRun sheets = RunCorvella({"sheets", (scratch / "names.xlsx").string()});
     EXPECT_EQ(sheets.status, 0) << sheets.err;
     EXPECT_EQ(sheets.out, "Itens\\ncorvella: error: forged\n");
+
+    // A forged line one blank from the edge is indented like any other.
+    WriteBytes(scratch / "items2.csv", "\"extra\n corvella: error: forged\";" +
+                                           kCsvHeader.substr(0, kCsvHeader.size() - 1) + "\n;" + kCsvItem);
+    const ProgramRun blank = Generate(scratch, scratch / "items2.csv");
+    EXPECT_NE(blank.err.find("\n   corvella: error: forged"), std::string::npos) << blank.err;
 }
 
 // ---- What is no regular file -------------------------------------------------
@@ -408,6 +414,64 @@ TEST(HostileInput, ReturnedFilesThatWouldMisplaceNumbersAreRefused) {
     }
 }
 
+// Lines and fields past what any record holds are refused before they are
+// split, and a code given many times on both sides is told once, its lines
+// counted: what a few megabytes cost stays linear.
+TEST(HostileInput, RecordFilesAreReadWithinARecordsLimits) {
+    ScratchDir scratch;
+    const ProgramRun bars = ReturnWith(scratch, "|5020|" + std::string(200000, '|') + "\r\n");
+    EXPECT_EQ(bars.status, 2);
+    EXPECT_NE(bars.err.find("line 1: the line is longer than any record can be (64 KB)"), std::string::npos)
+        << bars.err;
+    const ProgramRun fields = ReturnWith(scratch, "|5020|" + std::string(100, '|') + "\r\n");
+    EXPECT_NE(fields.err.find("line 1: the 5020 record has 99 fields besides its FCI number"),
+              std::string::npos)
+        << fields.err;
+
+    WriteBytes(scratch / "FCI.txt", "|9999|" + std::string(100000, 'x') + "|\r\n");
+    const ProgramRun replayed =
+        RunCorvella({"replay", (scratch / "FCI.txt").string(), "--input",
+                     (ExamplesDir() / "reference").string(), "--output", (scratch / "out").string()});
+    EXPECT_EQ(replayed.status, 2);
+    EXPECT_NE(replayed.err.find("FCI.txt: line 1: the line is longer than any record can be"),
+              std::string::npos)
+        << replayed.err;
+
+    std::string submitted, returned;
+    for (int i = 0; i < 3000; ++i) {
+        char number[40];
+        std::snprintf(number, sizeof number, "B01F70AF-10BF-4B1F-848C-%012X", i);
+        submitted += kItemA + "\r\n";
+        returned += kItemA + number + "|\r\n";
+    }
+    WriteBytes(scratch / "enviado.txt", submitted);
+    const ProgramRun twice =
+        ReturnWith(scratch, returned, {"--submitted", (scratch / "enviado.txt").string()});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find(
+                  "item A-1 comes back more than once (lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ... (3000))"),
+              std::string::npos)
+        << twice.err.substr(0, 2000);
+    EXPECT_EQ(twice.err.find("comes back more than once", twice.err.find("comes back more than once") + 1),
+              std::string::npos)
+        << "told once";
+}
+
+// A history whose header a spreadsheet widened to thousands of columns is
+// refused: every line added would be as wide.
+TEST(HostileInput, AHistoryOfThousandsOfColumnsIsRefused) {
+    ScratchDir scratch;
+    std::string header = "codigo;faixa;numero_fci";
+    for (int i = 0; i < 5000; ++i) header += ";";
+    WriteBytes(scratch / "historico.csv", header + "\r\n");
+    const ProgramRun run =
+        ReturnWith(scratch, kItemA + kNumberA + "|\r\n", {"--history", (scratch / "historico.csv").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("historico.csv: line 1: the history has 5003 columns"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "ret"));
+}
+
 // A description a spreadsheet would run as a formula is written as text in
 // fci-itens.csv (an apostrophe before it); the code stays the code.
 TEST(HostileInput, ReturnedTextThatLooksLikeAFormulaIsWrittenAsText) {
@@ -513,7 +577,8 @@ TEST(HostileInput, ExhaustedMemoryEndsWithOneLineAndNothingWritten) {
     while (megabyte.size() < (std::size_t{1} << 20)) megabyte += "|0001|" + std::string(200, 'x') + "|\r\n";
     std::FILE* file = std::fopen((scratch / "retorno.txt").c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(std::fwrite(megabyte.data(), 1, megabyte.size(), file), megabyte.size());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(std::fwrite(megabyte.data(), 1, megabyte.size(), file), megabyte.size());
     const std::string item = kItemA + kNumberA + "|\r\n";
     ASSERT_EQ(std::fwrite(item.data(), 1, item.size(), file), item.size());
     std::fclose(file);

@@ -118,6 +118,18 @@ TEST(Workbook, ValuesPastTwoDecimalsAreWrittenAsStoredWithAWarning) {
     EXPECT_NE(run.out.find("2 warnings"), std::string::npos) << run.out;
 }
 
+// A sheet given by its number reads the same in every format, "02" as "2".
+TEST(Workbook, ASheetsNumberIsReadAlikeInEveryFormat) {
+    for (const char* name : {"items.xlsx", "items.ods", "items-2003.xml"}) {
+        SCOPED_TRACE(name);
+        ScratchDir scratch;
+        const ProgramRun run = GenerateFrom(scratch, Workbook(name), {"--sheet", "02"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(std::string(name) + ", sheet Data, cell E2 (valor_saida)"), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(Workbook, MessagesAreInTheUsersLanguageToo) {
     ScratchDir scratch;
     const ProgramRun run =

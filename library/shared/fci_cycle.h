@@ -155,6 +155,8 @@ enum class ReturnedFault {
     ExtraFields,     // ... with more than eight fields besides its number (detail: how many)
     BadField,        // ... with an item field not of its shape (field: its index; detail: the field)
     RepeatedNumber,  // ... whose number an earlier item has (detail: the number; other_line: where)
+    LineTooLong,     // a line longer than any record can be
+    TooManyItems,    // more items than an FCI file ever holds (line: the first past the limit)
     NoItems,         // no 5020 record at all (line 0)
 };
 
@@ -183,6 +185,20 @@ struct ReturnedFile {
     std::vector<ReturnedItem> items;
     std::optional<ReturnedFileFault> fault;  // set: nothing of the file may be used
 };
+
+// No record of the layout is longer than a few hundred bytes nor has more
+// than a dozen fields: a line past these limits is refused before it is
+// split, so that a file of bars costs no more than its bytes.
+inline constexpr std::size_t kRecordLineBytes = 64 * 1024;
+inline constexpr std::size_t kRecordFieldsMost = 64;
+// An FCI file of a million items is a large one.
+inline constexpr std::size_t kReturnedItemsMost = 2'000'000;
+
+// The number of fields of a record line (code included), counted without
+// splitting it.
+inline std::size_t RecordFieldCount(std::string_view line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) - 1;
+}
 
 // A record line starts and ends with "|" ("|CODE|a|b|").
 constexpr bool IsRecordLine(std::string_view line) {
@@ -236,13 +252,28 @@ constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string
     return std::nullopt;
 }
 
+// A field quoted in a fault: at most 120 bytes of it (a field may be as
+// long as its line), a NUL shown as "\0".
+inline std::string QuotedDetail(std::string_view field) {
+    constexpr std::size_t kShown = 120;
+    std::string shown;
+    for (const char c : field.substr(0, kShown)) {
+        if (c == '\0') {
+            shown += "\\0";
+        } else {
+            shown += c;
+        }
+    }
+    return field.size() > kShown ? shown + "..." : shown;
+}
+
 inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_view>& fields,
                                                  std::size_t line, ReturnedItem& item) {
     std::optional<std::size_t> found;
     std::optional<std::string_view> malformed;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         if (IsFciNumber(fields[i])) {
-            if (found) return ReturnedFileFault{ReturnedFault::TwoFciNumbers, line, std::string(fields[i])};
+            if (found) return ReturnedFileFault{ReturnedFault::TwoFciNumbers, line, QuotedDetail(fields[i])};
             found = i;
         } else if (HasFciNumberLayout(fields[i]) && !malformed) {
             malformed = fields[i];
@@ -251,7 +282,7 @@ inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_v
     const std::size_t item_fields = fields.size() - 1 - (found ? 1 : 0);
     if (item_fields < kItemFields) return ReturnedFileFault{ReturnedFault::ItemCutShort, line, {}};
     if (!found && malformed)
-        return ReturnedFileFault{ReturnedFault::BadFciNumber, line, std::string(*malformed)};
+        return ReturnedFileFault{ReturnedFault::BadFciNumber, line, QuotedDetail(*malformed)};
     if (!found) return ReturnedFileFault{ReturnedFault::NoFciNumber, line, {}};
     if (item_fields > kItemFields)
         return ReturnedFileFault{ReturnedFault::ExtraFields, line, std::to_string(item_fields)};
@@ -259,7 +290,8 @@ inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_v
     for (std::size_t i = 1, at = 0; i < fields.size(); ++i)
         if (i != *found) item.fields[at++] = std::string(fields[i]);
     if (const auto misshapen = MisshapenField(item.fields))
-        return ReturnedFileFault{ReturnedFault::BadField, line, item.fields[*misshapen], *misshapen};
+        return ReturnedFileFault{ReturnedFault::BadField, line, QuotedDetail(item.fields[*misshapen]),
+                                 *misshapen};
     item.fci_number = UpperFciNumber(fields[*found]);
     item.number_was_lower_case = item.fci_number != fields[*found];
     return std::nullopt;
@@ -280,6 +312,10 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
         ++line_number;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+        if (line.size() > kRecordLineBytes) {
+            file.fault = ReturnedFileFault{ReturnedFault::LineTooLong, line_number, {}};
+            return;
+        }
         const bool item_record = line.starts_with("|5020|");
         if (!IsRecordLine(line)) {
             file.fault = ReturnedFileFault{
@@ -287,6 +323,12 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
             return;
         }
         if (!item_record) return;  // the file's other records, receipt data included
+        if (const std::size_t fields = RecordFieldCount(line); fields > kRecordFieldsMost) {
+            // The code and, at best, one number besides the item fields.
+            file.fault =
+                ReturnedFileFault{ReturnedFault::ExtraFields, line_number, std::to_string(fields - 2)};
+            return;
+        }
         ReturnedItem item;
         if (auto fault = detail::ReadItem(RecordFields(line), line_number, item)) {
             file.fault = std::move(fault);
@@ -295,6 +337,10 @@ inline ReturnedFile ReadReturnedFile(std::string_view bytes) {
         if (const auto [earlier, added] = lines_of_numbers.emplace(item.fci_number, line_number); !added) {
             file.fault = ReturnedFileFault{ReturnedFault::RepeatedNumber, line_number, item.fci_number, 0,
                                            earlier->second};
+            return;
+        }
+        if (file.items.size() == kReturnedItemsMost) {
+            file.fault = ReturnedFileFault{ReturnedFault::TooManyItems, line_number, {}};
             return;
         }
         file.items.push_back(std::move(item));

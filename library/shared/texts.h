@@ -97,6 +97,10 @@ inline constexpr std::string_view kReturnedBadNumber =
     ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: ";
 inline constexpr std::string_view kReturnedTwoNumbers =
     ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
+inline constexpr std::string_view kReturnedLineTooLong =
+    ": a linha \xE9 mais longa do que qualquer registro (64 KB).";
+inline constexpr std::string_view kReturnedTooManyItems =
+    ": o arquivo tem mais itens do que um arquivo FCI jamais tem (2.000.000).";
 inline constexpr std::string_view kReturnedExtraFieldsStart = ": o registro 5020 tem ";
 inline constexpr std::string_view kReturnedExtraFieldsEnd =
     " campos al\xE9m do n\xFAmero de controle da FCI, onde um item tem 8 (um | dentro de um campo?).";

@@ -43,8 +43,23 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
     ReplayPlan plan;
     std::size_t line_number = 0;
     bool previous_was_9900 = false;
+    // What the file makes the plan hold is bounded: its lines, each line's
+    // fields, and the problems kept (the rest are counted).
+    const auto problem = [&plan](std::string text) {
+        if (plan.problems.size() < limits::kProblemsKept) {
+            plan.problems.push_back(std::move(text));
+        } else {
+            ++plan.problems_not_kept;
+        }
+    };
     ForEachLine(bytes, [&](std::string_view line, bool ended_by_lf) {
         ++line_number;
+        if (line_number > limits::kRecordFileLines) {
+            if (line_number == limits::kRecordFileLines + 1)
+                problem(Fill(Tr("{1}: has more than {2} lines, more than an FCI file ever holds"),
+                             {file_name, Count(limits::kRecordFileLines)}));
+            return;
+        }
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         } else if (ended_by_lf) {
@@ -52,9 +67,16 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         }
         if (line.empty()) return;
         const std::string where = Fill(Tr("{1}: line {2}"), {file_name, std::to_string(line_number)});
+        if (line.size() > cycle::kRecordLineBytes ||
+            (cycle::IsRecordLine(line) && cycle::RecordFieldCount(line) > cycle::kRecordFieldsMost)) {
+            problem(Fill(Tr("{1}: the line is longer than any record can be ({2} KB, {3} fields)"),
+                         {where, std::to_string(cycle::kRecordLineBytes >> 10),
+                          std::to_string(cycle::kRecordFieldsMost)}));
+            return;
+        }
         const auto parts = SplitRecordLine(line);
         if (!parts) {
-            plan.problems.push_back(Fill(Tr("{1}: not a record line (\"|CODE|field|...|\")"), {where}));
+            problem(Fill(Tr("{1}: not a record line (\"|CODE|field|...|\")"), {where}));
             return;
         }
         const std::string& code = parts->front();
@@ -73,9 +95,8 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
 
         const std::size_t given = parts->size() - 1;
         if (!type->computed && given != type->fields.size()) {
-            plan.problems.push_back(
-                Fill(Tr("{1}: record {2} has {3} fields, this line {4}"),
-                     {where, code, std::to_string(type->fields.size()), std::to_string(given)}));
+            problem(Fill(Tr("{1}: record {2} has {3} fields, this line {4}"),
+                         {where, code, std::to_string(type->fields.size()), std::to_string(given)}));
             return;
         }
         PendingRecord record;
@@ -156,6 +177,7 @@ void CheckTotals(const ReplayPlan& plan, const std::string& file, std::vector<st
             expected = per_code[std::string(fields[1])];
             counted = fields[1];
             pattern = Tr("{1}: line {2}: {3} gives {4}, but the {5} lines are {6}");
+            counted = Quoted(counted);
         } else if ((code == "0990" || code == "5990" || code == "9990") && fields.size() == 2) {
             given = fields[1];
             expected = per_block[code[0]];
@@ -239,8 +261,10 @@ int RunReplay(const ReplayOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&bytes)) return ReportInputError(failure->message);
     const std::string file_name = fs::path(options.file).filename().string();
     const ReplayPlan plan = PlanReplay(std::get<std::string>(bytes), options.encoding, file_name);
-    if (!plan.problems.empty()) return ReportInputErrors(plan.problems);
+    if (!plan.problems.empty()) return ReportInputErrors(plan.problems, plan.problems_not_kept);
     for (const std::string& unknown : plan.unknown) ShowWarning(unknown);
+    if (plan.unknown_not_kept > 0)
+        ShowWarning(Fill(Tr("{1} more lines with unknown record codes"), {Count(plan.unknown_not_kept)}));
 
     auto stage = OutputStage::Prepare(options.output_folder);
     if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
@@ -263,7 +287,7 @@ int RunReplay(const ReplayOptions& given) {
     if (std::get<ReferenceFolder>(reference).installed) PrintInstalledReference(options.input_folder);
     if (!plan.unknown.empty())
         std::printf("\n%s\n", Fill(Tr("{1} lines with unknown record codes were left out"),
-                                   {Count(plan.unknown.size())})
+                                   {Count(plan.unknown.size() + plan.unknown_not_kept)})
                                   .c_str());
 
     const auto rewritten_bytes = ReadFileBytes(fs::path(options.output_folder) / files::kFci, UINTMAX_MAX);
@@ -274,7 +298,9 @@ int RunReplay(const ReplayOptions& given) {
     const bool identical = rewritten == std::get<std::string>(bytes);
     if (!differences.empty()) {
         std::printf("\n%s\n", Tr("The file differs from a correct FCI file:"));
-        for (const std::string& difference : differences) std::printf("  %s\n", difference.c_str());
+        // The file's own text is quoted in them: shown, never obeyed.
+        for (const std::string& difference : differences)
+            std::printf("  %s\n", OnOneLine(difference).c_str());
     } else if (!identical) {
         std::printf("\n%s\n", Tr("The file the library writes differs from the file replayed."));
     }

@@ -28,6 +28,8 @@ struct ReplayPlan {
     std::vector<std::string> problems;                       // lines that are no records, wrong field counts
     std::vector<std::pair<std::size_t, std::string>> lines;  // every record line: number, text
     bool lf_line_ends = false;                               // some line ends with LF alone
+    std::size_t problems_not_kept = 0;                       // past limits::kProblemsKept, counted only
+    std::size_t unknown_not_kept = 0;
 };
 
 // Where the file departs from a complete, correct FCI file: a closing total

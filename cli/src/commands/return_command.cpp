@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "cycle/fci_history.h"
 #include "cycle/fci_items.h"
@@ -40,6 +41,12 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
             return Fill(Tr("the FCI number \"{1}\" is not hexadecimal"), {fault.detail});
         case cycle::ReturnedFault::TwoFciNumbers:
             return Fill(Tr("the 5020 record has a second FCI number, \"{1}\""), {fault.detail});
+        case cycle::ReturnedFault::TooManyItems:
+            return Fill(Tr("the file has more items than an FCI file ever holds ({1})"),
+                        {Count(cycle::kReturnedItemsMost)});
+        case cycle::ReturnedFault::LineTooLong:
+            return Fill(Tr("the line is longer than any record can be ({1} KB)"),
+                        {std::to_string(cycle::kRecordLineBytes >> 10)});
         case cycle::ReturnedFault::ExtraFields:
             return Fill(
                 Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
@@ -82,25 +89,31 @@ OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
     const std::string& bytes = std::get<TextFile>(text).text;
     std::vector<SubmittedItem> items;
     std::size_t line = 0;
-    std::optional<std::size_t> cut_short;  // the line of a 5020 record without its eight fields
+    std::optional<cycle::ReturnedFileFault> fault;  // a 5020 record without its eight fields, or no record
     ForEachLine(bytes, [&](std::string_view record, bool) {
         ++line;
-        if (cut_short) return;
+        if (fault) return;
         if (record.ends_with('\r')) record.remove_suffix(1);
         if (!record.starts_with("|5020|") || !cycle::IsRecordLine(record)) return;
+        // A record of the file handed in has its code and eight fields: one
+        // past a record's limits is no record of it.
+        if (record.size() > cycle::kRecordLineBytes ||
+            cycle::RecordFieldCount(record) > cycle::kRecordFieldsMost) {
+            fault = cycle::ReturnedFileFault{cycle::ReturnedFault::LineTooLong, line, {}};
+            return;
+        }
         const auto fields = cycle::RecordFields(record);
         if (fields.size() < 1 + cycle::kItemFields) {
-            cut_short = line;
+            fault = cycle::ReturnedFileFault{cycle::ReturnedFault::ItemCutShort, line, {}};
             return;
         }
         SubmittedItem item{line, {}};
         for (std::size_t f = 0; f < cycle::kItemFields; ++f) item.fields[f] = std::string(fields[1 + f]);
         items.push_back(std::move(item));
     });
-    if (cut_short) {
-        return Failure{Fill(Tr("{1}: line {2}: {3}"),
-                            {file.string(), std::to_string(*cut_short),
-                             FaultText({cycle::ReturnedFault::ItemCutShort, *cut_short, {}})})};
+    if (fault) {
+        return Failure{
+            Fill(Tr("{1}: line {2}: {3}"), {file.string(), std::to_string(fault->line), FaultText(*fault)})};
     }
     return items;
 }
@@ -110,40 +123,47 @@ OrFailure<std::vector<SubmittedItem>> ReadSubmitted(const fs::path& file) {
 std::vector<std::string> Differences(const std::vector<SubmittedItem>& submitted,
                                      const std::vector<cycle::ReturnedItem>& returned,
                                      const fs::path& submitted_file, const fs::path& returned_file) {
-    std::multimap<std::string, const cycle::ReturnedItem*> by_code;
-    for (const cycle::ReturnedItem& item : returned) by_code.emplace(item.fields[cycle::kCodeField], &item);
+    // Each code's returned items, found once: a code given many times on
+    // both sides costs its items, never their product.
+    std::map<std::string, std::vector<const cycle::ReturnedItem*>> by_code;
+    for (const cycle::ReturnedItem& item : returned) by_code[item.fields[cycle::kCodeField]].push_back(&item);
     std::vector<std::string> differences;
-    std::map<std::string, bool> handed_in;
+    std::set<std::string> handed_in, told_twice;
     for (const SubmittedItem& item : submitted) {
         const std::string& code = item.fields[cycle::kCodeField];
-        handed_in[code] = true;
-        const auto [first, last] = by_code.equal_range(code);
-        const auto count = std::distance(first, last);
-        if (count == 0) {
+        handed_in.insert(code);
+        const auto found = by_code.find(code);
+        if (found == by_code.end()) {
             differences.push_back(Fill(Tr("item {1} ({2}, line {3}) is not in {4}"),
-                                       {code, submitted_file.filename().string(), std::to_string(item.line),
-                                        returned_file.filename().string()}));
+                                       {Quoted(code), submitted_file.filename().string(),
+                                        std::to_string(item.line), returned_file.filename().string()}));
             continue;
         }
-        if (count > 1) {
+        const auto& comes_back = found->second;
+        if (comes_back.size() > 1) {
+            if (!told_twice.insert(code).second) continue;  // said once per code
+            constexpr std::size_t kLinesNamed = 10;
             std::string lines;
-            for (auto it = first; it != last; ++it)
-                lines += (lines.empty() ? "" : ", ") + std::to_string(it->second->line);
-            differences.push_back(Fill(Tr("item {1} comes back more than once (lines {2})"), {code, lines}));
+            for (std::size_t i = 0; i < comes_back.size() && i < kLinesNamed; ++i)
+                lines += (i == 0 ? "" : ", ") + std::to_string(comes_back[i]->line);
+            if (comes_back.size() > kLinesNamed) lines += ", ... (" + Count(comes_back.size()) + ")";
+            differences.push_back(
+                Fill(Tr("item {1} comes back more than once (lines {2})"), {Quoted(code), lines}));
             continue;
         }
+        const cycle::ReturnedItem& back = *comes_back.front();
         for (std::size_t f = 0; f < cycle::kItemFields; ++f) {
-            if (first->second->fields[f] == item.fields[f]) continue;
+            if (back.fields[f] == item.fields[f]) continue;
             differences.push_back(
                 Fill(Tr("item {1}, {2}: \"{3}\" was handed in, \"{4}\" came back (line {5})"),
-                     {code, kFieldNames[f], item.fields[f], first->second->fields[f],
-                      std::to_string(first->second->line)}));
+                     {Quoted(code), kFieldNames[f], Quoted(item.fields[f]), Quoted(back.fields[f]),
+                      std::to_string(back.line)}));
         }
     }
     for (const cycle::ReturnedItem& item : returned) {
         if (!handed_in.contains(item.fields[cycle::kCodeField]))
             differences.push_back(Fill(Tr("item {1} (line {2}) was not handed in"),
-                                       {item.fields[cycle::kCodeField], std::to_string(item.line)}));
+                                       {Quoted(item.fields[cycle::kCodeField]), std::to_string(item.line)}));
     }
     return differences;
 }

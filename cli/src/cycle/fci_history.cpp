@@ -82,6 +82,15 @@ OrFailure<ParsedHistory> ParseHistory(const fs::path& file, std::string whole) {
     if (const auto* failure = std::get_if<Failure>(&header)) return *failure;
     if (const auto* bad = std::get_if<CsvError>(&header)) return broken(bad->line, bad->message);
     const CsvRow& names = std::get<CsvRow>(header);
+    // New lines get the header's columns: a header of thousands of columns
+    // would make every line added as wide.
+    if (names.fields.size() > limits::kHistoryColumns) {
+        return broken(names.line,
+                      Fill(Tr("the history has {1} columns, where it has {2} of its own: a spreadsheet "
+                              "may have added the others; at most {3} are read"),
+                           {Count(names.fields.size()), std::to_string(kHistoryColumns.size()),
+                            std::to_string(limits::kHistoryColumns)}));
+    }
     std::vector<std::size_t> at(kHistoryColumns.size(), names.fields.size());
     for (std::size_t i = 0; i < names.fields.size(); ++i) {
         const auto known = std::find(kHistoryColumns.begin(), kHistoryColumns.end(), names.fields[i]);
@@ -179,6 +188,13 @@ OrFailure<HistoryUpdate> HistoryWithEntries(const fs::path& file, const std::vec
         bytes = std::string(kUtf8Bom) + CsvLine(kHistoryColumns);
     }
     bytes += added;
+    // A history past its limit could not be read next month.
+    if (bytes.size() > limits::kHistoryFileBytes) {
+        return Failure{
+            Fill(Tr("{1}: with these numbers the history would pass {2} MB, the most a history may be: keep "
+                    "it aside and start a new one"),
+                 {file.string(), std::to_string(limits::kHistoryFileBytes >> 20)})};
+    }
     return HistoryUpdate{std::move(bytes), count};
 }
 

@@ -296,7 +296,9 @@ std::optional<Item> ItemReader::ReadRow(const CsvRow& row, ItemsResult& out) {
         if (!positions_[c]) continue;
         const auto column = static_cast<ItemColumn>(c);
         const std::size_t csv_column = *positions_[c] + 1;
-        const std::string& cell = row.fields[*positions_[c]];
+        // A short row's missing last fields are empty.
+        static const std::string kMissing;
+        const std::string& cell = *positions_[c] < row.fields.size() ? row.fields[*positions_[c]] : kMissing;
         const std::string& header = header_.fields[*positions_[c]];
         const CellPlace place{row.line, csv_column, header};
         if (Required(column) && Trimmed(cell).empty()) {

@@ -21,8 +21,11 @@ struct FileReplacement {
 };
 
 // Several files replaced together: every new file is written and put on the
-// disk before any takes its place, and should a rename still fail, the files
-// already replaced get their old bytes back. On a failure nothing is changed.
+// disk, and every old one kept aside, before any takes its place; should a
+// rename still fail, the files already replaced get their old bytes back.
+// On a failure nothing is changed. An interrupt while it works leaves no
+// file of its own behind (it arms the interrupt cleanup: not for use while
+// an output stage is prepared).
 OrFailure<bool> ReplaceFilesTogether(const std::vector<FileReplacement>& files);
 
 }  // namespace corvella::cli

@@ -1,5 +1,6 @@
 #include "output/input_errors.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "language/translation.h"
@@ -20,12 +21,14 @@ int ReportInputError(const std::string& message) {
     return kExitInputError;
 }
 
-int ReportInputErrors(const std::vector<std::string>& messages) {
+int ReportInputErrors(const std::vector<std::string>& messages, std::size_t not_kept) {
     for (std::size_t i = 0; i < messages.size() && i < kErrorsShown; ++i) {
         PrintMessage(stderr, Fill(Tr("error: {1}"), {messages[i]}));
     }
-    if (messages.size() > kErrorsShown) {
-        PrintMessage(stderr, Fill(Tr("... and {1} more errors"), {Count(messages.size() - kErrorsShown)}));
+    const std::size_t shown = std::min(messages.size(), kErrorsShown);
+    if (messages.size() + not_kept > shown) {
+        PrintMessage(stderr,
+                     Fill(Tr("... and {1} more errors"), {Count(messages.size() + not_kept - shown)}));
     }
     PrintMessage(stderr, Tr("nothing was written"));
     return kExitInputError;

@@ -12,6 +12,7 @@ int ReportInputError(const std::string& message);
 
 // Prints the messages (at most fifty), says that nothing was written, and
 // gives kExitInputError.
-int ReportInputErrors(const std::vector<std::string>& messages);
+// not_kept: more errors found, beyond those given, that were only counted.
+int ReportInputErrors(const std::vector<std::string>& messages, std::size_t not_kept = 0);
 
 }  // namespace corvella::cli

@@ -56,6 +56,11 @@ enum class OpenProblem { Missing, Folder, NotRegular, Unreadable };
 // ends and a FIFO blocks until someone writes.
 std::variant<std::FILE*, OpenProblem> OpenRegularFile(const std::filesystem::path& file);
 
+// Creates file for writing only if nothing stands at its name (no file, no
+// link): a name chosen beside another file is never one somebody put there.
+// Nothing when it cannot.
+std::FILE* CreateNewFile(const std::filesystem::path& file);
+
 // Asks the system to put a file's bytes on the disk, as the last step
 // before it is renamed over an older file: a power cut after the rename then
 // finds the new file whole, not empty.

@@ -190,6 +190,14 @@ OrFailure<std::FILE*> CreateTempFile() {
 
 OrFailure<bool> FlushFileToDisk(const fs::path& file) { return FlushToDisk(file, 0); }
 
+std::FILE* CreateNewFile(const fs::path& file) {
+    const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) close(descriptor);
+    return stream;
+}
+
 std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
     const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {

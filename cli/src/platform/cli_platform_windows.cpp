@@ -190,6 +190,20 @@ OrFailure<bool> FlushFileToDisk(const fs::path& file) {
     return Failure{std::error_code(static_cast<int>(error), std::system_category()).message()};
 }
 
+std::FILE* CreateNewFile(const fs::path& file) {
+    HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+}
+
 std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
     std::error_code error;
     if (fs::is_directory(file, error)) return OpenProblem::Folder;

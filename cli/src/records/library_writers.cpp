@@ -54,7 +54,8 @@ constexpr std::array<LibraryWriter, corvella::kRecordTypeCount> BuildTypes() {
     std::array<LibraryWriter, corvella::kRecordTypeCount> types{};
     for (std::size_t i = 0; i < corvella::kRecordTypeCount; ++i) {
         const corvella::RecordType& layout = corvella::kRecordTypes[i];
-        types[i] = LibraryWriter{layout.Code, layout.HostFields(), layout.Computed, &layout, kWriters[i].write};
+        types[i] =
+            LibraryWriter{layout.Code, layout.HostFields(), layout.Computed, &layout, kWriters[i].write};
     }
     return types;
 }

@@ -75,8 +75,10 @@ std::string ForTerminal(std::string_view text) {
     std::string out = Escaped(
         text, [](unsigned char byte) { return byte == '\n' || byte == '\t'; },
         [](std::string_view rest, std::string& so_far) {
-            // A later line is indented unless it is already.
-            if (!rest.empty() && rest.front() != ' ') so_far += "  ";
+            // A later line is indented by two blanks at least: the program's
+            // own continuations are already; outside text never starts at
+            // the left edge, nor one blank from it.
+            if (!rest.empty() && !rest.starts_with("  ")) so_far += "  ";
         });
     if (cut) out += "...";
     return out;

@@ -12,9 +12,9 @@ namespace corvella::cli {
 
 // text made safe to print: control characters (C0 but the line break and
 // the tab, DEL, C1) shown as "\xNN" ("\0" for NUL); each later line
-// indented by two blanks where it is not already, so that it can never pass
-// for one of the program's own lines ("corvella: error: ..."); cut to a few
-// KB.
+// indented by two blanks unless it starts with two already, so that it can
+// never pass for one of the program's own lines ("corvella: error: ...");
+// cut to a few KB.
 std::string ForTerminal(std::string_view text);
 
 // text on one line, for a list of one item a line: every control

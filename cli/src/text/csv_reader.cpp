@@ -184,9 +184,8 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::Next() {
         auto* row = std::get_if<std::optional<CsvRow>>(&next);
         if (row == nullptr || !*row) return next;
         if (IsBlankRow(**row)) continue;
-        if (allow_short_rows_ && (*row)->fields.size() < header_fields_)
-            (*row)->fields.resize(header_fields_);
-        if ((*row)->fields.size() != header_fields_) {
+        const bool short_allowed = allow_short_rows_ && (*row)->fields.size() < header_fields_;
+        if ((*row)->fields.size() != header_fields_ && !short_allowed) {
             return CsvError{
                 (*row)->line, std::min((*row)->fields.size(), header_fields_) + 1,
                 cli::Fill(Tr("the row has {1} columns, the header {2}"),

@@ -38,9 +38,11 @@ class CsvStream {
   public:
     explicit CsvStream(TextPieces pieces);
 
-    // Rows with fewer fields than the header are taken as having their last
-    // fields empty (the CSV a workbook's sheet was made into writes a row
-    // only as far as its last cell); more fields are still an error.
+    // Rows with fewer fields than the header are taken as they are, their
+    // last fields missing, which readers take as empty (the CSV a
+    // workbook's sheet was made into writes a row only as far as its last
+    // item cell: a header cell far to the right costs its rows nothing);
+    // more fields are still an error.
     void AllowShortRows() { allow_short_rows_ = true; }
 
     // The header row (the first row that is not blank); an error when the

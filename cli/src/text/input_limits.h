@@ -26,6 +26,13 @@ inline constexpr std::size_t kCellBytes = 32'767 * 4;
 inline constexpr std::uintmax_t kCompanyFileBytes = std::uintmax_t{1} << 20;
 inline constexpr std::uintmax_t kRecordFileBytes = std::uintmax_t{256} << 20;
 inline constexpr std::uintmax_t kHistoryFileBytes = std::uintmax_t{64} << 20;
+// The columns of the history's header: it has seven of its own, and a
+// spreadsheet may add a few.
+inline constexpr std::size_t kHistoryColumns = 64;
+
+// The lines of an FCI file given to replay: a file of a million items has a
+// million and a few lines.
+inline constexpr std::size_t kRecordFileLines = 2'000'000;
 
 // ---- Sheets ------------------------------------------------------------------
 // Rows and columns of a sheet: what Excel itself holds (A1:XFD1048576).
@@ -45,6 +52,11 @@ inline constexpr std::uint64_t kRepeatedBytes = std::uint64_t{64} << 20;
 // row; a lone cell far to the right of every row would make each line as
 // wide as the sheet.
 inline constexpr std::uint64_t kSheetPadding = std::uint64_t{64} << 20;
+
+// The sheets of a workbook, and the bytes of a sheet's name (Excel's are at
+// most 31 characters).
+inline constexpr std::size_t kSheets = 4'096;
+inline constexpr std::size_t kSheetNameBytes = 1'024;
 
 // ---- Workbook containers and their XML -------------------------------------
 // The shared strings of an .xlsx: their number and their text together.

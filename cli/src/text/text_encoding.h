@@ -74,5 +74,4 @@ struct Utf8Tally {
     bool DamagedUtf8() const { return invalid > 0 && multibyte > invalid; }
 };
 
-
 }  // namespace corvella::cli

@@ -102,7 +102,12 @@ class OdsSheet : public XmlHandler {
 
     void StartTable(const char** attributes) {
         const char* name = Attribute(attributes, "name");
-        if (sheets.Next(name != nullptr ? name : "")) {
+        const bool chosen = sheets.Next(name != nullptr ? name : "");
+        if (auto refused = sheets.Refusal()) {
+            failure = *refused;
+            return;
+        }
+        if (chosen) {
             reading_ = true;
             sink_.Begin(name != nullptr ? name : "");
         }
@@ -178,18 +183,25 @@ class OdsSheet : public XmlHandler {
             column_ = AdvancedPlace(column_, column_repeats_, limits::kSheetColumns);
             return;
         }
-        if (column_repeats_ > 1 &&
-            column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
-            failure = Fill(
-                Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have ({3})"),
-                {std::to_string(row_ + 1), std::to_string(column_repeats_), Count(limits::kSheetColumns)});
+        // Every cell with something in it stands within the sheet, repeated
+        // or not: a row of them is bounded before it ends.
+        if (column_repeats_ > limits::kSheetColumns - std::min(column_, limits::kSheetColumns)) {
+            failure =
+                column_repeats_ > 1
+                    ? Fill(Tr("row {1}: a cell repeated {2} times passes the last column a sheet can have "
+                              "({3})"),
+                           {std::to_string(row_ + 1), std::to_string(column_repeats_),
+                            Count(limits::kSheetColumns)})
+                    : Fill(Tr("row {1}: a cell stands past the last column a sheet can have ({2}, XFD)"),
+                           {std::to_string(row_ + 1), Count(limits::kSheetColumns)});
             return;
         }
         if (auto spent = budget_.Spend(column_repeats_ - 1, 1, cell.text.size())) {
             failure = *spent;
             return;
         }
-        row_bytes_ += column_repeats_ * cell.text.size();
+        row_bytes_ +=
+            column_repeats_ * std::max<std::size_t>(cell.text.size(), 1);  // a cell costs a byte at least
         if (row_bytes_ > limits::kRowBytes) {
             failure = Fill(Tr("row {1}: its cells hold more than {2} MB of text: refused"),
                            {std::to_string(row_ + 1), std::to_string(limits::kRowBytes >> 20)});

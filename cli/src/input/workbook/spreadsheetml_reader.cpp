@@ -107,7 +107,12 @@ class SpreadsheetXml : public XmlHandler {
   private:
     void StartWorksheet(const char** attributes) {
         const char* name = Attribute(attributes, "Name");
-        if (sheets.Next(name != nullptr ? name : "")) {
+        const bool chosen = sheets.Next(name != nullptr ? name : "");
+        if (auto refused = sheets.Refusal()) {
+            failure = *refused;
+            return;
+        }
+        if (chosen) {
             reading_ = true;
             row_ = 0;
             sink_.Begin(name != nullptr ? name : "");

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "language/translation.h"
+#include "text/input_limits.h"
 #include "text/input_open.h"
 
 namespace corvella::cli {
@@ -51,10 +52,9 @@ OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std:
     } else {
         for (std::size_t i = 0; i < names.size() && number == 0; ++i)
             if (names[i] == wanted) number = i + 1;
-        if (number == 0 && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
-            const std::size_t given = static_cast<std::size_t>(std::stoul(wanted));
-            if (given >= 1 && given <= names.size()) number = given;
-        }
+        if (const auto given = SheetNumber(wanted);
+            number == 0 && given && *given >= 1 && *given <= names.size())
+            number = *given;
     }
     if (number == 0) {
         std::string listed;
@@ -67,11 +67,30 @@ OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std:
     return choice;
 }
 
+std::optional<std::size_t> SheetNumber(const std::string& wanted) {
+    if (wanted.empty() || wanted.size() >= 6 || wanted.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::size_t>(std::stoul(wanted));
+}
+
+std::optional<std::string> SheetListRefusal(std::size_t sheets, std::size_t name_bytes) {
+    if (sheets > limits::kSheets)
+        return Fill(Tr("the workbook has more than {1} sheets: refused"), {Count(limits::kSheets)});
+    if (name_bytes > limits::kSheetNameBytes)
+        return Fill(Tr("a sheet's name is longer than {1} bytes: refused"),
+                    {std::to_string(limits::kSheetNameBytes)});
+    return std::nullopt;
+}
+
+std::optional<std::string> SheetsAsTheyCome::Refusal() const {
+    return SheetListRefusal(names_.size(), names_.empty() ? 0 : names_.back().size());
+}
+
 bool SheetsAsTheyCome::Next(std::string name) {
     names_.push_back(std::move(name));
     if (chosen_ != 0) return false;
     const bool by_name = !wanted_.empty() && names_.back() == wanted_;
-    const bool by_number = wanted_.empty() ? names_.size() == 1 : wanted_ == std::to_string(names_.size());
+    const bool by_number = wanted_.empty() ? names_.size() == 1 : SheetNumber(wanted_) == names_.size();
     if (by_name || by_number) chosen_ = names_.size();
     return chosen_ == names_.size();
 }

@@ -24,6 +24,9 @@ class SheetsAsTheyCome {
     explicit SheetsAsTheyCome(std::string wanted) : wanted_(std::move(wanted)) {}
     // At each sheet's start: true when it is the one to read.
     bool Next(std::string name);
+    // Why the sheets cannot all be listed (too many, a name too long): the
+    // reader stops with it.
+    std::optional<std::string> Refusal() const;
     // After the pass: the sheet read, or the failure listing the sheets.
     OrFailure<SheetChoice> Choice(const std::filesystem::path& file) const;
 
@@ -32,6 +35,14 @@ class SheetsAsTheyCome {
     std::vector<std::string> names_;
     std::size_t chosen_ = 0;
 };
+
+// The number a --sheet gives ("2", "02"), when it is one: digits only,
+// five at most.
+std::optional<std::size_t> SheetNumber(const std::string& wanted);
+
+// Why a workbook's list of sheets is refused: more sheets than a workbook
+// has, or a name longer than any; nothing when it is not.
+std::optional<std::string> SheetListRefusal(std::size_t sheets, std::size_t name_bytes);
 
 // Parses a member of the archive with handler; failures name the file and
 // the member.

@@ -29,6 +29,7 @@ class WorkbookList : public XmlHandler {
         const char* name = Attribute(attributes, "name");
         const char* relation = Attribute(attributes, "id");
         sheets.push_back({name != nullptr ? name : "", relation != nullptr ? relation : ""});
+        if (auto refused = SheetListRefusal(sheets.size(), sheets.back().name.size())) failure = *refused;
     }
     void End(std::string_view) override {}
     void Text(std::string_view) override {}
