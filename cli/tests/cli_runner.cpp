@@ -117,4 +117,31 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 fs::path ExamplesDir() { return CORVELLA_EXAMPLES_DIR; }
 fs::path FixturesDir() { return CORVELLA_FIXTURES_DIR; }
 
+std::vector<std::string> GenerateArgs(const std::filesystem::path& items,
+                                      const std::filesystem::path& output) {
+    return {"generate",   items.string(),
+            "--company",  (ExamplesDir() / "company.ini").string(),
+            "--input",    (ExamplesDir() / "reference").string(),
+            "--output",   output.string(),
+            "--progress", "never"};
+}
+
+std::string ManyItemsCsv(int rows) {
+    std::string csv = "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n";
+    for (int i = 0; i < rows; ++i)
+        csv +=
+            "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    return csv;
+}
+
+bool StagingBeingWritten(const std::filesystem::path& output) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(output, error)) {
+        if (entry.path().filename().string().starts_with(".corvella-") &&
+            std::filesystem::file_size(entry.path() / "FCI.txt", error) > 1000 && !error)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace corvella::cli::testing

@@ -47,6 +47,19 @@ class ScratchDir {
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
+// generate's arguments for items written into output with the example's
+// company and reference tables, without a progress bar.
+std::vector<std::string> GenerateArgs(const std::filesystem::path& items,
+                                      const std::filesystem::path& output);
+
+// An items CSV of `rows` distinct items, large enough that a run can be
+// caught while it writes.
+std::string ManyItemsCsv(int rows);
+
+// True once a run's staging folder in output holds an FCI.txt being
+// written (more than a thousand bytes of it).
+bool StagingBeingWritten(const std::filesystem::path& output);
+
 // The example folder of the repository (company.ini, items.csv, reference/).
 std::filesystem::path ExamplesDir();
 std::filesystem::path FixturesDir();

@@ -111,11 +111,7 @@ std::string Xml2003(const std::string& rows) {
 ProgramRun Generate(const ScratchDir& scratch, const fs::path& items, std::vector<std::string> extra = {}) {
     fs::create_directories(scratch / "out");
     WriteBytes(scratch / "out" / "FCI.txt", kOldFci);
-    std::vector<std::string> args = {"generate",   items.string(),
-                                     "--company",  (ExamplesDir() / "company.ini").string(),
-                                     "--input",    (ExamplesDir() / "reference").string(),
-                                     "--output",   (scratch / "out").string(),
-                                     "--progress", "never"};
+    std::vector<std::string> args = GenerateArgs(items, scratch / "out");
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCorvella(args);
 }
@@ -594,22 +590,11 @@ TEST(HostileInput, ExhaustedMemoryEndsWithOneLineAndNothingWritten) {
 TEST(HostileInput, ACrashLeavesNoStagingFolderBehind) {
     if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizers report a crash themselves";
     ScratchDir scratch;
-    std::string csv = kCsvHeader;
-    for (int i = 0; i < 60000; ++i)
-        csv +=
-            "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    const std::string csv = ManyItemsCsv(60000);
     WriteBytes(scratch / "items.csv", csv);
     fs::create_directories(scratch / "out");
     WriteBytes(scratch / "out" / "FCI.txt", kOldFci);
-    const auto staging = [&] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(scratch / "out", error)) {
-            if (entry.path().filename().string().starts_with(".corvella-") &&
-                fs::file_size(entry.path() / "FCI.txt", error) > 1000 && !error)
-                return true;
-        }
-        return false;
-    };
+    const auto staging = [&] { return StagingBeingWritten(scratch / "out"); };
     for (const int signal_number : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(signal_number);
         bool sent = false;

@@ -356,25 +356,13 @@ TEST(OutputSafety, OldFilesAreReplacedByTheNewSetWithTheirNotices) {
 
 TEST(OutputSafety, InterruptedRunLeavesTheOldFilesAsTheyWere) {
     ScratchDir scratch;
-    std::string csv = kHeader;
-    for (int i = 0; i < 60000; ++i)
-        csv +=
-            "Motor " + std::to_string(i) + ";84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    const std::string csv = ManyItemsCsv(60000);
     WriteBytes(scratch / "company.ini", kCompany);
     WriteBytes(scratch / "items.csv", csv);
     fs::create_directories(scratch / "out");
     for (const char* name : {"FCI.txt", "erro.txt", "log.txt"}) WriteBytes(scratch / "out" / name, "old\r\n");
     // Ctrl-C as soon as the new FCI.txt is being written.
-    const auto writing = [&] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(scratch / "out", error)) {
-            if (entry.path().filename().string().starts_with(".corvella-") &&
-                fs::file_size(entry.path() / "FCI.txt", error) > 1000 && !error) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto writing = [&] { return StagingBeingWritten(scratch / "out"); };
     bool interrupted = false;
     const ProgramRun run = RunCorvellaUntil(
         {"generate", (scratch / "items.csv").string(), "--company", (scratch / "company.ini").string(),

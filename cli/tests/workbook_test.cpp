@@ -24,11 +24,7 @@ fs::path Workbook(const std::string& name) { return FixturesDir() / "workbooks" 
 
 ProgramRun GenerateFrom(const ScratchDir& scratch, const fs::path& items, std::vector<std::string> extra = {},
                         std::vector<std::string> environment = {}) {
-    std::vector<std::string> args = {"generate",   items.string(),
-                                     "--company",  (ExamplesDir() / "company.ini").string(),
-                                     "--input",    (ExamplesDir() / "reference").string(),
-                                     "--output",   (scratch / "out").string(),
-                                     "--progress", "never"};
+    std::vector<std::string> args = GenerateArgs(items, scratch / "out");
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCorvella(args, environment);
 }
