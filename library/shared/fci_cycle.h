@@ -256,15 +256,18 @@ constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string
 // long as its line), a NUL shown as "\0".
 inline std::string QuotedDetail(std::string_view field) {
     constexpr std::size_t kShown = 120;
+    std::size_t cut = std::min(field.size(), kShown);
+    // Never in the middle of a UTF-8 character.
+    while (cut > 0 && cut < field.size() && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
     std::string shown;
-    for (const char c : field.substr(0, kShown)) {
+    for (const char c : field.substr(0, cut)) {
         if (c == '\0') {
             shown += "\\0";
         } else {
             shown += c;
         }
     }
-    return field.size() > kShown ? shown + "..." : shown;
+    return cut < field.size() ? shown + "..." : shown;
 }
 
 inline std::optional<ReturnedFileFault> ReadItem(const std::vector<std::string_view>& fields,

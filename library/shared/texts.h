@@ -98,7 +98,7 @@ inline constexpr std::string_view kReturnedBadNumber =
 inline constexpr std::string_view kReturnedTwoNumbers =
     ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
 inline constexpr std::string_view kReturnedLineTooLong =
-    ": a linha \xE9 mais longa do que qualquer registro (64 KB).";
+    ": a linha \xE9 mais longa do que qualquer registro (64 KB, 64 campos).";
 inline constexpr std::string_view kReturnedTooManyItems =
     ": o arquivo tem mais itens do que um arquivo FCI jamais tem (2.000.000).";
 inline constexpr std::string_view kReturnedExtraFieldsStart = ": o registro 5020 tem ";

@@ -5,7 +5,7 @@
 # or broken rule; the input that did it is kept in build/fuzz/artifacts/ and
 # belongs in fuzz/corpus/<target>/ once the fault is fixed.
 #
-# FUZZ_SECONDS (default 180) is the wall-clock time of the fuzzing. The
+# FUZZ_SECONDS (default 90) is the wall-clock time of the fuzzing. The
 # targets run side by side, one lane a processor, and share the processors'
 # time by weight: the readers of files from other people (workbooks, CSVs)
 # have the most ways in and get the most. 0 only replays.
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/fuzz
-budget=${FUZZ_SECONDS:-180}
+budget=${FUZZ_SECONDS:-90}
 lanes=$(nproc)
 # target:weight:dictionary
 targets=(

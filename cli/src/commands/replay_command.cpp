@@ -83,8 +83,12 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         plan.lines.emplace_back(line_number, std::string(line));
         const LibraryWriter* type = FindLibraryWriter(code);
         if (type == nullptr) {
-            plan.unknown.push_back(Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"),
-                                        {where, Quoted(code)}));
+            if (plan.unknown.size() < limits::kProblemsKept) {
+                plan.unknown.push_back(Fill(Tr("{1}: unknown record code \"{2}\", not passed to the library"),
+                                            {where, Quoted(code)}));
+            } else {
+                ++plan.unknown_not_kept;
+            }
             previous_was_9900 = false;
             return;
         }

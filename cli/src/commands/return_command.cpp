@@ -45,8 +45,9 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
             return Fill(Tr("the file has more items than an FCI file ever holds ({1})"),
                         {Count(cycle::kReturnedItemsMost)});
         case cycle::ReturnedFault::LineTooLong:
-            return Fill(Tr("the line is longer than any record can be ({1} KB)"),
-                        {std::to_string(cycle::kRecordLineBytes >> 10)});
+            return Fill(
+                Tr("the line is longer than any record can be ({1} KB, {2} fields)"),
+                {std::to_string(cycle::kRecordLineBytes >> 10), std::to_string(cycle::kRecordFieldsMost)});
         case cycle::ReturnedFault::ExtraFields:
             return Fill(
                 Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
@@ -54,7 +55,7 @@ std::string FaultText(const cycle::ReturnedFileFault& fault) {
                 {fault.detail});
         case cycle::ReturnedFault::BadField:
             return Fill(Tr("the 5020 record's {1} is not of its shape: \"{2}\""),
-                        {kFieldNames[fault.field], Quoted(fault.detail)});
+                        {kFieldNames[fault.field], fault.detail});
         case cycle::ReturnedFault::RepeatedNumber:
             return Fill(Tr("the FCI number {1} was given to the item of line {2} already"),
                         {fault.detail, std::to_string(fault.other_line)});

@@ -86,8 +86,8 @@ OrFailure<ParsedHistory> ParseHistory(const fs::path& file, std::string whole) {
     // would make every line added as wide.
     if (names.fields.size() > limits::kHistoryColumns) {
         return broken(names.line,
-                      Fill(Tr("the history has {1} columns, where it has {2} of its own: a spreadsheet "
-                              "may have added the others; at most {3} are read"),
+                      Fill(Tr("the history has {1} columns, where it has {2} of its own (a spreadsheet "
+                              "may have added the others); a history may have {3} at most: refused"),
                            {Count(names.fields.size()), std::to_string(kHistoryColumns.size()),
                             std::to_string(limits::kHistoryColumns)}));
     }

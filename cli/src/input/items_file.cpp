@@ -88,7 +88,10 @@ OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sh
             return opened;
         }
         auto stream = TextStream::Adopt(items.csv, file, Encoding::Utf8, items.csv_bytes);
-        if (auto* failure = std::get_if<Failure>(&stream)) return *failure;
+        if (auto* failure = std::get_if<Failure>(&stream)) {
+            opened.problems.push_back(failure->message);  // after the notes, as every problem
+            return opened;
+        }
         opened.stream = std::move(std::get<std::unique_ptr<TextStream>>(stream));
         return opened;
     }

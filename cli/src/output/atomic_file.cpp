@@ -23,6 +23,12 @@ class OwnFiles {
         files_.push_back(file);
         platform::ArmInterruptCleanup(files_, fs::path());
     }
+    // A file that is the user's now (old bytes that could not be put back):
+    // an interrupt leaves it.
+    void Release(const fs::path& file) {
+        std::erase(files_, file);
+        platform::ArmInterruptCleanup(files_, fs::path());
+    }
 
   private:
     std::vector<fs::path> files_;
@@ -175,7 +181,8 @@ OrFailure<bool> ReplaceFilesTogether(const std::vector<FileReplacement>& files) 
                         Fill(Tr("{1}: cannot be written, and its old bytes could not be put back: they "
                                 "are in {2}"),
                              {file.named.string(), file.backup->string()})};
-                    file.backup.reset();  // kept for the user
+                    own.Release(*file.backup);  // kept for the user
+                    file.backup.reset();
                     continue;
                 }
                 file.backup.reset();
