@@ -417,7 +417,8 @@ TEST(HostileInput, RecordFilesAreReadWithinARecordsLimits) {
     ScratchDir scratch;
     const ProgramRun bars = ReturnWith(scratch, "|5020|" + std::string(200000, '|') + "\r\n");
     EXPECT_EQ(bars.status, 2);
-    EXPECT_NE(bars.err.find("line 1: the line is longer than any record can be (64 KB, 64 fields)"), std::string::npos)
+    EXPECT_NE(bars.err.find("line 1: the line is longer than any record can be (64 KB, 64 fields)"),
+              std::string::npos)
         << bars.err;
     const ProgramRun fields = ReturnWith(scratch, "|5020|" + std::string(100, '|') + "\r\n");
     EXPECT_NE(fields.err.find("line 1: the 5020 record has 99 fields besides its FCI number"),
