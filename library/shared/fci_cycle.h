@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text_codec.h"
 #include "text_lines.h"
 
 namespace corvella::cycle {
@@ -256,9 +257,7 @@ constexpr std::optional<std::size_t> MisshapenField(const std::array<std::string
 // long as its line), a NUL shown as "\0".
 inline std::string QuotedDetail(std::string_view field) {
     constexpr std::size_t kShown = 120;
-    std::size_t cut = std::min(field.size(), kShown);
-    // Never in the middle of a UTF-8 character.
-    while (cut > 0 && cut < field.size() && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+    const std::size_t cut = text::WholeUtf8Prefix(field, kShown);  // never inside a character
     std::string shown;
     for (const char c : field.substr(0, cut)) {
         if (c == '\0') {

@@ -81,6 +81,21 @@ constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) 
     return DecodeUtf8(text, at, character);
 }
 
+// The length of the longest prefix of text, at most max_bytes long, that
+// does not end inside a UTF-8 character (a byte that is no UTF-8 counts as
+// a character of its own).
+constexpr std::size_t WholeUtf8Prefix(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text.size();
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t length = Utf8SequenceLength(text, end);
+        if (length == 0) length = 1;
+        if (end + length > max_bytes) break;
+        end += length;
+    }
+    return end;
+}
+
 // Appends a character (a Unicode scalar value) to out as UTF-8.
 inline void AppendUtf8(char32_t character, std::string& out) {
     const auto byte = [&out](char32_t value) { out += static_cast<char>(value); };

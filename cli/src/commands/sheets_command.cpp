@@ -8,7 +8,6 @@
 #include "output/exit_status.h"
 #include "output/input_errors.h"
 #include "terminal/terminal_text.h"
-#include "text/input_open.h"
 #if CORVELLA_WORKBOOKS
 #include "input/workbook/workbook_reader.h"
 #endif
@@ -35,9 +34,9 @@ int Refuse(const std::string& message) { return ReportInputError(message); }
 int RunSheets(const SheetsOptions& options) {
     const std::filesystem::path file = options.file;
 #if CORVELLA_WORKBOOKS
-    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
-        return Refuse(std::get<Failure>(checked).message);
-    const WorkbookKind kind = DetectWorkbook(FirstBytes(file, 4096), file);
+    auto head = FirstBytes(file, 4096);
+    if (auto* failure = std::get_if<Failure>(&head)) return Refuse(failure->message);
+    const WorkbookKind kind = DetectWorkbook(std::get<std::string>(head), file);
     if (kind == WorkbookKind::None)
         return Refuse(
             Fill(Tr("{1}: is not a workbook (.xlsx, .ods): a text file holds one table"), {file.string()}));

@@ -32,10 +32,10 @@ OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file, std::uin
     return bytes;
 }
 
-std::string FirstBytes(const std::filesystem::path& file, std::size_t count) {
+OrFailure<std::string> FirstBytes(const std::filesystem::path& file, std::size_t count) {
     std::string bytes(count, '\0');
     auto opened = OpenInput(file);
-    if (std::holds_alternative<Failure>(opened)) return {};
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
     std::FILE* stream = std::get<std::FILE*>(opened);
     bytes.resize(std::fread(bytes.data(), 1, count, stream));
     std::fclose(stream);

@@ -16,9 +16,9 @@ namespace corvella::cli {
 // than max_bytes).
 OrFailure<std::string> ReadFileBytes(const std::filesystem::path& file, std::uintmax_t max_bytes);
 
-// At most count bytes from the file's start (what its kind is told by);
-// empty when it cannot be read.
-std::string FirstBytes(const std::filesystem::path& file, std::size_t count);
+// At most count bytes from the file's start (what its kind is told by), or
+// why the file cannot be read (not a regular file among the reasons).
+OrFailure<std::string> FirstBytes(const std::filesystem::path& file, std::size_t count);
 
 struct TextFile {
     std::string text;     // UTF-8, NFC

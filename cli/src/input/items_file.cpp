@@ -9,7 +9,6 @@
 #include "input/workbook/workbook_items.h"
 #include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "text/input_open.h"
 #include "text/text_helpers.h"
 
 namespace corvella::cli {
@@ -49,9 +48,9 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
 
 OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sheet,
                                      std::optional<Encoding> encoding) {
-    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
-        return std::get<Failure>(checked);
-    const std::string head = FirstBytes(file, 4096);
+    auto first = FirstBytes(file, 4096);
+    if (auto* failure = std::get_if<Failure>(&first)) return *failure;
+    const std::string& head = std::get<std::string>(first);
     const std::string extension = AsciiLower(file.extension().string());
     for (const OtherFormat& format : kOtherFormats) {
         if (format.is(head, extension)) {

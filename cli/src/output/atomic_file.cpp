@@ -120,10 +120,6 @@ struct Staged {
 
 }  // namespace
 
-OrFailure<bool> ReplaceFileWhole(const fs::path& file, std::string_view bytes) {
-    return ReplaceFilesTogether({{file, bytes}});
-}
-
 OrFailure<bool> ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
     OwnFiles own;
     std::vector<Staged> staged;

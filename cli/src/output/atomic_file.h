@@ -13,8 +13,6 @@
 
 namespace corvella::cli {
 
-OrFailure<bool> ReplaceFileWhole(const std::filesystem::path& file, std::string_view bytes);
-
 struct FileReplacement {
     std::filesystem::path file;
     std::string_view bytes;

@@ -1,6 +1,7 @@
 #include "terminal/terminal_text.h"
 
 #include "text/input_limits.h"
+#include "text_codec.h"
 
 namespace corvella::cli {
 
@@ -30,12 +31,6 @@ void AppendEscaped(unsigned char byte, std::string& out) {
             out += kHex[byte >> 4];
             out += kHex[byte & 0xF];
     }
-}
-
-// Whole UTF-8 characters: never cut one in half.
-std::size_t CharacterBoundary(std::string_view text, std::size_t at) {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    return at;
 }
 
 // text with its control characters escaped, but for the bytes keep_as_is
@@ -69,7 +64,7 @@ std::string Escaped(std::string_view text, Keep keep_as_is, AfterLineBreak after
 std::string ForTerminal(std::string_view text) {
     bool cut = false;
     if (text.size() > kMessageBytes) {
-        text = text.substr(0, CharacterBoundary(text, kMessageBytes));
+        text = text.substr(0, corvella::text::WholeUtf8Prefix(text, kMessageBytes));
         cut = true;
     }
     std::string out = Escaped(
@@ -96,7 +91,7 @@ void PrintMessage(std::FILE* stream, std::string_view message) {
 
 std::string Quoted(std::string_view value) {
     if (value.size() <= limits::kQuotedBytes) return std::string(value);
-    return std::string(value.substr(0, CharacterBoundary(value, limits::kQuotedBytes))) + "...";
+    return std::string(value.substr(0, corvella::text::WholeUtf8Prefix(value, limits::kQuotedBytes))) + "...";
 }
 
 }  // namespace corvella::cli

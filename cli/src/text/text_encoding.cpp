@@ -156,16 +156,8 @@ std::string LibraryTextForTerminal(std::string_view bytes, Encoding host_fields)
 }
 
 std::size_t WholeCharacterPrefix(std::string_view text, std::size_t max_bytes, Encoding encoding) {
-    if (text.size() <= max_bytes) return text.size();
-    if (encoding == Encoding::Cp1252) return max_bytes;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t length = corvella::text::Utf8SequenceLength(text, end);
-        if (length == 0) length = 1;  // a stray byte counts as one character
-        if (end + length > max_bytes) break;
-        end += length;
-    }
-    return end;
+    if (encoding == Encoding::Cp1252) return std::min(text.size(), max_bytes);
+    return corvella::text::WholeUtf8Prefix(text, max_bytes);
 }
 
 }  // namespace corvella::cli
