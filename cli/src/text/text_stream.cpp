@@ -112,7 +112,7 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
     stream->size_ = size;
 
     // First pass: what the bytes are.
-    bool bom = false, non_ascii = false, utf8 = true, first = true;
+    bool bom = false, first = true;
     CharsetEvidence evidence;
     Utf8Tally tally;
     std::string carry;
@@ -134,9 +134,7 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
         const std::size_t tail = at_end ? 0 : SplitTail(bytes);
         const std::string_view whole(bytes.data(), bytes.size() - tail);
         carry.assign(bytes, bytes.size() - tail, tail);
-        non_ascii = non_ascii || AsciiPrefix(whole) < whole.size();
-        utf8 = utf8 && !FirstNonUtf8(whole);
-        tally.Add(whole);
+        tally.Add(whole);  // one pass tells UTF-8, other bytes and NULs
         if (!forced) evidence.Add(whole);
         if (std::ferror(stream->file_)) return Failure{Fill(Tr("{1}: cannot be read"), {path.string()})};
     }
@@ -148,6 +146,8 @@ OrFailure<std::unique_ptr<TextStream>> TextStream::Adopt(std::FILE* file, const 
     }
     // A UTF-8 file damaged in a few places is told as such, not read as
     // Windows-1252 (which would garble every accent and its header names).
+    const bool non_ascii = tally.multibyte > 0 || tally.invalid > 0;
+    const bool utf8 = tally.invalid == 0;
     stream->damaged_utf8_ = !forced && !bom && !utf8 && tally.DamagedUtf8();
     const Encoding detected =
         bom || !non_ascii || utf8 || stream->damaged_utf8_ ? Encoding::Utf8 : Encoding::Cp1252;
