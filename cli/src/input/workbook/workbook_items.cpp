@@ -104,30 +104,32 @@ class ItemsCsvSink : public CellSink {
         // (the readers keep rows below the sheet's limit: a million bytes
         // at most).
         WriteBlankLinesUpTo(row);
-        std::vector<std::string> fields(header_->size());
-        std::size_t used = 0;
-        for (const SheetCell& cell : row_cells_) {
-            if (cell.column > fields.size()) continue;  // beyond the header: no item field
-            fields[cell.column - 1] = header_row ? HeaderField(cell) : Field(cell);
-            used = cell.column;
-        }
         // The header is written whole, for its notes; an item row only up
         // to its last cell in an item column: the columns past it hold no
         // item field, and a lone cell far to the right must not make every
-        // line of the scratch file as wide as the sheet. The reader takes
-        // a row's missing last fields as empty.
+        // row as wide as the sheet, here or in the scratch file. The reader
+        // takes a row's missing last fields as empty. Every cell is judged
+        // all the same (a true/false value is refused wherever it stands).
+        const std::size_t width = header_row ? header_->size() : std::min(header_->size(), item_width_);
+        std::vector<std::string> fields(width);
+        std::size_t used = 0;
+        for (const SheetCell& cell : row_cells_) {
+            if (cell.column > header_->size()) continue;  // beyond the header: no item field
+            std::string value = header_row ? HeaderField(cell) : Field(cell);
+            if (cell.column > width) continue;
+            fields[cell.column - 1] = std::move(value);
+            used = cell.column;
+        }
         if (!header_row) {
-            fields.resize(std::min(used, item_width_));
-            std::uint64_t empty = 0;
-            for (const std::string& field : fields) empty += field.empty();
-            padding_ += empty;
-            if (padding_ > limits::kSheetPadding && problems.size() < limits::kProblemsKept) {
-                problems.push_back(
-                    Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
-                            "their cells: refused"),
-                         {file_, OnOneLine(sheet_), std::to_string(limits::kSheetPadding >> 20)}));
-                padding_ = 0;  // said once
+            fields.resize(used);
+            for (const std::string& field : fields) padding_ += field.empty();
+            if (padding_ > limits::kSheetPadding && !refused_padding_) {
                 refused_padding_ = true;
+                if (problems.size() < limits::kProblemsKept)
+                    problems.push_back(
+                        Fill(Tr("{1}, sheet {2}: its rows leave more than {3} MB of empty cells between "
+                                "their cells: refused"),
+                             {file_, OnOneLine(sheet_), std::to_string(limits::kSheetPadding >> 20)}));
             }
             if (refused_padding_) return;
         }
