@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/check_command.h"
-#include "commands/generate_command.h"
+#include "commands/generate/generate_command.h"
 #include "commands/replay_command.h"
 #include "commands/return_command.h"
 #include "commands/sheets_command.h"

@@ -346,6 +346,49 @@ TEST(Generate, Windows1252OutputOnRequest) {
     EXPECT_NE(fci.find("S\xE3o Jos\xE9 dos Campos"), std::string::npos);
 }
 
+// fci-itens.csv shows the item as its record holds it: cleaned of what the
+// library removes and cut to the field's width, in characters under
+// Windows-1252 (a byte each) and in whole characters of UTF-8.
+TEST(Generate, ItemsFileShowsTheDescriptionAsTheRecordHoldsIt) {
+    std::string description = " \t!V\xC3\xA1lvula|";          // blanks and "!" lead, "|" inside
+    for (int i = 0; i < 130; ++i) description += "\xC3\xA7";  // "ç", two bytes in UTF-8
+    const auto described = [](std::string_view fields_line, std::size_t field) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < field; ++i) start = fields_line.find_first_of("|;", start) + 1;
+        return std::string(fields_line.substr(start, fields_line.find_first_of("|;", start) - start));
+    };
+    std::string kept_utf8 = "V\xC3\xA1lvula";  // 8 bytes, then 123 "ç" fit in 255 bytes
+    for (int i = 0; i < 123; ++i) kept_utf8 += "\xC3\xA7";
+    std::string kept_cp1252 = "V\xC3\xA1lvula";  // 7 characters, then 130 "ç" fit in 255
+    for (int i = 0; i < 130; ++i) kept_cp1252 += "\xC3\xA7";
+    for (const auto& [encoding, kept] : {std::pair{"utf8", kept_utf8}, std::pair{"cp1252", kept_cp1252}}) {
+        SCOPED_TRACE(encoding);
+        ScratchDir scratch;
+        const ProgramRun run =
+            Generate(scratch, kHeader + description + ";84818099;V-1;;UN;98,00;44,10;45,00\n",
+                     {"--encoding", encoding});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string fci = ReadBytes(scratch / "out" / "FCI.txt");
+        const std::string record = fci.substr(fci.find("|5020|"));
+        std::string in_record = described(record, 2);
+        if (std::string(encoding) == "cp1252") {
+            std::string utf8;
+            for (const unsigned char c : in_record) {
+                if (c < 0x80) {
+                    utf8 += static_cast<char>(c);
+                } else {
+                    utf8 += static_cast<char>(0xC0 | (c >> 6));
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            in_record = utf8;
+        }
+        EXPECT_EQ(in_record, kept);
+        const std::string items = ReadBytes(scratch / "out" / "fci-itens.csv");
+        EXPECT_EQ(described(items.substr(items.find('\n') + 1), 3), kept);  // descricao
+    }
+}
+
 TEST(Generate, CharacterWithoutWindows1252FormIsAnInputError) {
     ScratchDir scratch;
     const ProgramRun run = Generate(scratch, kHeader + "Resistor 10 \xE2\x9C\x93;85331000;R-1;;UN;1,00;0;0\n",

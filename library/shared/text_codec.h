@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace corvella::text {
 
@@ -114,6 +115,43 @@ inline void AppendUtf8(char32_t character, std::string& out) {
         byte(0x80 | ((character >> 6) & 0x3F));
         byte(0x80 | (character & 0x3F));
     }
+}
+
+// Strict conversions, for text that must go across unchanged: the text
+// converted, or the offset of the first byte that cannot be (a byte
+// Windows-1252 leaves unassigned; bytes that are not UTF-8; a character
+// that has no Windows-1252 byte).
+inline std::variant<std::string, std::size_t> StrictWindows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        if (IsUnassignedInWindows1252(byte)) return at;
+        AppendUtf8(Windows1252Character(byte), out);
+    }
+    return out;
+}
+
+inline std::variant<std::string, std::size_t> StrictUtf8ToWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            out += text[at++];
+            continue;
+        }
+        char32_t character = 0;
+        const std::size_t length = DecodeUtf8(text, at, character);
+        const auto byte = length == 0 ? std::nullopt : Windows1252Byte(character);
+        if (!byte) return at;
+        out += static_cast<char>(*byte);
+        at += length;
+    }
+    return out;
 }
 
 }  // namespace corvella::text

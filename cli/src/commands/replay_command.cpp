@@ -109,7 +109,7 @@ ReplayPlan PlanReplay(std::string_view bytes, Encoding encoding, const std::stri
         record.line = line_number;
         record.original = std::string(line);
         for (std::size_t i = 0; i < type->fields.size(); ++i) {
-            record.fields.push_back(FitField((*parts)[i + 1], type->fields[i], encoding).bytes);
+            record.fields.push_back(FitField((*parts)[i + 1], type->fields[i], encoding));
         }
         plan.records.push_back(std::move(record));
     });

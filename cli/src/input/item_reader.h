@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fci_cycle.h"
 #include "input/number_text.h"
 #include "text/csv_reader.h"
 
 namespace corvella::cli {
 
-// The eight fields of an item, in the order of record 5020.
+// The eight fields of an item, in the order of record 5020 (and of
+// cycle::ItemField).
 enum class ItemColumn {
     Description,
     Ncm,
@@ -26,7 +28,7 @@ enum class ItemColumn {
     ImportedValue,
     Coefficient,
 };
-inline constexpr std::size_t kItemColumnCount = 8;
+inline constexpr std::size_t kItemColumnCount = cycle::kItemFields;
 
 // The canonical English header name of a column ("output_value").
 std::string_view ColumnName(ItemColumn column);

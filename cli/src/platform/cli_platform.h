@@ -1,6 +1,6 @@
 // What the command line needs from the operating system, in one place:
-// character set conversion and Unicode normalisation, a fresh private
-// folder, cleanup when the user interrupts, and the terminal. One
+// Unicode normalisation, a fresh private folder, cleanup when the user
+// interrupts, and the terminal. One
 // implementation per system: cli_platform_windows.cpp; on POSIX systems and
 // in WebAssembly cli_platform_posix.cpp, with normalisation by libunistring
 // (cli_normalise_unistring.cpp) or by the JavaScript engine
@@ -18,14 +18,6 @@
 #include "base/or_failure.h"
 
 namespace corvella::cli::platform {
-
-enum class Charset { Utf8, Windows1252 };
-
-// text converted from one character set to the other; or the offset in text
-// of the first byte that is not valid in `from` or whose character has no
-// form in `to`. The five bytes Windows-1252 leaves unassigned (0x81, 0x8D,
-// 0x8F, 0x90, 0x9D) are not valid.
-std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to);
 
 // A text given on the command line, in UTF-8. Windows hands a program its
 // arguments in the ANSI code page (Windows-1252 on Brazilian systems);

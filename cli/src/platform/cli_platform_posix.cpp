@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <iconv.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,72 +17,6 @@ namespace corvella::cli::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* IconvName(Charset charset) { return charset == Charset::Utf8 ? "UTF-8" : "WINDOWS-1252"; }
-
-// One conversion of the system's iconv, closed when it goes.
-class Converter {
-  public:
-    Converter(Charset to, Charset from) : handle_(iconv_open(IconvName(to), IconvName(from))) {}
-    ~Converter() {
-        if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // The text converted, or the offset of the first byte that cannot be.
-    // A character without a form in the target is such a byte: some iconv
-    // implementations (musl's) put a replacement in its place and count it
-    // as an irreversible conversion instead of failing.
-    std::variant<std::string, std::size_t> Convert(std::string_view text) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) return std::size_t{0};
-        std::size_t irreversible = 0;
-        auto converted = ConvertCounting(text, irreversible);
-        if (irreversible == 0 || std::holds_alternative<std::size_t>(converted)) return converted;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            // Grows one byte at a time: a prefix that ends inside a
-            // character is incomplete, which ConvertCounting reports at its
-            // start, so the first replaced character is found whole.
-            std::size_t replaced = 0;
-            if (std::holds_alternative<std::string>(ConvertCounting(text.substr(0, at + 1), replaced)) &&
-                replaced > 0) {
-                std::size_t start = at;
-                while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-                return start;
-            }
-        }
-        return std::size_t{0};
-    }
-
-  private:
-    std::variant<std::string, std::size_t> ConvertCounting(std::string_view text, std::size_t& irreversible) {
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        std::string out(text.size() * 3 + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t in_left = text.size();
-        char* to = out.data();
-        std::size_t out_left = out.size();
-        while (in_left > 0) {
-            const std::size_t result = iconv(handle_, &in, &in_left, &to, &out_left);
-            if (result != static_cast<std::size_t>(-1)) {
-                irreversible += result;
-                continue;
-            }
-            if (errno == E2BIG) {
-                const std::size_t used = static_cast<std::size_t>(to - out.data());
-                out.resize(out.size() * 2);
-                to = out.data() + used;
-                out_left = out.size() - used;
-                continue;
-            }
-            return static_cast<std::size_t>(in - text.data());
-        }
-        out.resize(static_cast<std::size_t>(to - out.data()));
-        return out;
-    }
-
-    iconv_t handle_;
-};
 
 // The staging paths as plain bytes, for the signal handler: unlink and
 // rmdir are safe to call there, nothing else of the program is.
@@ -129,11 +62,6 @@ bool CopyPath(char* to, const fs::path& path) {
 }  // namespace
 
 std::string ArgumentText(const std::string& argument) { return argument; }
-
-std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to) {
-    Converter converter(to, from);
-    return converter.Convert(text);
-}
 
 OrFailure<fs::path> MakeUniqueFolder(const fs::path& parent, std::string_view prefix) {
     std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();

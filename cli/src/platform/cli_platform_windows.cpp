@@ -6,15 +6,12 @@
 #include <random>
 
 #include "platform/cli_platform.h"
-#include "text_codec.h"
 
 namespace corvella::cli::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr UINT kWindows1252 = 1252;
 
 std::optional<std::wstring> ToWide(std::string_view text, UINT code_page, DWORD flags) {
     if (text.empty()) return std::wstring();
@@ -39,42 +36,6 @@ std::optional<std::string> FromWide(std::wstring_view wide, UINT code_page) {
     std::string out(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), bytes, nullptr, nullptr);
     return out;
-}
-
-bool HasUnassignedByte(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-        return corvella::text::IsUnassignedInWindows1252(static_cast<unsigned char>(c));
-    });
-}
-
-// Windows' code page 1252 maps U+0081, U+008D, U+008F, U+0090 and U+009D
-// to the five unassigned bytes and back; they are refused here, as iconv
-// refuses them.
-std::variant<std::string, std::size_t> Utf8To1252(std::string_view text) {
-    if (auto wide = ToWide(text, CP_UTF8, MB_ERR_INVALID_CHARS)) {
-        if (auto out = FromWide(*wide, kWindows1252); out && !HasUnassignedByte(*out)) return *out;
-    }
-    // Character by character, to name the first that fails.
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = corvella::text::Utf8SequenceLength(text, at);
-        if (length == 0) return at;
-        const auto wide = ToWide(text.substr(at, length), CP_UTF8, MB_ERR_INVALID_CHARS);
-        const auto one = wide ? FromWide(*wide, kWindows1252) : std::nullopt;
-        if (!one || HasUnassignedByte(*one)) return at;
-        at += length;
-    }
-    return std::size_t{0};
-}
-
-std::variant<std::string, std::size_t> Windows1252ToUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (corvella::text::IsUnassignedInWindows1252(static_cast<unsigned char>(text[at]))) return at;
-    }
-    const auto wide = ToWide(text, kWindows1252, 0);
-    if (!wide) return std::size_t{0};
-    auto out = FromWide(*wide, CP_UTF8);
-    if (!out) return std::size_t{0};
-    return *out;
 }
 
 // The interrupt cleanup: Windows calls the handler on a thread of its own,
@@ -104,11 +65,6 @@ std::string ArgumentText(const std::string& argument) {
     const auto wide = ToWide(argument, CP_ACP, 0);
     if (!wide) return argument;
     return FromWide(*wide, CP_UTF8).value_or(argument);
-}
-
-std::variant<std::string, std::size_t> Convert(std::string_view text, Charset from, Charset to) {
-    if (from == to) return std::string(text);
-    return from == Charset::Utf8 ? Utf8To1252(text) : Windows1252ToUtf8(text);
 }
 
 std::optional<std::string> Normalise(std::string_view utf8, NormalForm form) {

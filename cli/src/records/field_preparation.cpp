@@ -1,45 +1,52 @@
 #include "records/field_preparation.h"
 
+#include "field_cleaning.h"
+#include "text_codec.h"
+
 namespace corvella::cli {
 
 namespace {
 
-// What the library makes of a text field before cutting it: blanks and
-// control characters dropped at the start, then every character a field
-// may not hold (the library's own rules).
-std::string LibraryCleanText(std::string_view value) {
-    std::size_t first = 0;
-    while (first < value.size() && corvella::IsBlankOrControl(value[first])) ++first;
-    value.remove_prefix(first);
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        if (corvella::IsAllowedChar(c)) out += c;
+// The length in bytes of the first `characters` characters of utf8 (well
+// formed).
+std::size_t Utf8CharactersPrefix(std::string_view utf8, std::size_t characters) {
+    std::size_t at = 0;
+    for (; characters > 0 && at < utf8.size(); --characters) {
+        const std::size_t length = corvella::text::Utf8SequenceLength(utf8, at);
+        at += length == 0 ? 1 : length;
     }
-    return out;
+    return at;
 }
 
 }  // namespace
 
-PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding) {
-    PreparedField field;
-    if (layout.Format == FieldFormat::Numeric) {
-        field.bytes = std::string(value);
-        return field;
-    }
-    field.bytes = LibraryCleanText(value);
-    const std::size_t keep = WholeCharacterPrefix(field.bytes, WidthOf(layout), encoding);
-    field.dropped_bytes = field.bytes.size() - keep;
-    field.bytes.resize(keep);
-    return field;
+std::string FitField(std::string_view value, const FieldLayout& layout, Encoding encoding) {
+    if (layout.Format == FieldFormat::Numeric) return std::string(value);
+    std::string bytes = cleaning::CleanText(value);
+    bytes.resize(WholeCharacterPrefix(bytes, WidthOf(layout), encoding));
+    return bytes;
 }
 
 OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
                                       Encoding encoding) {
-    if (encoding == Encoding::Utf8) return FitField(utf8_value, layout, encoding);
     auto encoded = EncodeText(utf8_value, encoding);
     if (auto* failure = std::get_if<Failure>(&encoded)) return *failure;
-    return FitField(std::get<std::string>(encoded), layout, encoding);
+    PreparedField field;
+    if (layout.Format == FieldFormat::Numeric) {
+        field.text = std::string(utf8_value);
+        field.bytes = std::get<std::string>(std::move(encoded));
+        return field;
+    }
+    // Cleaning takes out ASCII characters only, the same in both encodings:
+    // the cleaned text and the cleaned bytes hold the same characters.
+    field.bytes = cleaning::CleanText(std::get<std::string>(encoded));
+    field.text = encoding == Encoding::Utf8 ? field.bytes : cleaning::CleanText(utf8_value);
+    const std::size_t keep = WholeCharacterPrefix(field.bytes, WidthOf(layout), encoding);
+    field.dropped_bytes = field.bytes.size() - keep;
+    field.bytes.resize(keep);
+    // Windows-1252 has a byte per character: as many characters of the text.
+    field.text.resize(encoding == Encoding::Utf8 ? keep : Utf8CharactersPrefix(field.text, keep));
+    return field;
 }
 
 }  // namespace corvella::cli

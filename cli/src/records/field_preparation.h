@@ -1,5 +1,6 @@
-// Host field values made ready for the library: in the output encoding, and
-// cut to the field's width without splitting a character.
+// Host field values made ready for the library: cleaned as the library
+// cleans them, in the output encoding, and cut to the field's width without
+// splitting a character.
 //
 // The library cuts a field to its width in bytes, which can leave half of a
 // UTF-8 character at the end of a field. So every text field is cut here
@@ -17,19 +18,21 @@
 namespace corvella::cli {
 
 struct PreparedField {
-    std::string bytes;              // what to hand to the writer
-    std::size_t dropped_bytes = 0;  // cut off at the end to fit the width
+    std::string text;               // UTF-8: the value as its field will hold it
+    std::string bytes;              // the same in the output encoding: what to hand to the writer
+    std::size_t dropped_bytes = 0;  // cut off at the end to fit the width (output encoding)
 };
 
-// value is in the output encoding already. Text fields lose what the
-// library would remove anyway (leading blanks and control characters, "!",
-// "|") before they are measured, so that the cut keeps as much as the
-// library would; numeric fields are passed on as they are (the library keeps
-// only digits and commas, which cannot be split).
-PreparedField FitField(std::string_view value, const FieldLayout& layout, Encoding encoding);
+// value is in the output encoding already: the bytes to hand to the writer.
+// Text fields lose what the library would remove anyway (leading blanks and
+// control characters, "!", "|") before they are measured, so that the cut
+// keeps as much as the library would; numeric fields are passed on as they
+// are (the library keeps only digits and commas, which cannot be split).
+std::string FitField(std::string_view value, const FieldLayout& layout, Encoding encoding);
 
-// value as UTF-8, converted to the output encoding and fitted. Fails with the
-// character that the output encoding cannot hold.
+// value as UTF-8, converted to the output encoding and fitted as FitField
+// does, with the text kept in UTF-8 beside it. Fails with the character
+// that the output encoding cannot hold.
 OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
                                       Encoding encoding);
 

@@ -1,11 +1,11 @@
 #include "records/record_composer.h"
 
 #include <algorithm>
-#include <span>
 
 #include "language/translation.h"
 #include "records/field_preparation.h"
 #include "records/library_writers.h"
+#include "records/record_writer.h"
 
 namespace corvella::cli {
 
@@ -30,23 +30,28 @@ class RecordComposer {
     // values (UTF-8) in the writer's argument order.
     void Add(std::string_view code, const std::vector<std::string>& values,
              const std::vector<std::string>& names, std::string label) {
-        AddFrom(code, values, names, std::move(label));
-    }
-    void AddFrom(std::string_view code, std::span<const std::string> values,
-                 const std::vector<std::string>& names, std::string label) {
         PendingRecord record;
         record.type = FindLibraryWriter(code);
         record.label = std::move(label);
         record.fields.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
-            record.fields.push_back(Prepare(values[i], record.type->fields[i], record.label, names[i]));
+            record.fields.push_back(Prepare(values[i], record.type->fields[i], record.label, names[i]).bytes);
         }
         out_.records.push_back(std::move(record));
     }
 
+    // The item's fields as its record will hold them, in UTF-8.
+    void AddItem(const Item& item, const std::vector<std::string>& names, ComposedItem& composed) {
+        const LibraryWriter* type = FindLibraryWriter("5020");
+        for (std::size_t i = 0; i < composed.fields.size(); ++i) {
+            composed.fields[i] =
+                std::move(Prepare(item.fields[i], type->fields[i], composed.label, names[i]).text);
+        }
+    }
+
   private:
-    std::string Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
-                        const std::string& name) {
+    PreparedField Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
+                          const std::string& name) {
         if (layout.Format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
             out_.problems.push_back(Fill(Tr("{1}: {2} \"{3}\" is longer than its field ({4} characters)"),
                                          {where, name, value, std::to_string(WidthOf(layout))}));
@@ -56,13 +61,13 @@ class RecordComposer {
             out_.problems.push_back(Fill("{1}: {2}: {3}", {where, name, failure->message}));
             return {};
         }
-        const PreparedField& field = std::get<PreparedField>(prepared);
+        PreparedField& field = std::get<PreparedField>(prepared);
         if (field.dropped_bytes > 0) {
             out_.cut_warnings.push_back(
                 Fill(Tr("{1}: {2} cut to its {3} bytes ({4} bytes dropped)"),
                      {where, name, std::to_string(WidthOf(layout)), std::to_string(field.dropped_bytes)}));
         }
-        return field.bytes;
+        return std::move(field);
     }
 
     Encoding encoding_;
@@ -94,14 +99,31 @@ void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) 
     composer.Add("5001", {}, {}, Fill(record_label, {"5001"}));
 }
 
-void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out) {
+ComposedItem ComposeItem(const Item& item, Encoding encoding, const std::string& items_name,
+                         FciRecords& out) {
     static const std::vector<std::string> item_names = ItemNames();
     RecordComposer composer(encoding, out);
     // Once per run: the label is made for every item.
     static const std::string pattern = Tr("{1} line {2}, item {3}");
-    std::string label =
-        Fill(pattern, {items_name, std::to_string(item.line), item.Field(ItemColumn::ItemCode)});
-    composer.AddFrom("5020", item.fields, item_names, std::move(label));
+    ComposedItem composed;
+    composed.label = Fill(pattern, {items_name, std::to_string(item.line), item.Field(ItemColumn::ItemCode)});
+    composer.AddItem(item, item_names, composed);
+    return composed;
+}
+
+void ItemRecord(const ComposedItem& item, Encoding encoding, PendingRecord& record) {
+    record.type = FindLibraryWriter("5020");
+    record.label = item.label;
+    record.fields.resize(item.fields.size());
+    for (std::size_t i = 0; i < item.fields.size(); ++i) {
+        if (encoding == Encoding::Utf8) {
+            record.fields[i] = item.fields[i];
+            continue;
+        }
+        // ComposeItem has seen that every character has its byte.
+        auto encoded = EncodeText(item.fields[i], encoding);
+        if (auto* bytes = std::get_if<std::string>(&encoded)) record.fields[i] = std::move(*bytes);
+    }
 }
 
 void ComposeClosing(FciRecords& out) {

@@ -2,9 +2,11 @@
 // layout's order, with every host field ready for the library.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "fci_cycle.h"
 #include "input/company_file.h"
 #include "input/item_reader.h"
 #include "records/record_writer.h"
@@ -27,12 +29,24 @@ struct FciRecords {
     std::vector<std::string> problems;
 };
 
+// An item as its record 5020 will hold it, in its own text (UTF-8): each
+// field cleaned and cut as it is written, so that fci-itens.csv shows what
+// the FCI file has without reading the record back.
+struct ComposedItem {
+    std::string label;  // how to name it to a person: its file, line and code
+    std::array<std::string, cycle::kItemFields> fields;
+};
+
 // The records of the file in three parts, so that items can be composed
 // one at a time as they are read: the opening records (0000 to 0990 and
 // 5001), one 5020 per item, and the closing records (5990 to 9999).
-// items_name names the items file in messages ("items.csv line 7").
 void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out);
-void ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out);
+// The item's problems (a character the output encoding lacks, a number
+// longer than its field) and cut warnings go to out. items_name names the
+// items file in messages ("items.csv line 7").
+ComposedItem ComposeItem(const Item& item, Encoding encoding, const std::string& items_name, FciRecords& out);
+// The record 5020 of a composed item, its fields in the output encoding.
+void ItemRecord(const ComposedItem& item, Encoding encoding, PendingRecord& record);
 void ComposeClosing(FciRecords& out);
 
 }  // namespace corvella::cli

@@ -64,10 +64,10 @@ void RecordSpool::Finish() {
     file_.Write(buffer_);
 }
 
-void RecordSpool::Put(const PendingRecord& record) {
-    Begin(kRecord);
-    AddText(record.label);
-    for (const std::string& field : record.fields) AddText(field);
+void RecordSpool::Put(const ComposedItem& item) {
+    Begin(kItem);
+    AddText(item.label);
+    for (const std::string& field : item.fields) AddText(field);
     Finish();
 }
 
@@ -85,7 +85,7 @@ void RecordSpool::Put(const Warning& warning) {
     Finish();
 }
 
-bool RecordSpool::Get(const LibraryWriter* type, Entry& entry) {
+bool RecordSpool::Get(Entry& entry) {
     Size size = 0;
     if (!file_.Read(reinterpret_cast<char*>(&size), sizeof size) || size == 0) return false;
     buffer_.resize(size);
@@ -93,11 +93,13 @@ bool RecordSpool::Get(const LibraryWriter* type, Entry& entry) {
     std::string_view rest = buffer_;
     const char kind = rest.front();
     rest.remove_prefix(1);
-    if (kind == kRecord) {
-        PendingRecord& record = Hold<PendingRecord>(entry);
-        record.type = type;
-        return TakeText(rest, record.label) && TakeTexts(rest, record.fields, type->fields.size()) &&
-               rest.empty();
+    if (kind == kItem) {
+        ComposedItem& item = Hold<ComposedItem>(entry);
+        if (!TakeText(rest, item.label)) return false;
+        for (std::string& field : item.fields) {
+            if (!TakeText(rest, field)) return false;
+        }
+        return rest.empty();
     }
     if (kind == kWarning) return TakeText(rest, Hold<Warning>(entry).text) && rest.empty();
     if (kind != kRow) return false;

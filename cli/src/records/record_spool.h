@@ -1,5 +1,5 @@
 // The items between the check and the writing: every item the check pass
-// composed, in file order, kept in a scratch file so that the writing pass
+// composed, in file order and in its own text (UTF-8), kept in a scratch file so that the writing pass
 // neither holds them in memory nor reads and prepares the CSV again. A row
 // whose values wait for the file's decimal mark is kept as its cells until
 // the mark is known (ResolvePending).
@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "records/record_writer.h"
+#include "records/record_composer.h"
 #include "text/csv_reader.h"
 #include "text/temp_file.h"
 
@@ -25,25 +25,24 @@ class RecordSpool {
     struct Warning {
         std::string text;
     };
-    // A record ready for the library, a row still to be read, or a warning.
-    using Entry = std::variant<PendingRecord, CsvRow, Warning>;
+    // An item ready to write, a row still to be read, or a warning.
+    using Entry = std::variant<ComposedItem, CsvRow, Warning>;
 
     bool usable() const { return file_.usable(); }
     const std::string& failure() const { return file_.failure(); }
 
-    void Put(const PendingRecord& record);
+    void Put(const ComposedItem& item);
     void Put(const CsvRow& row);
     void Put(const Warning& warning);
     // Ready to read from the start; false when what was written did not all
     // reach the file.
     bool Rewind() { return file_.Rewind(); }
-    // The next entry; false at the end or when the file is damaged. Records
-    // get type.
-    bool Get(const LibraryWriter* type, Entry& entry);
+    // The next entry; false at the end or when the file is damaged.
+    bool Get(Entry& entry);
 
   private:
     using Size = std::uint64_t;
-    enum Kind : char { kRecord = 'R', kRow = 'P', kWarning = 'W' };
+    enum Kind : char { kItem = 'I', kRow = 'P', kWarning = 'W' };
 
     void Begin(Kind kind);
     void AddNumber(Size number);

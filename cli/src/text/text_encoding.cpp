@@ -97,35 +97,30 @@ Encoding DetectEncoding(std::string_view bytes) {
 }
 
 std::variant<std::string, std::size_t> Cp1252BytesToUtf8(std::string_view bytes) {
-    return platform::Convert(bytes, platform::Charset::Windows1252, platform::Charset::Utf8);
+    return corvella::text::StrictWindows1252ToUtf8(bytes);
 }
 
 std::string ByteName(unsigned char byte) { return Hex(byte); }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
-    // Byte by byte, so that the five unassigned bytes become U+FFFD alone.
-    const auto convert = [](std::string_view piece) {
-        return platform::Convert(piece, platform::Charset::Windows1252, platform::Charset::Utf8);
-    };
+    // The five unassigned bytes become U+FFFD each.
     std::string utf8;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        auto converted = convert(bytes.substr(at));
-        if (const auto* text = std::get_if<std::string>(&converted)) {
-            utf8 += *text;
-            break;
+    utf8.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else if (corvella::text::IsUnassignedInWindows1252(byte)) {
+            utf8 += "\xEF\xBF\xBD";
+        } else {
+            corvella::text::AppendUtf8(corvella::text::Windows1252Character(byte), utf8);
         }
-        const std::size_t bad = std::get<std::size_t>(converted);
-        auto good = convert(bytes.substr(at, bad));
-        if (const auto* text = std::get_if<std::string>(&good)) utf8 += *text;
-        utf8 += "\xEF\xBF\xBD";
-        at += bad + 1;
     }
     return utf8;
 }
 
 OrFailure<std::string> Utf8ToCp1252(std::string_view utf8) {
-    auto converted = platform::Convert(utf8, platform::Charset::Utf8, platform::Charset::Windows1252);
+    auto converted = corvella::text::StrictUtf8ToWindows1252(utf8);
     if (const auto* offset = std::get_if<std::size_t>(&converted)) {
         std::size_t length = corvella::text::Utf8SequenceLength(utf8, *offset);
         if (length == 0) length = 1;

@@ -1,4 +1,4 @@
-#include "commands/item_check.h"
+#include "commands/generate/check_pass.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "input/workbook/sheet_cells.h"
 #include "language/translation.h"
 #include "output/terminal_messages.h"
-#include "records/library_writers.h"
 #include "records/record_composer.h"
 #include "terminal/progress_bar.h"
 #include "terminal/terminal_text.h"
@@ -103,9 +102,8 @@ class CheckPass {
         ++check_.items;
         codes_.push_back(CodeAt::Of(item.Field(ItemColumn::ItemCode), item.line));
         FciRecords composed;
-        ComposeItem(item, options_.encoding, items_name_, composed);
+        spool.Put(ComposeItem(item, options_.encoding, items_name_, composed));
         for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
-        for (const PendingRecord& record : composed.records) spool.Put(record);
         for (const ItemWarning& warning : CheckItem(item)) {
             Warn(Where(options_, warning.line, 0, "", warning.message));
         }
@@ -217,17 +215,16 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
     reader.ReadHeader(header, header_findings);
     ItemsResult result;
     pass.DeferWarningsTo(nullptr);
-    const LibraryWriter* item_type = FindLibraryWriter("5020");
     RecordSpool::Entry entry;
     std::size_t read = 0;
-    while (spool.Get(item_type, entry)) {
+    while (spool.Get(entry)) {
         if (const auto* warning = std::get_if<RecordSpool::Warning>(&entry)) {
             pass.Warn(warning->text);
             continue;
         }
         ++read;
-        if (const auto* record = std::get_if<PendingRecord>(&entry)) {
-            resolved->Put(*record);
+        if (const auto* composed = std::get_if<ComposedItem>(&entry)) {
+            resolved->Put(*composed);
             ++check.items;
         } else if (auto item = reader.ReadRow(std::get<CsvRow>(entry), result)) {
             pass.Keep(*item, *resolved);
@@ -247,7 +244,7 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
 // same rows give the same items, composed the same way.
 std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
                                                 TextStream& stream, const NcmCodes& ncm_codes,
-                                                const std::function<void(const PendingRecord&)>& each) {
+                                                const std::function<void(ComposedItem&)>& each) {
     if (!stream.Rewind()) return Fill(Tr("{1}: cannot be read again"), {options.items_file});
     ItemReader reader(check.mark, ncm_codes);
     ItemsResult result;
@@ -259,11 +256,11 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
     const auto failure = ForEachRow(
         stream, reader, options, result, progress,
         [&](const Item& item) {
-            FciRecords composed;
-            ComposeItem(item, options.encoding, items_name, composed);
-            changed = changed || !composed.problems.empty();
+            FciRecords findings;
+            ComposedItem composed = ComposeItem(item, options.encoding, items_name, findings);
+            changed = changed || !findings.problems.empty();
             if (changed) return;  // nothing unchecked goes to the library
-            for (const PendingRecord& record : composed.records) each(record);
+            each(composed);
             ++items;
             result.notes.clear();
             result.warnings.clear();
@@ -281,18 +278,17 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
 
 std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
                                               TextStream& stream, const NcmCodes& ncm_codes,
-                                              const std::function<void(const PendingRecord&)>& each) {
+                                              const std::function<void(ComposedItem&)>& each) {
     if (!check.spooled) return ForEachItemReadAgain(options, check, stream, ncm_codes, each);
     // Every item the check composed: a spool that gives fewer ends the run
     // before anything is moved into place.
     ProgressBar progress(stderr, check.items, options.progress, TrLater("writing"));
-    const LibraryWriter* item_type = FindLibraryWriter("5020");
     RecordSpool::Entry entry;
     std::size_t done = 0;
-    for (; done < check.items && check.spool->Get(item_type, entry); progress.Update(++done)) {
-        const auto* record = std::get_if<PendingRecord>(&entry);
-        if (record == nullptr) break;  // a row the check did not resolve
-        each(*record);
+    for (; done < check.items && check.spool->Get(entry); progress.Update(++done)) {
+        auto* composed = std::get_if<ComposedItem>(&entry);
+        if (composed == nullptr) break;  // a row the check did not resolve
+        each(*composed);
     }
     progress.Finish();
     if (done != check.items) {

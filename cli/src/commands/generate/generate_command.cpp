@@ -1,4 +1,4 @@
-#include "commands/generate_command.h"
+#include "commands/generate/generate_command.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/item_check.h"
+#include "commands/generate/check_pass.h"
+#include "commands/generate/write_pass.h"
 #include "cycle/fci_history.h"
 #include "cycle/fci_items.h"
 #include "fci_cycle.h"
@@ -121,79 +122,6 @@ std::vector<std::string> WarningsAsErrors(const WarningLog& warnings) {
         errors.push_back(Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
     }
     return errors;
-}
-
-// How many of the items left out the summary names (fci-itens.csv has all).
-constexpr std::size_t kKeptListed = 20;
-
-// What the writing pass did.
-struct Written {
-    RunReport report;
-    std::size_t items = 0;
-    std::size_t kept = 0;             // items left out: their band has a number
-    std::vector<FciItem> first_kept;  // the first of them, for the summary
-};
-
-// The history's numbers, by item code and band; empty without --history.
-using KnownNumbers = std::map<std::pair<std::string, cycle::Band>, std::string>;
-
-// The item of a 5020 record, its fields in UTF-8.
-FciItem ItemOfRecord(const PendingRecord& record, Encoding encoding) {
-    FciItem item;
-    for (std::size_t i = 0; i < cycle::kItemFields && i < record.fields.size(); ++i)
-        item.fields[i] = encoding == Encoding::Cp1252 ? Cp1252ToUtf8(record.fields[i]) : record.fields[i];
-    return item;
-}
-
-// The number the history holds for the item's code and band, if any.
-std::optional<std::string> KnownNumber(const FciItem& item, const KnownNumbers& known) {
-    const auto band = cycle::BandOfText(item.coefficient());
-    if (!band) return std::nullopt;
-    const auto found = known.find({item.code(), *band});
-    if (found == known.end()) return std::nullopt;
-    return found->second;
-}
-
-// The writing pass: the opening records, every item the check composed,
-// the closing records, in one session of the library in folder.
-OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& folder,
-                                const FciRecords& opening, ItemsCheck& check, TextStream& stream,
-                                const NcmCodes& ncm_codes, const KnownNumbers& known) {
-    MessageRoute route(options.encoding, /*echo=*/true);
-    auto session = LibrarySession::Open(folder, options.input_folder, route);
-    if (const auto* failure = std::get_if<Failure>(&session)) return *failure;
-    RecordWriter writer(options.encoding);
-    for (const PendingRecord& record : opening.records) writer.Write(record);
-    Written written;
-    // fci-itens.csv, a line per item as it goes: every item written, and
-    // every item left out with the number it keeps.
-    const fs::path items_path = folder / kFciItemsFileName;
-    auto items_file = FciItemsWriter::Create(items_path);
-    if (const auto* failure = std::get_if<Failure>(&items_file)) return *failure;
-    FciItemsWriter& items = *std::get<std::unique_ptr<FciItemsWriter>>(items_file);
-    const auto failure =
-        ForEachCheckedItem(options, check, stream, ncm_codes, [&](const PendingRecord& record) {
-            FciItem item = ItemOfRecord(record, options.encoding);
-            if (const auto number = KnownNumber(item, known)) {
-                item.fci_number = *number;
-                item.status = ItemStatus::Kept;
-                items.Add(item);
-                if (written.first_kept.size() < kKeptListed) written.first_kept.push_back(std::move(item));
-                ++written.kept;
-                return;
-            }
-            const std::size_t accepted = writer.Write(record);
-            written.items += accepted;
-            if (accepted > 0) items.Add(item);
-        });
-    if (failure) return Failure{*failure};
-    if (!items.Close())
-        return Failure{Fill(Tr("{1}: cannot be written (the disk may be full)"), {items_path.string()})};
-    FciRecords closing;
-    ComposeClosing(closing);
-    for (const PendingRecord& record : closing.records) writer.Write(record);
-    written.report = writer.report();
-    return written;  // the session ends here and log.txt is written
 }
 
 // The items left out because their band has a number: the first of them,

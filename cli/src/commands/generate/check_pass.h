@@ -1,7 +1,8 @@
 // generate's check pass: every row of the items file read, every item
 // composed as it will be written and put through the item rules, so that
 // each problem and warning is known before anything is written. The
-// composed items wait in a spool for the writing pass.
+// composed items wait in a spool for the write pass (write_pass.h), which
+// takes them with ForEachCheckedItem.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/generate_command.h"
+#include "commands/generate/generate_command.h"
 #include "input/item_reader.h"
 #include "output/warning_log.h"
+#include "records/record_composer.h"
 #include "records/record_spool.h"
 #include "text/text_stream.h"
 
@@ -35,12 +37,12 @@ struct ItemsCheck {
 ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const NcmCodes& ncm_codes,
                       WarningLog& warnings);
 
-// The writing pass's items: each item record the check composed, in file
-// order, to each. From the spool, or read again from stream (rewound) and
+// The write pass's items: each item the check composed, in file order, to
+// each. From the spool, or read again from stream (rewound) and
 // composed as the check did. Nothing when all went to each; otherwise why
 // not (then fewer went).
 std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
                                               TextStream& stream, const NcmCodes& ncm_codes,
-                                              const std::function<void(const PendingRecord&)>& each);
+                                              const std::function<void(ComposedItem&)>& each);
 
 }  // namespace corvella::cli
