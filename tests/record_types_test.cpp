@@ -12,44 +12,27 @@ namespace {
 using RecordTypes = LibraryTest;
 using corvella::OccurrenceRule;
 
-TEST_F(RecordTypes, LayoutInFileOrderWithItsRules) {
-    struct Row {
-        const char* code;
-        char block;
-        OccurrenceRule occurrence;
-        bool mandatory;
-        bool computed;
-        std::size_t host_fields;
-    };
-    const Row rows[] = {
-        {"0000", '0', OccurrenceRule::One, true, false, 3},
-        {"0001", '0', OccurrenceRule::One, true, false, 1},
-        {"0010", '0', OccurrenceRule::One, false, false, 7},
-        {"0990", '0', OccurrenceRule::One, true, true, 0},
-        {"5001", '5', OccurrenceRule::One, true, false, 0},
-        {"5020", '5', OccurrenceRule::Any, false, false, 8},
-        {"5990", '5', OccurrenceRule::One, true, true, 0},
-        {"9001", '9', OccurrenceRule::One, true, false, 0},
-        {"9900", '9', OccurrenceRule::Any, false, true, 0},
-        {"9990", '9', OccurrenceRule::One, true, true, 0},
-        {"9999", '9', OccurrenceRule::OneNoted, true, true, 0},
-    };
-    ASSERT_EQ(corvella::kRecordTypeCount, std::size(rows));
+// Each type's own rules (once per file, required, computed, its fields) are
+// seen through the writers in record_writers_test.cpp and in a complete
+// file in complete_file_test.cpp; here, the session's counters: a new
+// session counts every type from zero, in the order of the file, whatever
+// the session before it wrote.
+TEST_F(RecordTypes, ANewSessionCountsEveryTypeFromZeroInFileOrder) {
     Start();
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.code);
-        ASSERT_EQ(corvella::RecordTypeIndex(row.code), i);
-        const corvella::RecordType& type = corvella::kRecordTypes[i];
-        EXPECT_EQ(type.Block(), row.block);
-        EXPECT_EQ(type.Occurrence, row.occurrence);
-        EXPECT_EQ(type.Mandatory, row.mandatory);
-        EXPECT_EQ(type.Computed, row.computed);
-        EXPECT_EQ(type.HostFields().size(), row.host_fields);
-        const corvella::RecordTypeEntry& entry = corvella::Session().RecordTypes[i];
-        EXPECT_EQ(entry.Code, row.code);
+    ASSERT_EQ(Registro0001("x"), 0);
+    ASSERT_NE(Registro0001("x"), 0);
+    ASSERT_EQ(Registro9999(), 0);
+    Finaliza_FCI();
+    Start();
+    std::string previous;
+    for (const corvella::RecordTypeEntry& entry : corvella::Session().RecordTypes) {
+        SCOPED_TRACE(entry.Code);
+        EXPECT_LT(previous, entry.Code);  // the file's order is the codes' order
+        EXPECT_EQ(corvella::kRecordTypes[*corvella::RecordTypeIndex(entry.Code)].Code, entry.Code);
         EXPECT_EQ(entry.OkCount + entry.ErrorCount + entry.ObsCount, 0);
+        previous = entry.Code;
     }
+    EXPECT_EQ(corvella::Session().RecordTypes.size(), corvella::kRecordTypeCount);
 }
 
 TEST_F(RecordTypes, UnknownCodesAreNotFound) {

@@ -21,6 +21,7 @@
 #include "language/translation.h"
 #include "output/exit_status.h"
 #include "platform/cli_platform.h"
+#include "terminal/messages.h"
 #include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
 
@@ -38,6 +39,8 @@ const std::map<std::string, ProgressMode> kProgressModes = {{"auto", ProgressMod
                                                             {"always", ProgressMode::Always},
                                                             {"never", ProgressMode::Never},
                                                             {"lines", ProgressMode::Lines}};
+const std::map<std::string, MessageFormat> kMessageFormats = {{"text", MessageFormat::Text},
+                                                              {"json", MessageFormat::Json}};
 
 // An existing file that is not a folder, with the reason in the user's
 // language when it is not.
@@ -103,6 +106,35 @@ void AddProgressOption(CLI::App& command, ProgressMode& mode) {
         ->transform(Choices(kProgressModes))
         ->type_name("auto|always|never|lines")
         ->default_str("auto");
+}
+
+// Every command takes --messages; its value is read before the command line
+// is parsed (MessageFormatAsked), so that a usage error comes as asked too.
+void AddMessagesOption(CLI::App& command) {
+    static MessageFormat parsed = MessageFormat::Text;
+    command
+        .add_option("--messages,--mensagens", parsed,
+                    Tr("Errors, warnings and notes on stderr: text, for a person, or json, one JSON object a "
+                       "line for a program (see the manual)"))
+        ->transform(Choices(kMessageFormats))
+        ->type_name("text|json")
+        ->default_str("text");
+}
+
+// The format --messages asks for, from the raw arguments.
+MessageFormat MessageFormatAsked(int argc, char** argv) {
+    MessageFormat format = MessageFormat::Text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name != "--messages" && name != "--mensagens") continue;
+        const std::string value = arg.find('=') != std::string::npos ? arg.substr(arg.find('=') + 1)
+                                  : i + 1 < argc                      ? argv[i + 1]
+                                                                      : "";
+        if (const auto found = kMessageFormats.find(AsciiLower(value)); found != kMessageFormats.end())
+            format = found->second;
+    }
+    return format;
 }
 
 void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string, std::string>& company) {
@@ -232,7 +264,8 @@ std::vector<ChoiceOption> ChoiceOptions() {
     return {{"--encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
             {"--input-encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
             {"--decimal-separator", Tr("auto, comma or point"), Names(kDecimalMarks)},
-            {"--progress", Tr("auto, always, never or lines"), Names(kProgressModes)}};
+            {"--progress", Tr("auto, always, never or lines"), Names(kProgressModes)},
+            {"--messages", Tr("text or json"), Names(kMessageFormats)}};
 }
 
 std::string Lowercase(std::string text) { return AsciiLower(text); }
@@ -320,8 +353,9 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
         app.exit(error);  // --help, --version
         return kExitAccepted;
     }
-    PrintMessage(stderr, PlainParseError(error));
-    std::fprintf(stderr, "%s\n", Tr("Run with --help for more information."));
+    ShowFollowing(Level::Error, "usage", PlainParseError(error));
+    if (CurrentMessageFormat() == MessageFormat::Text)
+        std::fprintf(stderr, "%s\n", Tr("Run with --help for more information."));
     return kExitInputError;
 }
 
@@ -330,6 +364,7 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
 static int Run(int argc, char** argv) {
     platform::UseUtf8Terminal();
     SetUpTranslation();
+    SetMessageFormat(MessageFormatAsked(argc, argv));
     CLI::App app{Tr("corvella: writes and checks FCI files (Ficha de Conteudo de Importacao)")};
     app.set_version_flag(
         "--version",
@@ -348,10 +383,11 @@ static int Run(int argc, char** argv) {
     SetUpCheck(app, check);
     SetUpSheets(app, sheets);
     SetUpReturn(app, returned);
+    for (CLI::App* command : app.get_subcommands({})) AddMessagesOption(*command);
     TranslateHelp(app);
 
     if (const auto problem = PlainUsageProblem(app, argc, argv)) {
-        PrintMessage(stderr, *problem);
+        ShowFollowing(Level::Error, "usage", *problem);
         return kExitInputError;
     }
     try {
@@ -378,9 +414,8 @@ static int Run(int argc, char** argv) {
 // error's status; the commands' staging folders are gone with the unwinding,
 // so nothing is left written.
 static int OutOfMemory() {
-    PrintMessage(stderr,
-                 Fill(Tr("error: {1}"),
-                      {Tr("out of memory: the input is too large for this machine; nothing was written")}));
+    Show(Level::Error,
+         Finding("out-of-memory", Tr("out of memory: the input is too large for this machine; nothing was written")));
     return kExitInputError;
 }
 
@@ -392,8 +427,8 @@ int main(int argc, char** argv) {
     } catch (const std::length_error&) {
         return OutOfMemory();
     } catch (const std::exception& error) {
-        PrintMessage(stderr, Fill(Tr("error: {1}"),
-                                  {Fill(Tr("internal error ({1}); nothing was written"), {error.what()})}));
+        Show(Level::Error,
+             Finding("internal", Fill(Tr("internal error ({1}); nothing was written"), {error.what()})));
     }
     return kExitInputError;
 }

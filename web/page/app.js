@@ -135,51 +135,44 @@ function countText(count) {
   return count.toLocaleString("pt-BR");
 }
 
-// The engine's messages by kind, each with the lines that continue it
-// ("dados da empresa:" and its list, "... e mais 3 avisos").
-const MESSAGE_KINDS = {"erro": "errors", "aviso": "warnings", "nota": "notes", "biblioteca": "errors"};
+// The engine's messages by level: each line of its stderr is one JSON
+// object ("--messages json": level, code, field, text, detail...), so the
+// page never reads the sentences themselves. A line that is no JSON (the
+// engine failing before it could say more) counts as an error as it is.
+const MESSAGE_LEVELS = {"error": "errors", "library": "errors", "warning": "warnings", "note": "notes"};
 
-function sortMessages(stderr) {
-  const sorted = {errors: [], warnings: [], notes: []};
-  let kind = "errors";
+function engineMessages(stderr) {
+  const messages = [];
   for (const line of stderr.split("\n")) {
     if (line.trim() === "") continue;
-    const tagged = /^corvella: (erro|aviso|nota|biblioteca): (.*)$/.exec(line);
-    if (tagged) {
-      kind = MESSAGE_KINDS[tagged[1]];
-      sorted[kind].push(tagged[1] === "biblioteca" ? line.replace(/^corvella: /, "") : tagged[2]);
-    } else {
-      // A continuation ("  cnpj: ..."), a count of more of the same
-      // ("... e mais 3 avisos") or the closing "nada foi gravado".
-      const text = line.replace(/^corvella: /, "");
-      if (/^nada foi gravado/.test(text)) kind = "errors";
-      sorted[kind].push(text);
+    try {
+      const message = JSON.parse(line);
+      if (message && typeof message.text === "string") {
+        messages.push(message);
+        continue;
+      }
+    } catch (error) {
+      // not JSON: kept as an error below
     }
+    messages.push({level: "error", code: "", text: line});
+  }
+  return messages;
+}
+
+function sortMessages(stderr) {
+  const sorted = {errors: [], warnings: [], notes: [], all: engineMessages(stderr)};
+  for (const message of sorted.all) {
+    const shown = message.level === "library" ? "biblioteca: " + message.text : message.text;
+    sorted[MESSAGE_LEVELS[message.level] || "errors"].push(shown);
   }
   return sorted;
 }
 
-// A company value the engine refused, shown at its field of the form:
-// "  cnpj: ..." under "dados da empresa:", or "dados da empresa, registro
-// 0010: municipality ..." for a value too long for its field.
-function companyFieldErrors(errors) {
-  const found = [];
-  let inCompany = false;
-  for (const line of errors) {
-    if (/^dados da empresa:/.test(line)) {
-      inCompany = true;
-      continue;
-    }
-    const listed = inCompany ? /^\s+([a-z_]+): (.*)$/.exec(line) : null;
-    const record = /^dados da empresa, registro \d+: ([a-z_]+):? (.*)$/.exec(line);
-    const match = listed || record;
-    if (!match) {
-      inCompany = inCompany && /^\s/.test(line);
-      continue;
-    }
-    found.push({field: match[1], message: match[2]});
-  }
-  return found;
+// The company values the engine refused, each at its field of the form.
+function companyFieldErrors(messages) {
+  return messages
+    .filter((message) => message.level === "error" && message.code === "company" && message.field)
+    .map((message) => ({field: message.field, message: message.detail || message.text}));
 }
 
 function clearFieldErrors() {
@@ -187,8 +180,8 @@ function clearFieldErrors() {
   for (const input of companyFields()) input.removeAttribute("aria-invalid");
 }
 
-function showFieldErrors(errors) {
-  for (const {field, message} of companyFieldErrors(errors)) {
+function showFieldErrors(messages) {
+  for (const {field, message} of companyFieldErrors(messages)) {
     const input = document.querySelector('#company input[name="' + field + '"]');
     if (!input) continue;
     input.setAttribute("aria-invalid", "true");
@@ -242,7 +235,7 @@ function showResult(message) {
   if (messages.errors.length > 0) {
     $("problems").textContent = messages.errors.join("\n");
     $("problems").hidden = false;
-    showFieldErrors(messages.errors);
+    showFieldErrors(messages.all);
   }
   // The command line's summary, without its list of file paths (the
   // files are the downloads above).

@@ -15,10 +15,12 @@ const COMPANY_OPTIONS = {
 const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
 
 // The spreadsheet is read from the engine's current folder under its own
-// name, so that messages name it as the user knows it.
+// name, so that messages name it as the user knows it. The engine's
+// messages come as data (one JSON object a line), whatever their language.
 function argumentsFor(request) {
   const args = ["generate", request.fileName, "--input", "/reference", "--output", "/out",
-                "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines"];
+                "--encoding", request.encoding, "--decimal-separator", request.decimal, "--progress", "lines",
+                "--messages", "json"];
   if (request.sheet) args.push("--sheet", request.sheet);
   if (request.history) args.push("--history", HISTORY_FILE);
   for (const [field, option] of Object.entries(COMPANY_OPTIONS)) {
@@ -31,7 +33,7 @@ function argumentsFor(request) {
 // The returned file made fci-itens.csv; its numbers added to the history
 // (the one dropped in, or a new one).
 function returnArguments(request) {
-  return ["return", request.fileName, "--output", "/out", "--history", HISTORY_FILE];
+  return ["return", request.fileName, "--output", "/out", "--history", HISTORY_FILE, "--messages", "json"];
 }
 
 function putFile(engine, path, bytes) {

@@ -10,6 +10,7 @@ Usage: page_test.py --site BUILT_SITE_DIR --cli PATH_TO_corvella [unittest args]
 import argparse
 import functools
 import http.server
+import json
 import pathlib
 import shutil
 import subprocess
@@ -345,9 +346,21 @@ class Page(unittest.TestCase):
         self.fill_company()
         self.assertEqual(self.generate(csv), 2)
         problems = self.element("problems").text
-        self.assertIn("planilha.csv: linha 3, coluna 4 (gtin)", problems)
-        self.assertIn("nota\u00e7\u00e3o cient\u00edfica", problems)
-        self.assertIn("nada foi gravado", problems)
+        # The page shows the engine's errors as the command line gives them
+        # to a program, whatever the words of the catalog: the GTIN's cell,
+        # then that nothing was written.
+        run = subprocess.run([str(pathlib.Path(ARGS.cli).resolve()), "generate", csv.name, "--company",
+                              str(EXAMPLES / "company.ini"), "--input", str(EXAMPLES / "reference"), "--output",
+                              str(self.work / "cli-refused"), "--messages", "json"],
+                             capture_output=True, cwd=csv.parent, check=False,
+                             env={"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"})
+        self.assertEqual(run.returncode, 2)
+        messages = [json.loads(line) for line in run.stderr.decode("utf-8").splitlines()]
+        self.assertEqual([(m["level"], m["code"], m.get("file"), m.get("line"), m.get("column"), m.get("field"))
+                          for m in messages],
+                         [("error", "item", "planilha.csv", 3, 4, "gtin"),
+                          ("error", "nothing-written", None, None, None, None)])
+        self.assertEqual(problems.split("\n"), [m["text"] for m in messages])
         self.assertNotIn("/in/", problems)
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "a.download"), [])
         # Nothing was written: no summary, no empty boxes.

@@ -13,6 +13,7 @@
 #include "platform/cli_platform.h"
 #include "record_table.h"
 #include "records/library_session.h"
+#include "terminal/messages.h"
 #include "terminal/terminal_text.h"
 #include "text/text_helpers.h"
 
@@ -103,7 +104,11 @@ const CheckKind* FindKind(std::string_view name) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "corvella check: %s\n", message.c_str());  // translated by the caller
+    if (CurrentMessageFormat() == MessageFormat::Json) {
+        Show(Level::Error, Finding("usage", message));
+    } else {
+        std::fprintf(stderr, "corvella check: %s\n", message.c_str());  // translated by the caller
+    }
     return kExitInputError;
 }
 
@@ -200,7 +205,7 @@ int RunCheck(const CheckOptions& options) {
         all_valid = RunChecks(*kind, options.values);
     }
     for (const std::string& message : route.Messages()) {
-        if (!IsSessionGuardNotice(message)) PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
+        if (!IsSessionGuardNotice(message)) Show(Level::Library, Finding("library", message));
     }
     return all_valid ? kExitAccepted : kExitRejected;
 }

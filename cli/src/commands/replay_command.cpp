@@ -15,7 +15,7 @@
 #include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
-#include "output/terminal_messages.h"
+#include "terminal/messages.h"
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
@@ -271,7 +271,7 @@ int RunReplay(const ReplayOptions& given) {
         ShowWarning(Fill(Tr("{1} more lines with unknown record codes"), {Count(plan.unknown_not_kept)}));
 
     auto stage = OutputStage::Prepare(options.output_folder);
-    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
+    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors(std::vector<Finding>{failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
 
     MessageRoute route(options.encoding, /*echo=*/true);

@@ -15,7 +15,7 @@
 #include "output/atomic_file.h"
 #include "output/exit_status.h"
 #include "output/input_errors.h"
-#include "output/terminal_messages.h"
+#include "terminal/messages.h"
 #include "terminal/terminal_text.h"
 #include "text/input_limits.h"
 #include "text/text_helpers.h"
@@ -184,10 +184,11 @@ int RunReturn(const ReturnOptions& options) {
                                              options.submitted_file, returned_file);
         if (!differences.empty()) {
             for (const std::string& difference : differences)
-                PrintMessage(stderr, Fill(Tr("error: {1}"), {difference}));
-            PrintMessage(stderr, Fill(Tr("{1} does not answer {2}: nothing was written"),
-                                      {returned_file.filename().string(),
-                                       fs::path(options.submitted_file).filename().string()}));
+                Show(Level::Error, Finding("not-answered", difference));
+            ShowFollowing(Level::Error, "nothing-written",
+                          Fill(Tr("{1} does not answer {2}: nothing was written"),
+                               {returned_file.filename().string(),
+                                fs::path(options.submitted_file).filename().string()}));
             return kExitRejected;
         }
     }

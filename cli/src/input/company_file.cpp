@@ -59,10 +59,20 @@ const std::vector<CompanyKey>& CompanyKeys() {
     return keys;
 }
 
-// "cnpj: ..." : each problem of a company value starts with its key, so that
-// a form can show it at its field.
-std::string ValueProblem(std::string_view key, std::string_view message) {
-    return std::string(key) + ": " + std::string(message);
+// "cnpj: ...": each problem of a company value names its key, so that a
+// form can show it at its field.
+Finding ValueProblem(std::string_view key, std::string_view message) {
+    Finding problem("company", std::string(message));
+    problem.field = std::string(key);
+    problem.shown = std::string(key) + ": " + std::string(message);
+    return problem;
+}
+
+// A problem with a line of the company file.
+Finding LineProblem(std::size_t line, std::string shown) {
+    Finding problem("company", std::move(shown));
+    problem.line = line;
+    return problem;
 }
 
 void ReadCompanyText(std::string_view text, CompanyResult& result) {
@@ -74,13 +84,14 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
         const auto equals = line.find('=');
         const std::string line_text = std::to_string(line_number);
         if (equals == std::string_view::npos) {
-            result.problems.push_back(Fill(Tr("line {1}: expected key = value"), {line_text}));
+            result.problems.push_back(LineProblem(line_number, Fill(Tr("line {1}: expected key = value"), {line_text})));
             return;
         }
         const std::string key = AsciiLower(Trim(line.substr(0, equals)));
         const CompanyKey* entry = FindKey(key);
         if (entry == nullptr) {
-            result.problems.push_back(Fill(Tr("line {1}: unknown key \"{2}\""), {line_text, key}));
+            result.problems.push_back(
+                LineProblem(line_number, Fill(Tr("line {1}: unknown key \"{2}\""), {line_text, key})));
             return;
         }
         result.company.*(entry->field) = std::string(Unquote(Trim(line.substr(equals + 1))));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/finding.h"
+
 namespace corvella::cli {
 
 struct Company {
@@ -31,7 +33,7 @@ const std::vector<CompanyKey>& CompanyKeys();
 
 struct CompanyResult {
     Company company;
-    std::vector<std::string> problems;  // with their line numbers
+    std::vector<Finding> problems;  // with their line numbers or keys
 };
 
 // Reads the file's keys into company, which may already hold values given

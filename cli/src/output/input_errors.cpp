@@ -1,11 +1,10 @@
 #include "output/input_errors.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "language/translation.h"
 #include "output/exit_status.h"
-#include "terminal/terminal_text.h"
+#include "terminal/messages.h"
 
 namespace corvella::cli {
 
@@ -16,22 +15,34 @@ constexpr std::size_t kErrorsShown = 50;
 
 }  // namespace
 
-int ReportInputError(const std::string& message) {
-    PrintMessage(stderr, Fill(Tr("error: {1}"), {message}));
+int ReportInputError(const Finding& error) {
+    Show(Level::Error, error);
     return kExitInputError;
 }
 
-int ReportInputErrors(const std::vector<std::string>& messages, std::size_t not_kept) {
-    for (std::size_t i = 0; i < messages.size() && i < kErrorsShown; ++i) {
-        PrintMessage(stderr, Fill(Tr("error: {1}"), {messages[i]}));
+int ReportInputErrors(const std::vector<Finding>& errors, std::size_t not_kept) {
+    for (std::size_t i = 0; i < errors.size() && i < kErrorsShown; ++i) Show(Level::Error, errors[i]);
+    const std::size_t shown = std::min(errors.size(), kErrorsShown);
+    if (errors.size() + not_kept > shown) {
+        ShowFollowing(Level::Error, "more",
+                      Fill(Tr("... and {1} more errors"), {Count(errors.size() + not_kept - shown)}));
     }
-    const std::size_t shown = std::min(messages.size(), kErrorsShown);
-    if (messages.size() + not_kept > shown) {
-        PrintMessage(stderr,
-                     Fill(Tr("... and {1} more errors"), {Count(messages.size() + not_kept - shown)}));
-    }
-    PrintMessage(stderr, Tr("nothing was written"));
+    ShowFollowing(Level::Error, "nothing-written", Tr("nothing was written"));
     return kExitInputError;
+}
+
+int ReportInputErrors(const std::vector<std::string>& errors, std::size_t not_kept) {
+    return ReportInputErrors(std::vector<Finding>(errors.begin(), errors.end()), not_kept);
+}
+
+int ReportInputErrorsUnder(const char* pattern, const std::vector<Finding>& errors) {
+    if (CurrentMessageFormat() == MessageFormat::Json) {
+        for (const Finding& error : errors) Show(Level::Error, error);
+        return kExitInputError;
+    }
+    std::string joined;
+    for (const Finding& error : errors) joined += (joined.empty() ? "" : "\n  ") + error.Shown();
+    return ReportInputError(Fill(pattern, {joined}));
 }
 
 }  // namespace corvella::cli

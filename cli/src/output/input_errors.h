@@ -1,18 +1,26 @@
-// How input errors reach the user: one line each on stderr, a long list cut
-// short, and the exit status that says nothing was written.
+// How input errors reach the user: one message each (terminal/messages.h),
+// a long list cut short, and the exit status that says nothing was written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "base/finding.h"
+
 namespace corvella::cli {
 
-// Prints the message and gives kExitInputError.
-int ReportInputError(const std::string& message);
+// Shows the error and gives kExitInputError.
+int ReportInputError(const Finding& error);
 
-// Prints the messages (at most fifty), says that nothing was written, and
+// Shows the errors (at most fifty), says that nothing was written, and
 // gives kExitInputError.
 // not_kept: more errors found, beyond those given, that were only counted.
-int ReportInputErrors(const std::vector<std::string>& messages, std::size_t not_kept = 0);
+int ReportInputErrors(const std::vector<Finding>& errors, std::size_t not_kept = 0);
+int ReportInputErrors(const std::vector<std::string>& errors, std::size_t not_kept = 0);
+
+// Shows the errors as one, a line each in the {1} of pattern ("company
+// data:\n  {1}"); for a program, one message each. Gives kExitInputError.
+int ReportInputErrorsUnder(const char* pattern, const std::vector<Finding>& errors);
 
 }  // namespace corvella::cli

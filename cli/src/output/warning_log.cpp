@@ -4,23 +4,23 @@
 #include <fstream>
 
 #include "language/translation.h"
-#include "output/terminal_messages.h"
-#include "terminal/terminal_text.h"
+#include "terminal/messages.h"
 
 namespace corvella::cli {
 
-void WarningLog::Add(const std::string& warning) {
+void WarningLog::Add(const Finding& warning) {
     if (count_ < kShownOnTerminal) first_.push_back(warning);
     ++count_;
-    file_.Write(warning);
+    file_.Write(warning.Shown());
     file_.Write("\n");
 }
 
 void WarningLog::Show(const std::filesystem::path& file_name) const {
-    for (const std::string& warning : first_) ShowWarning(warning);
+    for (const Finding& warning : first_) ShowWarning(warning);
     if (count_ > first_.size()) {
-        PrintMessage(stderr, Fill(Tr("... and {1} more warnings, all of them in {2}"),
-                                  {Count(count_ - first_.size()), file_name.string()}));
+        ShowFollowing(Level::Warning, "more",
+                      Fill(Tr("... and {1} more warnings, all of them in {2}"),
+                           {Count(count_ - first_.size()), file_name.string()}));
     }
 }
 
@@ -29,7 +29,7 @@ bool WarningLog::WriteTo(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);
     if (!file_.Rewind()) {
         // No scratch file: the warnings shown are all there is.
-        for (const std::string& warning : first_) out << warning << '\n';
+        for (const Finding& warning : first_) out << warning.Shown() << '\n';
         return count_ == first_.size() && static_cast<bool>(out.flush());
     }
     char buffer[1 << 16];

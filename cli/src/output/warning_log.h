@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/finding.h"
 #include "text/temp_file.h"
 
 namespace corvella::cli {
@@ -21,9 +22,9 @@ class WarningLog {
     // Past this many, warnings are counted on the terminal, not shown.
     static constexpr std::size_t kShownOnTerminal = 20;
 
-    void Add(const std::string& warning);
+    void Add(const Finding& warning);
     std::size_t count() const { return count_; }
-    const std::vector<std::string>& first() const { return first_; }
+    const std::vector<Finding>& first() const { return first_; }
 
     // The first warnings on stderr, and where the rest are.
     void Show(const std::filesystem::path& file_name) const;
@@ -34,7 +35,7 @@ class WarningLog {
   private:
     TempFile file_;
     std::size_t count_ = 0;
-    std::vector<std::string> first_;
+    std::vector<Finding> first_;
 };
 
 }  // namespace corvella::cli

@@ -6,7 +6,7 @@
 #include "file_names.h"
 #include "language/translation.h"
 #include "platform/cli_platform.h"
-#include "terminal/terminal_text.h"
+#include "terminal/messages.h"
 #include "text/text_helpers.h"
 
 namespace corvella::cli {
@@ -24,7 +24,7 @@ MessageRoute::~MessageRoute() { Define_Mensagens_FCI(nullptr, nullptr); }
 void CORVELLA_CALL MessageRoute::Receive(const char* text, void* context) {
     auto* route = static_cast<MessageRoute*>(context);
     std::string message = LibraryTextForTerminal(text == nullptr ? "" : text, route->host_fields_);
-    if (route->echo_) PrintMessage(stderr, Fill(Tr("library: {1}"), {message}));
+    if (route->echo_) Show(Level::Library, Finding("library", message));
     route->messages_.push_back(std::move(message));
 }
 

@@ -25,7 +25,10 @@ std::size_t DigitsAndCommas(std::string_view value) {
 
 class RecordComposer {
   public:
-    RecordComposer(Encoding encoding, FciRecords& out) : encoding_(encoding), out_(out) {}
+    // place: what every finding of these records shares (its code, and
+    // for an item its file and line).
+    RecordComposer(Encoding encoding, FciRecords& out, Finding place)
+        : encoding_(encoding), out_(out), place_(std::move(place)) {}
 
     // values (UTF-8) in the writer's argument order.
     void Add(std::string_view code, const std::vector<std::string>& values,
@@ -53,25 +56,37 @@ class RecordComposer {
     PreparedField Prepare(const std::string& value, const FieldLayout& layout, const std::string& where,
                           const std::string& name) {
         if (layout.Format == FieldFormat::Numeric && DigitsAndCommas(value) > WidthOf(layout)) {
-            out_.problems.push_back(Fill(Tr("{1}: {2} \"{3}\" is longer than its field ({4} characters)"),
-                                         {where, name, value, std::to_string(WidthOf(layout))}));
+            out_.problems.push_back(
+                About(name, Fill(Tr("{1}: {2} \"{3}\" is longer than its field ({4} characters)"),
+                                 {where, name, value, std::to_string(WidthOf(layout))})));
         }
         auto prepared = PrepareField(value, layout, encoding_);
         if (const auto* failure = std::get_if<Failure>(&prepared)) {
-            out_.problems.push_back(Fill("{1}: {2}: {3}", {where, name, failure->message}));
+            out_.problems.push_back(About(name, Fill("{1}: {2}: {3}", {where, name, failure->message})));
             return {};
         }
         PreparedField& field = std::get<PreparedField>(prepared);
         if (field.dropped_bytes > 0) {
-            out_.cut_warnings.push_back(
-                Fill(Tr("{1}: {2} cut to its {3} bytes ({4} bytes dropped)"),
-                     {where, name, std::to_string(WidthOf(layout)), std::to_string(field.dropped_bytes)}));
+            Finding cut = About(name, Fill(Tr("{1}: {2} cut to its {3} bytes ({4} bytes dropped)"),
+                                           {where, name, std::to_string(WidthOf(layout)),
+                                            std::to_string(field.dropped_bytes)}));
+            cut.code = "field-cut";
+            out_.cut_warnings.push_back(std::move(cut));
         }
         return std::move(field);
     }
 
+    // A finding about the field name, in words that name the record too.
+    Finding About(const std::string& name, std::string words) const {
+        Finding finding = place_;
+        finding.field = name;
+        finding.text = std::move(words);
+        return finding;
+    }
+
     Encoding encoding_;
     FciRecords& out_;
+    Finding place_;
 };
 
 std::vector<std::string> ItemNames() {
@@ -84,7 +99,7 @@ std::vector<std::string> ItemNames() {
 }  // namespace
 
 void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) {
-    RecordComposer composer(encoding, out);
+    RecordComposer composer(encoding, out, Finding("company", ""));
     const char* company_label = Tr("company data, record {1}");
     const char* record_label = Tr("record {1}");
     composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names,
@@ -102,7 +117,10 @@ void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) 
 ComposedItem ComposeItem(const Item& item, Encoding encoding, const std::string& items_name,
                          FciRecords& out) {
     static const std::vector<std::string> item_names = ItemNames();
-    RecordComposer composer(encoding, out);
+    Finding place("item", "");
+    place.file = items_name;
+    place.line = item.line;
+    RecordComposer composer(encoding, out, std::move(place));
     // Once per run: the label is made for every item.
     static const std::string pattern = Tr("{1} line {2}, item {3}");
     ComposedItem composed;
@@ -127,7 +145,7 @@ void ItemRecord(const ComposedItem& item, Encoding encoding, PendingRecord& reco
 }
 
 void ComposeClosing(FciRecords& out) {
-    RecordComposer composer(Encoding::Utf8, out);
+    RecordComposer composer(Encoding::Utf8, out, Finding("record", ""));
     for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) {
         composer.Add(code, {}, {}, Fill(Tr("record {1}"), {code}));
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/finding.h"
 #include "fci_cycle.h"
 #include "input/company_file.h"
 #include "input/item_reader.h"
@@ -23,10 +24,10 @@ inline constexpr std::string_view kStandardText0001 =
 struct FciRecords {
     std::vector<PendingRecord> records;
     // A field that lost characters to its width (the record is still written).
-    std::vector<std::string> cut_warnings;
+    std::vector<Finding> cut_warnings;
     // A value that cannot be written (a character the output encoding lacks,
     // a number longer than its field): nothing may be written then.
-    std::vector<std::string> problems;
+    std::vector<Finding> problems;
 };
 
 // An item as its record 5020 will hold it, in its own text (UTF-8): each

@@ -79,9 +79,13 @@ void RecordSpool::Put(const CsvRow& row) {
     Finish();
 }
 
-void RecordSpool::Put(const Warning& warning) {
+void RecordSpool::Put(const Finding& warning) {
     Begin(kWarning);
-    AddText(warning.text);
+    for (const std::string* text : {&warning.code, &warning.file, &warning.sheet, &warning.cell, &warning.field,
+                                    &warning.text, &warning.shown})
+        AddText(*text);
+    AddNumber(warning.line);
+    AddNumber(warning.column);
     Finish();
 }
 
@@ -101,7 +105,17 @@ bool RecordSpool::Get(Entry& entry) {
         }
         return rest.empty();
     }
-    if (kind == kWarning) return TakeText(rest, Hold<Warning>(entry).text) && rest.empty();
+    if (kind == kWarning) {
+        Finding& warning = Hold<Finding>(entry);
+        for (std::string* text : {&warning.code, &warning.file, &warning.sheet, &warning.cell, &warning.field,
+                                  &warning.text, &warning.shown})
+            if (!TakeText(rest, *text)) return false;
+        Size line = 0, column = 0;
+        if (!TakeNumber(rest, line) || !TakeNumber(rest, column)) return false;
+        warning.line = line;
+        warning.column = column;
+        return rest.empty();
+    }
     if (kind != kRow) return false;
     CsvRow& row = Hold<CsvRow>(entry);
     Size line = 0, count = 0;

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/finding.h"
 #include "records/record_composer.h"
 #include "text/csv_reader.h"
 #include "text/temp_file.h"
@@ -20,20 +21,17 @@ namespace corvella::cli {
 
 class RecordSpool {
   public:
-    // A warning kept in its place among the items, to be reported in file
-    // order once the rows before it are resolved.
-    struct Warning {
-        std::string text;
-    };
-    // An item ready to write, a row still to be read, or a warning.
-    using Entry = std::variant<ComposedItem, CsvRow, Warning>;
+    // An item ready to write, a row still to be read, or a warning kept in
+    // its place among the items, to be reported in file order once the rows
+    // before it are resolved.
+    using Entry = std::variant<ComposedItem, CsvRow, Finding>;
 
     bool usable() const { return file_.usable(); }
     const std::string& failure() const { return file_.failure(); }
 
     void Put(const ComposedItem& item);
     void Put(const CsvRow& row);
-    void Put(const Warning& warning);
+    void Put(const Finding& warning);
     // Ready to read from the start; false when what was written did not all
     // reach the file.
     bool Rewind() { return file_.Rewind(); }

@@ -11,7 +11,7 @@
 #include "input/item_rules.h"
 #include "input/workbook/sheet_cells.h"
 #include "language/translation.h"
-#include "output/terminal_messages.h"
+#include "terminal/messages.h"
 #include "records/record_composer.h"
 #include "terminal/progress_bar.h"
 #include "terminal/terminal_text.h"
@@ -26,52 +26,65 @@ namespace {
 // Past this many problems the check stops: the file needs a look anyway.
 constexpr std::size_t kProblemsCollected = 1000;
 
-// Where a finding stands: "items.csv: line 7, column 4 (gtin)", or for a
-// workbook "itens.xlsx, sheet Itens, cell D7 (gtin)" (its lines are the
-// sheet's rows, its columns the sheet's).
-std::string Where(const GenerateOptions& options, std::size_t line, std::size_t column,
-                  const std::string& column_name, const std::string& message) {
+// A finding about the items file with its place: "items.csv: line 7,
+// column 4 (gtin): ..." or, for a workbook, "itens.xlsx, sheet Itens,
+// cell D7 (gtin): ..." (its lines are the sheet's rows, its columns the
+// sheet's).
+Finding Where(const GenerateOptions& options, std::size_t line, std::size_t column,
+              const std::string& column_name, const std::string& message, std::string_view code = "item") {
+    Finding finding(code, message);
+    finding.file = options.items_file;
+    finding.line = line;
+    finding.column = column;
+    finding.field = column_name;
     const std::string& file = options.items_file;
     if (options.workbook_sheet) {
-        return Fill("{1}: {2}", {WorkbookPlace(fs::path(file).filename().string(), *options.workbook_sheet,
-                                               line, column, column_name),
-                                 message});
+        finding.sheet = *options.workbook_sheet;
+        if (column != 0) finding.cell = CellReference(line, column);
+        finding.shown = Fill("{1}: {2}", {WorkbookPlace(fs::path(file).filename().string(),
+                                                        *options.workbook_sheet, line, column, column_name),
+                                          message});
+        return finding;
     }
     const std::string line_text = std::to_string(line);
-    if (column == 0) return Fill(Tr("{1}: line {2}: {3}"), {file, line_text, message});
     const std::string column_text = std::to_string(column);
-    if (column_name.empty())
-        return Fill(Tr("{1}: line {2}, column {3}: {4}"), {file, line_text, column_text, message});
-    return Fill(Tr("{1}: line {2}, column {3} ({4}): {5}"),
-                {file, line_text, column_text, column_name, message});
+    if (column == 0) {
+        finding.shown = Fill(Tr("{1}: line {2}: {3}"), {file, line_text, message});
+    } else if (column_name.empty()) {
+        finding.shown = Fill(Tr("{1}: line {2}, column {3}: {4}"), {file, line_text, column_text, message});
+    } else {
+        finding.shown = Fill(Tr("{1}: line {2}, column {3} ({4}): {5}"),
+                             {file, line_text, column_text, column_name, message});
+    }
+    return finding;
 }
 
-std::string Where(const GenerateOptions& options, const InputProblem& problem) {
+Finding Where(const GenerateOptions& options, const InputProblem& problem) {
     return Where(options, problem.line, problem.column, problem.column_name, problem.message);
 }
 
-std::string Where(const GenerateOptions& options, const CsvError& error) {
-    return Where(options, error.line, error.column, "", error.message);
+Finding Where(const GenerateOptions& options, const CsvError& error) {
+    return Where(options, error.line, error.column, "", error.message, "items-file");
 }
 
 // Reads every row of the items file through reader: each item to on_item,
 // each row that waits for the file's decimal mark to on_pending. Stops at
 // the first failure to read, which it answers.
 template <typename OnItem, typename OnPending>
-std::optional<std::string> ForEachRow(TextStream& stream, ItemReader& reader, const GenerateOptions& options,
+std::optional<Finding> ForEachRow(TextStream& stream, ItemReader& reader, const GenerateOptions& options,
                                       ItemsResult& result, ProgressBar& progress, OnItem on_item,
                                       OnPending on_pending) {
     CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
     if (options.workbook_sheet) csv.AllowShortRows();  // a sheet's rows end at their last cell
     auto header = csv.Header();
-    if (auto* failure = std::get_if<Failure>(&header)) return failure->message;
+    if (auto* failure = std::get_if<Failure>(&header)) return Finding("items-file", failure->message);
     if (auto* error = std::get_if<CsvError>(&header)) return Where(options, *error);
     CsvRow& header_row = std::get<CsvRow>(header);
     for (std::string& field : header_row.fields) NormaliseNfcInPlace(field);
     if (!reader.ReadHeader(header_row, result)) return std::nullopt;
     for (;;) {
         auto next = csv.Next();
-        if (auto* failure = std::get_if<Failure>(&next)) return failure->message;
+        if (auto* failure = std::get_if<Failure>(&next)) return Finding("items-file", failure->message);
         if (auto* error = std::get_if<CsvError>(&next)) return Where(options, *error);
         auto& row = std::get<std::optional<CsvRow>>(next);
         if (!row) return std::nullopt;
@@ -103,11 +116,11 @@ class CheckPass {
         codes_.push_back(CodeAt::Of(item.Field(ItemColumn::ItemCode), item.line));
         FciRecords composed;
         spool.Put(ComposeItem(item, options_.encoding, items_name_, composed));
-        for (std::string& problem : composed.problems) check_.problems.push_back(std::move(problem));
+        for (Finding& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const ItemWarning& warning : CheckItem(item)) {
             Warn(Where(options_, warning.line, 0, "", warning.message));
         }
-        for (const std::string& warning : composed.cut_warnings) Warn(warning);
+        for (const Finding& warning : composed.cut_warnings) Warn(warning);
     }
 
     // From the first row that waits for the decimal mark on, warnings wait
@@ -115,9 +128,9 @@ class CheckPass {
     // once that row is read (nullptr: reported at once).
     void DeferWarningsTo(RecordSpool* spool) { deferred_to_ = spool; }
 
-    void Warn(const std::string& warning) {
+    void Warn(const Finding& warning) {
         if (deferred_to_ != nullptr) {
-            deferred_to_->Put(RecordSpool::Warning{warning});
+            deferred_to_->Put(warning);
         } else {
             warnings_.Add(warning);
         }
@@ -140,8 +153,8 @@ class CheckPass {
             check_.problems.push_back(Where(options_, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
-            PrintMessage(stderr, Fill(Tr("... and {1} more notes"),
-                                      {Count(notes_shown_ - WarningLog::kShownOnTerminal)}));
+            ShowFollowing(Level::Note, "more",
+                          Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)}));
             notes_shown_ = WarningLog::kShownOnTerminal;
         }
     }
@@ -155,12 +168,13 @@ class CheckPass {
             if (!codes_[i].SameCode(codes_[i - 1])) continue;
             std::size_t first = i - 1;
             while (first > 0 && codes_[first - 1].SameCode(codes_[i])) --first;
-            const std::string message = Where(
+            const Finding message = Where(
                 options_, codes_[i].line, 0, "",
                 Fill(
                     Tr("the item code is the same as on line {1}: the FCI numbers returned could not be told "
                        "apart"),
-                    {std::to_string(codes_[first].line)}));
+                    {std::to_string(codes_[first].line)}),
+                "repeated-code");
             if (options_.history_file.empty()) {
                 warnings_.Add(message);
             } else {
@@ -218,8 +232,8 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
     RecordSpool::Entry entry;
     std::size_t read = 0;
     while (spool.Get(entry)) {
-        if (const auto* warning = std::get_if<RecordSpool::Warning>(&entry)) {
-            pass.Warn(warning->text);
+        if (const auto* warning = std::get_if<Finding>(&entry)) {
+            pass.Warn(*warning);
             continue;
         }
         ++read;
@@ -242,7 +256,7 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
 
 // The items read again from the file, with the mark the check found: the
 // same rows give the same items, composed the same way.
-std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
+std::optional<Finding> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
                                                 TextStream& stream, const NcmCodes& ncm_codes,
                                                 const std::function<void(ComposedItem&)>& each) {
     if (!stream.Rewind()) return Fill(Tr("{1}: cannot be read again"), {options.items_file});
@@ -267,7 +281,7 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
         },
         [&](const CsvRow&) { changed = true; });
     progress.Finish();
-    if (failure) return Fill(Tr("{1} (the file changed while it was read)"), {*failure});
+    if (failure) return Finding("items-file", Fill(Tr("{1} (the file changed while it was read)"), {failure->Shown()}));
     if (changed || !result.problems.empty() || items != check.items) {
         return Fill(Tr("{1}: the file changed while it was read"), {options.items_file});
     }
@@ -276,7 +290,7 @@ std::optional<std::string> ForEachItemReadAgain(const GenerateOptions& options, 
 
 }  // namespace
 
-std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
+std::optional<Finding> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
                                               TextStream& stream, const NcmCodes& ncm_codes,
                                               const std::function<void(ComposedItem&)>& each) {
     if (!check.spooled) return ForEachItemReadAgain(options, check, stream, ncm_codes, each);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/finding.h"
 #include "commands/generate/generate_command.h"
 #include "input/item_reader.h"
 #include "output/warning_log.h"
@@ -22,7 +23,7 @@
 namespace corvella::cli {
 
 struct ItemsCheck {
-    std::vector<std::string> problems;  // when not empty, nothing may be written
+    std::vector<Finding> problems;  // when not empty, nothing may be written
     std::size_t items = 0;              // the items checked, all of them composed
     std::unique_ptr<RecordSpool> spool;
     // Every item is in the spool, ready to be read from the start. When the
@@ -41,7 +42,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
 // each. From the spool, or read again from stream (rewound) and
 // composed as the check did. Nothing when all went to each; otherwise why
 // not (then fewer went).
-std::optional<std::string> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
+std::optional<Finding> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
                                               TextStream& stream, const NcmCodes& ncm_codes,
                                               const std::function<void(ComposedItem&)>& each);
 

@@ -27,7 +27,7 @@
 #include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
-#include "output/terminal_messages.h"
+#include "terminal/messages.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
 #include "records/library_session.h"
@@ -48,7 +48,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-OrFailure<Company> LoadCompany(const GenerateOptions& options) {
+// The company of the options, with its problems; a failure when the
+// company file cannot be read.
+OrFailure<CompanyResult> LoadCompany(const GenerateOptions& options) {
     CompanyResult result;
     if (!options.company_file.empty()) {
         auto text = ReadTextFile(options.company_file, options.input_encoding, limits::kCompanyFileBytes);
@@ -56,7 +58,10 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
         const TextFile& file = std::get<TextFile>(text);
         if (!file.warning.empty()) ShowWarning(file.warning);
         ReadCompanyText(file.text, result);
-        for (std::string& problem : result.problems) problem = options.company_file + ": " + problem;
+        for (Finding& problem : result.problems) {
+            problem.file = options.company_file;
+            problem.shown = options.company_file + ": " + problem.Shown();
+        }
     }
     for (const CompanyKey& key : CompanyKeys()) {
         const auto given = options.company_values.find(std::string(key.names.front()));
@@ -72,13 +77,8 @@ OrFailure<Company> LoadCompany(const GenerateOptions& options) {
         std::holds_alternative<std::string>(table)) {
         CheckMunicipality(result, ReadMunicipalities(std::get<std::string>(table)), notes);
     }
-    for (const std::string& note : notes) ShowNote(note);
-    if (!result.problems.empty()) {
-        std::string joined;
-        for (const std::string& problem : result.problems) joined += (joined.empty() ? "" : "\n  ") + problem;
-        return Failure{Fill(Tr("company data:\n  {1}"), {joined})};
-    }
-    return result.company;
+    for (const std::string& note : notes) ShowNote(Finding("company", note));
+    return result;
 }
 
 // The NCM codes of ncm.res, sorted, for hints; empty when it cannot be read.
@@ -105,21 +105,11 @@ std::optional<std::string> FilesProblem(const GenerateOptions& options) {
     return ReferenceFolderProblem(options.input_folder);
 }
 
-// The opening records (0000 to 5001) for the company of the options; their
-// problems are in the records' problems.
-OrFailure<FciRecords> ComposeCompany(const GenerateOptions& options) {
-    auto company = LoadCompany(options);
-    if (const auto* failure = std::get_if<Failure>(&company)) return *failure;
-    FciRecords opening;
-    ComposeOpening(std::get<Company>(company), options.encoding, opening);
-    return opening;
-}
-
 // Under --strict, the warnings refuse the file: the errors to show.
-std::vector<std::string> WarningsAsErrors(const WarningLog& warnings) {
-    std::vector<std::string> errors = warnings.first();
+std::vector<Finding> WarningsAsErrors(const WarningLog& warnings) {
+    std::vector<Finding> errors = warnings.first();
     if (warnings.count() > errors.size()) {
-        errors.push_back(Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
+        errors.emplace_back("more", Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
     }
     return errors;
 }
@@ -185,10 +175,13 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&reference)) return ReportInputError(failure->message);
     options.input_folder = std::get<ReferenceFolder>(reference).path;
     if (const auto problem = FilesProblem(options)) return ReportInputError(*problem);
-    auto opening = ComposeCompany(options);
-    if (const auto* failure = std::get_if<Failure>(&opening)) return ReportInputError(failure->message);
-    if (const auto& problems = std::get<FciRecords>(opening).problems; !problems.empty())
-        return ReportInputErrors(problems);
+    auto company = LoadCompany(options);
+    if (const auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
+    if (const auto& problems = std::get<CompanyResult>(company).problems; !problems.empty())
+        return ReportInputErrorsUnder(Tr("company data:\n  {1}"), problems);
+    FciRecords opening;
+    ComposeOpening(std::get<CompanyResult>(company).company, options.encoding, opening);
+    if (!opening.problems.empty()) return ReportInputErrors(opening.problems);
     auto items = OpenItemsFile(options.items_file, options.sheet, options.input_encoding);
     if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
     OpenedItems& opened = std::get<OpenedItems>(items);
@@ -205,7 +198,7 @@ int RunGenerate(const GenerateOptions& given) {
     if (!stream.note().empty()) ShowNote(stream.note());
 
     WarningLog warnings;
-    for (const std::string& warning : std::get<FciRecords>(opening).cut_warnings) warnings.Add(warning);
+    for (const Finding& warning : opening.cut_warnings) warnings.Add(warning);
     const NcmCodes ncm_codes = ReadNcmCodes(options.input_folder);
     ItemsCheck check = CheckItems(options, stream, ncm_codes, warnings);
     if (!check.problems.empty()) return ReportInputErrors(check.problems);
@@ -220,9 +213,9 @@ int RunGenerate(const GenerateOptions& given) {
     }
 
     auto stage = OutputStage::Prepare(options.output_folder);
-    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors({failure->message});
+    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors(std::vector<Finding>{failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
-    auto written = WriteFciFile(options, output.Folder(), std::get<FciRecords>(opening), check, stream,
+    auto written = WriteFciFile(options, output.Folder(), opening, check, stream,
                                 ncm_codes, known);
     if (const auto* failure = std::get_if<Failure>(&written)) return ReportInputError(failure->message);
     const Written& done = std::get<Written>(written);

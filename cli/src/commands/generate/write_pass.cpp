@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "language/translation.h"
-#include "output/terminal_messages.h"
+#include "terminal/messages.h"
 #include "records/library_session.h"
 
 namespace corvella::cli {
@@ -56,7 +56,7 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
         if (written.first_kept.size() < kKeptListed) written.first_kept.push_back(std::move(item));
         ++written.kept;
     });
-    if (failure) return Failure{*failure};
+    if (failure) return Failure{failure->Shown()};
     if (!items.Close())
         return Failure{Fill(Tr("{1}: cannot be written (the disk may be full)"), {items_path.string()})};
     FciRecords closing;
