@@ -129,8 +129,8 @@ MessageFormat MessageFormatAsked(int argc, char** argv) {
         const std::string name = arg.substr(0, arg.find('='));
         if (name != "--messages" && name != "--mensagens") continue;
         const std::string value = arg.find('=') != std::string::npos ? arg.substr(arg.find('=') + 1)
-                                  : i + 1 < argc                      ? argv[i + 1]
-                                                                      : "";
+                                  : i + 1 < argc                     ? argv[i + 1]
+                                                                     : "";
         if (const auto found = kMessageFormats.find(AsciiLower(value)); found != kMessageFormats.end())
             format = found->second;
     }
@@ -415,7 +415,8 @@ static int Run(int argc, char** argv) {
 // so nothing is left written.
 static int OutOfMemory() {
     Show(Level::Error,
-         Finding("out-of-memory", Tr("out of memory: the input is too large for this machine; nothing was written")));
+         Finding("out-of-memory",
+                 Tr("out of memory: the input is too large for this machine; nothing was written")));
     return kExitInputError;
 }
 

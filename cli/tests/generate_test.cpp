@@ -625,10 +625,12 @@ TEST(Messages, JsonGivesEachFindingWithItsPlace) {
     EXPECT_EQ(text.status, 2);
     EXPECT_EQ(json.out, "");
     // The company is refused before the items are read, its value escaped.
-    EXPECT_EQ(json.err,
-              "{\"level\":\"error\",\"code\":\"company\",\"field\":\"cnpj\",\"text\":\"cnpj: \\\"1\\\"2\\\\3\\u0001\\\""
-              " is not a valid CNPJ (14 characters whose last two are its check digits)\",\"detail\":\"\\\"1\\\"2"
-              "\\\\3\\u0001\\\" is not a valid CNPJ (14 characters whose last two are its check digits)\"}\n");
+    EXPECT_EQ(
+        json.err,
+        "{\"level\":\"error\",\"code\":\"company\",\"field\":\"cnpj\",\"text\":\"cnpj: "
+        "\\\"1\\\"2\\\\3\\u0001\\\""
+        " is not a valid CNPJ (14 characters whose last two are its check digits)\",\"detail\":\"\\\"1\\\"2"
+        "\\\\3\\u0001\\\" is not a valid CNPJ (14 characters whose last two are its check digits)\"}\n");
     EXPECT_NE(text.err.find("corvella: error: company data:\n  cnpj: \"1\"2\\3\\x01\" is not a valid CNPJ"),
               std::string::npos)
         << text.err;
@@ -636,7 +638,8 @@ TEST(Messages, JsonGivesEachFindingWithItsPlace) {
     const ProgramRun items = Generate(scratch, csv, {"--messages", "json"});
     const std::string file = (scratch / "items.csv").string();
     const std::string words =
-        "\\\"1,2E+12\\\" is a number in scientific notation, which has lost digits: format the column as text "
+        "\\\"1,2E+12\\\" is a number in scientific notation, which has lost digits: format the column as "
+        "text "
         "in the spreadsheet and export it again";
     EXPECT_EQ(items.err, "{\"level\":\"error\",\"code\":\"item\",\"file\":\"" + file +
                              "\",\"line\":2,\"column\":4,\"field\":\"gtin\",\"text\":\"" + file +
@@ -647,21 +650,23 @@ TEST(Messages, JsonGivesEachFindingWithItsPlace) {
 
 TEST(Messages, JsonWarningsAndUsageErrors) {
     ScratchDir scratch;
-    const ProgramRun run =
-        Generate(scratch, kHeader + "A;84818099;A-1;;UN;98,00;44,10;45,00\nB;84818099;A-1;;UN;98,00;44,10;45,00\n",
-                 {"--messages=json"});
+    const ProgramRun run = Generate(
+        scratch, kHeader + "A;84818099;A-1;;UN;98,00;44,10;45,00\nB;84818099;A-1;;UN;98,00;44,10;45,00\n",
+        {"--messages=json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string file = (scratch / "items.csv").string();
-    EXPECT_NE(run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
-                           "\",\"line\":3,\"text\":\"" + file + ": line 3: the item code is the same as on line 2"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
+                     "\",\"line\":3,\"text\":\"" + file + ": line 3: the item code is the same as on line 2"),
+        std::string::npos)
         << run.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"generate", "--messages", "json", "--bogus"},
           std::vector<std::string>{"generate", "--mensagens", "json"}}) {
         const ProgramRun usage = RunCorvella(args);
         EXPECT_EQ(usage.status, 2);
-        EXPECT_TRUE(usage.err.starts_with("{\"level\":\"error\",\"code\":\"usage\",\"text\":\"")) << usage.err;
+        EXPECT_TRUE(usage.err.starts_with("{\"level\":\"error\",\"code\":\"usage\",\"text\":\""))
+            << usage.err;
         EXPECT_EQ(std::count(usage.err.begin(), usage.err.end(), '\n'), 1) << usage.err;
     }
     const ProgramRun bad_choice = RunCorvella({"generate", "x.csv", "--messages", "xml"});

@@ -82,9 +82,23 @@ inline char* CleanTextInto(std::string_view value, char* out) {
     return CopyKept<IsAllowedChar, AllowedRun>(value.substr(first), out);
 }
 
+// A text field's value cleaned onto the end of out.
+inline void AppendCleanText(std::string_view value, std::string& out) {
+    std::size_t first = 0;
+    while (first < value.size() && IsBlankOrControl(value[first])) ++first;
+    value.remove_prefix(first);
+    while (!value.empty()) {
+        const std::size_t kept = AllowedRun(value);
+        out.append(value.data(), kept);
+        value.remove_prefix(kept);
+        while (!value.empty() && !InClass<IsAllowedChar>(value.front())) value.remove_prefix(1);
+    }
+}
+
 inline std::string CleanText(std::string_view value) {
-    std::string out(value.size(), '\0');
-    out.resize(static_cast<std::size_t>(CleanTextInto(value, out.data()) - out.data()));
+    std::string out;
+    out.reserve(value.size());
+    AppendCleanText(value, out);
     return out;
 }
 

@@ -21,14 +21,14 @@ struct Finding {
     // the next ("item", "company", ...; the list is in docs/cli.md). Empty:
     // the kind of the place that shows it.
     std::string code;
-    std::string file;         // the input file, as given
-    std::size_t line = 0;     // 1-based line of the file, or row of a sheet; 0: none
-    std::size_t column = 0;   // 1-based column; 0: none
-    std::string sheet;        // the workbook's sheet, when the file is a workbook
-    std::string cell;         // and the cell there ("D7")
-    std::string field;        // the item column or the company key concerned
-    std::string text;         // what was found, in the user's language
-    std::string shown;        // the whole line as a person reads it, place and all; empty: text
+    std::string file;        // the input file, as given
+    std::size_t line = 0;    // 1-based line of the file, or row of a sheet; 0: none
+    std::size_t column = 0;  // 1-based column; 0: none
+    std::string sheet;       // the workbook's sheet, when the file is a workbook
+    std::string cell;        // and the cell there ("D7")
+    std::string field;       // the item column or the company key concerned
+    std::string text;        // what was found, in the user's language
+    std::string shown;       // the whole line as a person reads it, place and all; empty: text
 
     const std::string& Shown() const { return shown.empty() ? text : shown; }
 };

@@ -15,10 +15,10 @@
 #include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
-#include "terminal/messages.h"
 #include "records/field_preparation.h"
 #include "records/library_session.h"
 #include "records/library_writers.h"
+#include "terminal/messages.h"
 #include "terminal/terminal_text.h"
 #include "text/input_limits.h"
 #include "text/text_helpers.h"
@@ -271,7 +271,8 @@ int RunReplay(const ReplayOptions& given) {
         ShowWarning(Fill(Tr("{1} more lines with unknown record codes"), {Count(plan.unknown_not_kept)}));
 
     auto stage = OutputStage::Prepare(options.output_folder);
-    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors(std::vector<Finding>{failure->message});
+    if (const auto* failure = std::get_if<Failure>(&stage))
+        return ReportInputErrors(std::vector<Finding>{failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
 
     MessageRoute route(options.encoding, /*echo=*/true);

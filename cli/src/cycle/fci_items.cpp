@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string StatusWord(ItemStatus status) {
+std::string_view StatusWord(ItemStatus status) {
     switch (status) {
         case ItemStatus::Kept:
             return "mantido";
@@ -27,22 +27,28 @@ std::string FciItemsHeader() {
                     "coeficiente", "faixa", "origem", "numero_fci", "situacao"});
 }
 
-std::string FciItemLine(const FciItem& item) {
-    const auto band = cycle::BandOfText(item.coefficient());
-    const auto& f = item.fields;
+// Appends the item's line of fci-itens.csv to line.
+void AppendFciItemLine(const FciItem& item, std::string& line) {
     using namespace cycle;
-    return CsvLine({f[kCodeField], f[kNcmField], f[kGtinField], AsSpreadsheetText(f[kDescriptionField]),
-                    AsSpreadsheetText(f[kUnitField]), f[kOutputValueField], f[kImportedValueField],
-                    f[kCoefficientField], band ? std::string(cycle::BandLabel(*band)) : std::string(),
-                    band ? std::to_string(cycle::NfeOrigin(*band)) : std::string(), item.fci_number,
-                    StatusWord(item.status)});
+    const auto band = BandOfText(item.coefficient());
+    const auto& f = item.fields;
+    CsvLineBuilder fields(line);
+    for (const ItemField code : {kCodeField, kNcmField, kGtinField}) fields.Field(f[code]);
+    fields.TextField(f[kDescriptionField]);
+    fields.TextField(f[kUnitField]);
+    for (const ItemField number : kNumberFields) fields.Field(f[number]);
+    fields.Field(band ? BandLabel(*band) : std::string_view());
+    fields.Field(band ? std::to_string(NfeOrigin(*band)) : std::string());
+    fields.Field(item.fci_number);
+    fields.Field(StatusWord(item.status));
+    fields.End();
 }
 
 }  // namespace
 
 std::string FciItemsCsv(const std::vector<FciItem>& items) {
     std::string csv = FciItemsHeader();
-    for (const FciItem& item : items) csv += FciItemLine(item);
+    for (const FciItem& item : items) AppendFciItemLine(item, csv);
     return csv;
 }
 
@@ -60,8 +66,9 @@ FciItemsWriter::~FciItemsWriter() {
 }
 
 void FciItemsWriter::Add(const FciItem& item) {
-    const std::string line = FciItemLine(item);
-    failed_ = failed_ || std::fwrite(line.data(), 1, line.size(), out_) != line.size();
+    line_.clear();
+    AppendFciItemLine(item, line_);
+    failed_ = failed_ || std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size();
 }
 
 bool FciItemsWriter::Close() {

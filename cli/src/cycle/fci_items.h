@@ -57,6 +57,7 @@ class FciItemsWriter {
     explicit FciItemsWriter(std::FILE* out) : out_(out) {}
     std::FILE* out_;
     bool failed_ = false;
+    std::string line_;  // the line being written, its room kept
 };
 
 }  // namespace corvella::cli

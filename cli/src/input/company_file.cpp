@@ -84,7 +84,8 @@ void ReadCompanyText(std::string_view text, CompanyResult& result) {
         const auto equals = line.find('=');
         const std::string line_text = std::to_string(line_number);
         if (equals == std::string_view::npos) {
-            result.problems.push_back(LineProblem(line_number, Fill(Tr("line {1}: expected key = value"), {line_text})));
+            result.problems.push_back(
+                LineProblem(line_number, Fill(Tr("line {1}: expected key = value"), {line_text})));
             return;
         }
         const std::string key = AsciiLower(Trim(line.substr(0, equals)));

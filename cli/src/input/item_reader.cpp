@@ -107,7 +107,8 @@ struct CellPlace {
 std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResult& result) {
     const std::string_view text = Trimmed(cell);
     // Most cells hold none of the characters below: taken as they are.
-    if (text.find_first_of("\r\n\t|!") == std::string_view::npos) return std::string(text);
+    static constexpr ByteSet kToMend("\r\n\t|!");
+    if (!kToMend.AnyIn(text)) return std::string(text);
     std::string out;
     bool joined = false, dropped = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -136,7 +137,8 @@ std::string TextCell(const std::string& cell, const CellPlace& place, ItemsResul
 }
 
 bool LooksScientific(std::string_view code) {
-    return code.find_first_of("eE") != std::string_view::npos && code.find('+') != std::string_view::npos;
+    static constexpr ByteSet kExponent("eE");
+    return kExponent.AnyIn(code) && code.find('+') != std::string_view::npos;
 }
 
 // A GTIN or NCM cell: without its group marks; spreadsheet damage refused.

@@ -14,6 +14,9 @@ namespace corvella::cli {
 
 namespace {
 
+// What a plain number holds: digits and its marks.
+constexpr ByteSet kNumberCharacters("0123456789.,");
+
 std::string_view TrimBlanks(std::string_view s) { return Trimmed(s, " \t"); }
 
 char SeparatorOf(DecimalMark mark) { return mark == DecimalMark::Comma ? ',' : '.'; }
@@ -47,10 +50,14 @@ std::optional<std::string> Ungroup(std::string_view text, char grouping) {
     return digits;
 }
 
-std::string WithoutLeadingZeros(std::string digits) {
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return "0";
-    return digits.substr(first);
+void DropLeadingZeros(std::string& digits) {
+    std::size_t zeros = 0;
+    while (zeros < digits.size() && digits[zeros] == '0') ++zeros;
+    if (zeros == digits.size()) {
+        digits = "0";
+    } else {
+        digits.erase(0, zeros);
+    }
 }
 
 ParsedNumber Failure(std::string message) {
@@ -74,13 +81,13 @@ ParsedNumber Read(std::string_view text, char decimal) {
     ParsedNumber parsed;
     if (integer_part.empty()) {
         parsed.reading.integer_digits = "0";
-    } else if (const auto digits = Ungroup(integer_part, grouping)) {
-        parsed.reading.integer_digits = *digits;
+    } else if (auto digits = Ungroup(integer_part, grouping)) {
+        parsed.reading.integer_digits = std::move(*digits);
     } else {
         return Failure(Fill(Tr("'{1}' does not group the digits in threes"), {std::string(1, grouping)}));
     }
     // "0012,30" is 12,30: the zeros a number column's format adds mean nothing.
-    parsed.reading.integer_digits = WithoutLeadingZeros(parsed.reading.integer_digits);
+    DropLeadingZeros(parsed.reading.integer_digits);
     parsed.reading.decimal_digits = std::string(decimal_part);
     return parsed;
 }
@@ -175,14 +182,14 @@ double NumberReading::Value() const {
 ParsedNumber ParseNumber(std::string_view given, DecimalMark mark) {
     // Most values are digits and separators only: no blanks or currency to
     // take away first.
-    const bool plain = !given.empty() && given.find_first_not_of("0123456789.,") == std::string_view::npos;
+    const bool plain = !given.empty() && kNumberCharacters.AllIn(given);
     const std::string ungrouped =
         plain ? std::string() : WithoutGroupBlanks(WithoutCurrency(TrimBlanks(given)));
     std::string_view text = plain ? given : std::string_view(ungrouped);
     if (text.empty()) return Failure(Tr("empty"));
     if (text.front() == '-') return Failure(Tr("a negative value has no place in an FCI"));
     if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789.,") != std::string_view::npos) {
+    if (text.empty() || !kNumberCharacters.AllIn(text)) {
         return Failure(Tr("not a number"));
     }
     const auto commas = std::count(text.begin(), text.end(), ',');

@@ -29,23 +29,34 @@ std::string FitField(std::string_view value, const FieldLayout& layout, Encoding
 
 OrFailure<PreparedField> PrepareField(std::string_view utf8_value, const FieldLayout& layout,
                                       Encoding encoding) {
+    PreparedField field;
+    if (encoding == Encoding::Utf8) {
+        if (layout.Format == FieldFormat::Numeric) {
+            field.text = std::string(utf8_value);
+            return field;
+        }
+        field.text = cleaning::CleanText(utf8_value);
+        const std::size_t keep = WholeCharacterPrefix(field.text, WidthOf(layout), encoding);
+        field.dropped_bytes = field.text.size() - keep;
+        field.text.resize(keep);
+        return field;
+    }
     auto encoded = EncodeText(utf8_value, encoding);
     if (auto* failure = std::get_if<Failure>(&encoded)) return *failure;
-    PreparedField field;
     if (layout.Format == FieldFormat::Numeric) {
         field.text = std::string(utf8_value);
         field.bytes = std::get<std::string>(std::move(encoded));
         return field;
     }
     // Cleaning takes out ASCII characters only, the same in both encodings:
-    // the cleaned text and the cleaned bytes hold the same characters.
+    // the cleaned text and the cleaned bytes hold the same characters, a
+    // byte each in Windows-1252.
     field.bytes = cleaning::CleanText(std::get<std::string>(encoded));
-    field.text = encoding == Encoding::Utf8 ? field.bytes : cleaning::CleanText(utf8_value);
+    field.text = cleaning::CleanText(utf8_value);
     const std::size_t keep = WholeCharacterPrefix(field.bytes, WidthOf(layout), encoding);
     field.dropped_bytes = field.bytes.size() - keep;
     field.bytes.resize(keep);
-    // Windows-1252 has a byte per character: as many characters of the text.
-    field.text.resize(encoding == Encoding::Utf8 ? keep : Utf8CharactersPrefix(field.text, keep));
+    field.text.resize(Utf8CharactersPrefix(field.text, keep));
     return field;
 }
 

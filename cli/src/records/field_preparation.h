@@ -19,8 +19,12 @@ namespace corvella::cli {
 
 struct PreparedField {
     std::string text;               // UTF-8: the value as its field will hold it
-    std::string bytes;              // the same in the output encoding: what to hand to the writer
+    std::string bytes;              // the same in an output encoding other than UTF-8
     std::size_t dropped_bytes = 0;  // cut off at the end to fit the width (output encoding)
+
+    // What to hand to the writer. (Windows-1252 has a byte per character:
+    // its bytes are empty only when the text is.)
+    const std::string& Bytes() const { return bytes.empty() ? text : bytes; }
 };
 
 // value is in the output encoding already: the bytes to hand to the writer.

@@ -25,10 +25,16 @@ std::size_t DigitsAndCommas(std::string_view value) {
 
 class RecordComposer {
   public:
-    // place: what every finding of these records shares (its code, and
-    // for an item its file and line).
-    RecordComposer(Encoding encoding, FciRecords& out, Finding place)
-        : encoding_(encoding), out_(out), place_(std::move(place)) {}
+    // What every finding of these records shares: its code, and for an
+    // item its file and line.
+    struct Place {
+        std::string_view code;
+        std::string_view file;
+        std::size_t line = 0;
+    };
+
+    RecordComposer(Encoding encoding, FciRecords& out, Place place)
+        : encoding_(encoding), out_(out), place_(place) {}
 
     // values (UTF-8) in the writer's argument order.
     void Add(std::string_view code, const std::vector<std::string>& values,
@@ -38,7 +44,8 @@ class RecordComposer {
         record.label = std::move(label);
         record.fields.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
-            record.fields.push_back(Prepare(values[i], record.type->fields[i], record.label, names[i]).bytes);
+            record.fields.push_back(
+                Prepare(values[i], record.type->fields[i], record.label, names[i]).Bytes());
         }
         out_.records.push_back(std::move(record));
     }
@@ -78,7 +85,9 @@ class RecordComposer {
 
     // A finding about the field name, in words that name the record too.
     Finding About(const std::string& name, std::string words) const {
-        Finding finding = place_;
+        Finding finding(place_.code, "");
+        finding.file = place_.file;
+        finding.line = place_.line;
         finding.field = name;
         finding.text = std::move(words);
         return finding;
@@ -86,7 +95,7 @@ class RecordComposer {
 
     Encoding encoding_;
     FciRecords& out_;
-    Finding place_;
+    Place place_;
 };
 
 std::vector<std::string> ItemNames() {
@@ -99,7 +108,7 @@ std::vector<std::string> ItemNames() {
 }  // namespace
 
 void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) {
-    RecordComposer composer(encoding, out, Finding("company", ""));
+    RecordComposer composer(encoding, out, {"company", {}, 0});
     const char* company_label = Tr("company data, record {1}");
     const char* record_label = Tr("record {1}");
     composer.Add("0000", {company.cnpj, company.name, company.layout}, k0000Names,
@@ -117,10 +126,7 @@ void ComposeOpening(const Company& company, Encoding encoding, FciRecords& out) 
 ComposedItem ComposeItem(const Item& item, Encoding encoding, const std::string& items_name,
                          FciRecords& out) {
     static const std::vector<std::string> item_names = ItemNames();
-    Finding place("item", "");
-    place.file = items_name;
-    place.line = item.line;
-    RecordComposer composer(encoding, out, std::move(place));
+    RecordComposer composer(encoding, out, {"item", items_name, item.line});
     // Once per run: the label is made for every item.
     static const std::string pattern = Tr("{1} line {2}, item {3}");
     ComposedItem composed;
@@ -145,7 +151,7 @@ void ItemRecord(const ComposedItem& item, Encoding encoding, PendingRecord& reco
 }
 
 void ComposeClosing(FciRecords& out) {
-    RecordComposer composer(Encoding::Utf8, out, Finding("record", ""));
+    RecordComposer composer(Encoding::Utf8, out, {"record", {}, 0});
     for (const char* code : {"5990", "9001", "9900", "9990", "9999"}) {
         composer.Add(code, {}, {}, Fill(Tr("record {1}"), {code}));
     }

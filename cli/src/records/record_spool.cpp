@@ -81,8 +81,8 @@ void RecordSpool::Put(const CsvRow& row) {
 
 void RecordSpool::Put(const Finding& warning) {
     Begin(kWarning);
-    for (const std::string* text : {&warning.code, &warning.file, &warning.sheet, &warning.cell, &warning.field,
-                                    &warning.text, &warning.shown})
+    for (const std::string* text : {&warning.code, &warning.file, &warning.sheet, &warning.cell,
+                                    &warning.field, &warning.text, &warning.shown})
         AddText(*text);
     AddNumber(warning.line);
     AddNumber(warning.column);

@@ -35,6 +35,12 @@ bool IsBlankRow(const CsvRow& row) {
 
 CsvStream::CsvStream(TextPieces pieces) : pieces_(std::move(pieces)) {}
 
+std::array<bool, 256> CsvStream::RunEnds(char delimiter) {
+    std::array<bool, 256> ends{};
+    for (const char c : {delimiter, '\n', '\r'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}
+
 bool CsvStream::Fill() {
     if (ended_ || failure_) return false;
     if (at_ > 0) {
@@ -104,6 +110,7 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
     }
     CsvRow row;
     row.line = line_;
+    row.fields.reserve(header_fields_);
     std::string field;
     std::size_t row_bytes = 0;  // of the fields before `field`
     for (;;) {
@@ -133,11 +140,9 @@ std::variant<std::optional<CsvRow>, CsvError, Failure> CsvStream::NextAnyRow() {
         // held).
         const std::size_t room =
             limits::kLineBytes + 1 - std::min(row_bytes + field.size(), limits::kLineBytes);
+        const std::size_t stop = at_ + std::min(room, buffer_.size() - at_);
         std::size_t end = at_ + 1;
-        while (end < buffer_.size() && end - at_ < room && buffer_[end] != delimiter_ &&
-               buffer_[end] != '\n' && buffer_[end] != '\r') {
-            ++end;
-        }
+        while (end < stop && !ends_run_[static_cast<unsigned char>(buffer_[end])]) ++end;
         field.append(buffer_, at_, end - at_);
         at_ = end;
     }
@@ -166,6 +171,7 @@ std::variant<CsvRow, CsvError, Failure> CsvStream::Header() {
     } else {
         delimiter_ = DetectDelimiter(buffer_);
     }
+    ends_run_ = RunEnds(delimiter_);
     for (;;) {
         auto next = NextAnyRow();
         if (auto* error = std::get_if<CsvError>(&next)) return *error;

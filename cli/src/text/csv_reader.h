@@ -5,6 +5,7 @@
 // arrives in pieces, so that a file never has to fit in memory.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -69,6 +70,10 @@ class CsvStream {
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     char delimiter_ = ';';
+    // The bytes that end a run of a field's plain characters: the
+    // delimiter and the line ends.
+    static std::array<bool, 256> RunEnds(char delimiter);
+    std::array<bool, 256> ends_run_ = RunEnds(';');
     std::size_t header_fields_ = 0;
     std::optional<Failure> failure_;
     bool ended_ = false;

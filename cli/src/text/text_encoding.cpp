@@ -72,9 +72,15 @@ void Utf8Tally::Add(std::string_view bytes) {
 // the combining marks, start at U+0300), so Portuguese text written with
 // precomposed letters needs no normalising.
 bool BelowCombiningMarks(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0xCC) return false;  // a lead byte of U+0300 or above
+    // ASCII eight bytes at a time: most cells are all ASCII.
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) >= 0xCC) return false;  // a lead byte of U+0300 or above
     }
     return true;
 }

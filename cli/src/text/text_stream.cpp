@@ -1,6 +1,7 @@
 #include "text/text_stream.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "language/translation.h"
 #include "platform/cli_platform.h"
@@ -26,12 +27,12 @@ bool IsWorkbook(std::string_view bytes) {
 // a fresh megabyte per read would cost the system's page faults every time.
 // At the end of the file carry is added as it is.
 void ReadChunk(std::FILE* file, std::string& carry, std::string& bytes) {
+    // Read into a buffer of its own, so that the chunk is never zeroed first.
+    static thread_local std::unique_ptr<char[]> buffer(new char[kChunk]);
     bytes.assign(carry);
     carry.clear();
-    const std::size_t before = bytes.size();
-    bytes.resize(before + kChunk);
-    const std::size_t got = std::fread(bytes.data() + before, 1, kChunk, file);
-    bytes.resize(before + got);
+    const std::size_t got = std::fread(buffer.get(), 1, kChunk, file);
+    bytes.append(buffer.get(), got);
 }
 
 // How many bytes at the end of bytes start a UTF-8 character that goes on

@@ -11,8 +11,8 @@
 #include "input/item_rules.h"
 #include "input/workbook/sheet_cells.h"
 #include "language/translation.h"
-#include "terminal/messages.h"
 #include "records/record_composer.h"
+#include "terminal/messages.h"
 #include "terminal/progress_bar.h"
 #include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
@@ -72,8 +72,8 @@ Finding Where(const GenerateOptions& options, const CsvError& error) {
 // the first failure to read, which it answers.
 template <typename OnItem, typename OnPending>
 std::optional<Finding> ForEachRow(TextStream& stream, ItemReader& reader, const GenerateOptions& options,
-                                      ItemsResult& result, ProgressBar& progress, OnItem on_item,
-                                      OnPending on_pending) {
+                                  ItemsResult& result, ProgressBar& progress, OnItem on_item,
+                                  OnPending on_pending) {
     CsvStream csv([&stream](std::string& piece) { return stream.Next(piece); });
     if (options.workbook_sheet) csv.AllowShortRows();  // a sheet's rows end at their last cell
     auto header = csv.Header();
@@ -153,8 +153,9 @@ class CheckPass {
             check_.problems.push_back(Where(options_, problem));
         result.problems.clear();
         if (notes_shown_ > WarningLog::kShownOnTerminal) {
-            ShowFollowing(Level::Note, "more",
-                          Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)}));
+            ShowFollowing(
+                Level::Note, "more",
+                Fill(Tr("... and {1} more notes"), {Count(notes_shown_ - WarningLog::kShownOnTerminal)}));
             notes_shown_ = WarningLog::kShownOnTerminal;
         }
     }
@@ -257,8 +258,8 @@ std::unique_ptr<RecordSpool> ResolvePending(RecordSpool& spool, std::size_t entr
 // The items read again from the file, with the mark the check found: the
 // same rows give the same items, composed the same way.
 std::optional<Finding> ForEachItemReadAgain(const GenerateOptions& options, const ItemsCheck& check,
-                                                TextStream& stream, const NcmCodes& ncm_codes,
-                                                const std::function<void(ComposedItem&)>& each) {
+                                            TextStream& stream, const NcmCodes& ncm_codes,
+                                            const std::function<void(ComposedItem&)>& each) {
     if (!stream.Rewind()) return Fill(Tr("{1}: cannot be read again"), {options.items_file});
     ItemReader reader(check.mark, ncm_codes);
     ItemsResult result;
@@ -281,7 +282,9 @@ std::optional<Finding> ForEachItemReadAgain(const GenerateOptions& options, cons
         },
         [&](const CsvRow&) { changed = true; });
     progress.Finish();
-    if (failure) return Finding("items-file", Fill(Tr("{1} (the file changed while it was read)"), {failure->Shown()}));
+    if (failure)
+        return Finding("items-file",
+                       Fill(Tr("{1} (the file changed while it was read)"), {failure->Shown()}));
     if (changed || !result.problems.empty() || items != check.items) {
         return Fill(Tr("{1}: the file changed while it was read"), {options.items_file});
     }
@@ -291,8 +294,8 @@ std::optional<Finding> ForEachItemReadAgain(const GenerateOptions& options, cons
 }  // namespace
 
 std::optional<Finding> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
-                                              TextStream& stream, const NcmCodes& ncm_codes,
-                                              const std::function<void(ComposedItem&)>& each) {
+                                          TextStream& stream, const NcmCodes& ncm_codes,
+                                          const std::function<void(ComposedItem&)>& each) {
     if (!check.spooled) return ForEachItemReadAgain(options, check, stream, ncm_codes, each);
     // Every item the check composed: a spool that gives fewer ends the run
     // before anything is moved into place.

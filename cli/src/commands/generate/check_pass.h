@@ -24,7 +24,7 @@ namespace corvella::cli {
 
 struct ItemsCheck {
     std::vector<Finding> problems;  // when not empty, nothing may be written
-    std::size_t items = 0;              // the items checked, all of them composed
+    std::size_t items = 0;          // the items checked, all of them composed
     std::unique_ptr<RecordSpool> spool;
     // Every item is in the spool, ready to be read from the start. When the
     // scratch file could not take them all (a full temporary folder), the
@@ -43,7 +43,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
 // composed as the check did. Nothing when all went to each; otherwise why
 // not (then fewer went).
 std::optional<Finding> ForEachCheckedItem(const GenerateOptions& options, ItemsCheck& check,
-                                              TextStream& stream, const NcmCodes& ncm_codes,
-                                              const std::function<void(ComposedItem&)>& each);
+                                          TextStream& stream, const NcmCodes& ncm_codes,
+                                          const std::function<void(ComposedItem&)>& each);
 
 }  // namespace corvella::cli

@@ -27,7 +27,6 @@
 #include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
-#include "terminal/messages.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
 #include "records/library_session.h"
@@ -36,6 +35,7 @@
 #include "records/record_spool.h"
 #include "records/record_writer.h"
 #include "reference_file.h"
+#include "terminal/messages.h"
 #include "terminal/progress_bar.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
@@ -92,7 +92,8 @@ NcmCodes ReadNcmCodes(const fs::path& reference_folder) {
             if (line.size() >= 8) codes.emplace_back(line.substr(0, 8));
         });
     }
-    std::sort(codes.begin(), codes.end());
+    // ncm.res comes in order: sorted only when it is not.
+    if (!std::is_sorted(codes.begin(), codes.end())) std::sort(codes.begin(), codes.end());
     return codes;
 }
 
@@ -109,7 +110,8 @@ std::optional<std::string> FilesProblem(const GenerateOptions& options) {
 std::vector<Finding> WarningsAsErrors(const WarningLog& warnings) {
     std::vector<Finding> errors = warnings.first();
     if (warnings.count() > errors.size()) {
-        errors.emplace_back("more", Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
+        errors.emplace_back("more",
+                            Fill(Tr("... and {1} more warnings"), {Count(warnings.count() - errors.size())}));
     }
     return errors;
 }
@@ -213,10 +215,10 @@ int RunGenerate(const GenerateOptions& given) {
     }
 
     auto stage = OutputStage::Prepare(options.output_folder);
-    if (const auto* failure = std::get_if<Failure>(&stage)) return ReportInputErrors(std::vector<Finding>{failure->message});
+    if (const auto* failure = std::get_if<Failure>(&stage))
+        return ReportInputErrors(std::vector<Finding>{failure->message});
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
-    auto written = WriteFciFile(options, output.Folder(), opening, check, stream,
-                                ncm_codes, known);
+    auto written = WriteFciFile(options, output.Folder(), opening, check, stream, ncm_codes, known);
     if (const auto* failure = std::get_if<Failure>(&written)) return ReportInputError(failure->message);
     const Written& done = std::get<Written>(written);
     if (!known.empty() && done.items == 0 && done.report.rejected.empty()) {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "language/translation.h"
-#include "terminal/messages.h"
 #include "records/library_session.h"
+#include "terminal/messages.h"
 
 namespace corvella::cli {
 
