@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "platform.h"
+#include "reference_file.h"
 
 namespace corvella::platform {
 
@@ -107,21 +107,16 @@ FoundFile FindFileIgnoringCase(const std::string& directory, std::string_view na
     std::vector<std::string> matches;
     if (DIR* listing = opendir(directory.c_str())) {
         while (const dirent* entry = readdir(listing)) {
-            const std::string_view candidate = entry->d_name;
-            if (candidate.size() == name.size() &&
-                strncasecmp(entry->d_name, std::string(name).c_str(), name.size()) == 0 &&
-                FileExists(directory + entry->d_name))
-                matches.emplace_back(candidate);
+            if (SameNameIgnoringCase(entry->d_name, name) && FileExists(directory + entry->d_name))
+                matches.emplace_back(entry->d_name);
         }
         closedir(listing);
     }
-    std::sort(matches.begin(), matches.end());
-    auto used = std::find(matches.begin(), matches.end(), name);
-    if (used == matches.end()) used = matches.begin();
-    if (used == matches.end()) return {directory + std::string(name), {}};
-    FoundFile found{directory + *used, {}};
-    for (auto match = matches.begin(); match != matches.end(); ++match)
-        if (match != used) found.other_names.push_back(*match);
+    const std::size_t used = ChosenCaseMatch(matches, name);
+    if (used == matches.size()) return {directory + std::string(name), {}};
+    FoundFile found{directory + matches[used], {}};
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        if (i != used) found.other_names.push_back(matches[i]);
     return found;
 }
 

@@ -675,5 +675,23 @@ TEST(Messages, JsonWarningsAndUsageErrors) {
         << bad_choice.err;
 }
 
+// The reference tables are found whatever the case of their names, as the
+// library finds them: the folder is accepted and the municipality still
+// written by its name from Municipio.RES.
+TEST(Generate, ReferenceTablesAreFoundWhateverTheCaseOfTheirNames) {
+    ScratchDir scratch;
+    const fs::path tables = scratch / "tabelas";
+    fs::copy(ExamplesDir() / "reference", tables);
+    fs::rename(tables / "cfop.res", tables / "CFOP.RES");
+    fs::rename(tables / "municipio.res", tables / "Municipio.RES");
+    WriteBytes(scratch / "items.csv", kHeader + "Valvula;84818099;V-1;;UN;98,00;44,10;45,00\n");
+    const ProgramRun run = RunCorvella({"generate", (scratch / "items.csv").string(), "--company",
+                                        (ExamplesDir() / "company.ini").string(), "--input", tables.string(),
+                                        "--output", (scratch / "out").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadBytes(scratch / "out" / "FCI.txt").find("S\xC3\xA3o Jos\xC3\xA9 dos Campos"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvella::cli::testing

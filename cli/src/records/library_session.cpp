@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "language/translation.h"
 #include "platform/cli_platform.h"
+#include "reference_file.h"
 #include "terminal/messages.h"
 #include "text/text_helpers.h"
 
@@ -33,13 +34,14 @@ bool IsSessionGuardNotice(const std::string& utf8_message) { return utf8_message
 fs::path ReferenceTablePath(const fs::path& folder, std::string_view name) {
     std::error_code error;
     if (fs::is_regular_file(folder / name, error)) return folder / name;
-    std::optional<std::string> first;
+    std::vector<std::string> matches;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string candidate = entry->path().filename().string();
-        if (AsciiLower(candidate) != AsciiLower(name) || !entry->is_regular_file(error)) continue;
-        if (!first || candidate < *first) first = candidate;
+        std::string candidate = entry->path().filename().string();
+        if (SameNameIgnoringCase(candidate, name) && entry->is_regular_file(error))
+            matches.push_back(std::move(candidate));
     }
-    return first ? folder / *first : folder / name;
+    const std::size_t used = ChosenCaseMatch(matches, name);
+    return used == matches.size() ? folder / name : folder / matches[used];
 }
 
 std::optional<std::string> ReferenceFolderProblem(const fs::path& folder) {
