@@ -56,6 +56,8 @@ OrFailure<std::unique_ptr<FciItemsWriter>> FciItemsWriter::Create(const fs::path
     std::FILE* out = std::fopen(file.string().c_str(), "wb");
     if (out == nullptr) return Failure{Fill(Tr("{1}: cannot be written"), {file.string()})};
     std::unique_ptr<FciItemsWriter> writer(new FciItemsWriter(out));
+    // A line per item: written in large blocks, not the system's 4 KB.
+    std::setvbuf(out, writer->buffer_.get(), _IOFBF, kBufferBytes);
     const std::string header = FciItemsHeader();
     writer->failed_ = std::fwrite(header.data(), 1, header.size(), out) != header.size();
     return writer;

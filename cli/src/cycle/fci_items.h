@@ -54,7 +54,9 @@ class FciItemsWriter {
     bool Close();
 
   private:
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
     explicit FciItemsWriter(std::FILE* out) : out_(out) {}
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferBytes);
     std::FILE* out_;
     bool failed_ = false;
     std::string line_;  // the line being written, its room kept

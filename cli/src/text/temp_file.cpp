@@ -1,5 +1,7 @@
 #include "text/temp_file.h"
 
+#include <memory>
+
 #include "language/translation.h"
 #include "platform/cli_platform.h"
 
@@ -12,10 +14,14 @@ TempFile::TempFile() {
         return;
     }
     file_ = std::get<std::FILE*>(created);
+    // Written and read back whole: in large blocks, not the system's 4 KB
+    // (a buffer of the stream's own would keep that size).
+    buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 TempFile::~TempFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);  // before its buffer goes
 }
 
 void TempFile::Write(std::string_view bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,12 @@ class TempFile {
     // then turns false).
     std::size_t ReadSome(char* data, std::size_t size);
 
+    // The stream's buffer: a scratch file of millions of items is written
+    // and read in blocks of this size.
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
+
   private:
+    std::unique_ptr<char[]> buffer_;  // declared first: it outlives the stream
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     std::string failure_;
