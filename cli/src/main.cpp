@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/check_command.h"
+#include "commands/compute/compute_command.h"
 #include "commands/generate/generate_command.h"
 #include "commands/replay_command.h"
 #include "commands/return_command.h"
@@ -235,6 +236,54 @@ void SetUpReturn(CLI::App& app, ReturnOptions& options) {
            "input error; nothing is written unless the status is 0."));
 }
 
+void SetUpCompute(CLI::App& app, ComputeOptions& options) {
+    CLI::App* compute = app.add_subcommand(
+        "compute",
+        Tr("Compute each product's import-content coefficient from NF-e invoices and a bill of materials"));
+    compute->alias("calcular");
+    compute
+        ->add_option("--month,--mes", options.month,
+                     Tr("The month the FCI is for (2026-10): its values come from the "
+                        "second month before"))
+        ->required();
+    compute
+        ->add_option("-c,--company,--empresa", options.company_file,
+                     Tr("Company file: its CNPJ tells its own invoices"))
+        ->required()
+        ->check(ExistingFile());
+    compute
+        ->add_option("--bom,--ficha-tecnica", options.bom_file,
+                     Tr("Bill of materials: product;input;quantity (CSV or workbook)"))
+        ->required()
+        ->check(ExistingFile());
+    compute
+        ->add_option("--nfe", options.nfe, Tr("NF-e XML files, folders of them, or ZIP archives (repeat it)"))
+        ->required();
+    compute
+        ->add_option(
+            "--inputs,--insumos", options.inputs_file,
+            Tr("Suppliers' item codes as the company's inputs: input;supplier_cnpj;supplier_code;factor"))
+        ->check(ExistingFile());
+    compute
+        ->add_option("--prices,--precos", options.prices_file,
+                     Tr("Prices without ICMS and IPI of products never sold: product;price"))
+        ->check(ExistingFile());
+    compute
+        ->add_option("-o,--output,--saida", options.output_folder,
+                     Tr("Folder for itens.csv (created if missing)"))
+        ->required();
+    compute->add_flag("--count-freight,--contar-frete", options.open_points.count_freight,
+                      Tr("Count an input's freight (vFrete) in its value"));
+    compute->add_flag("--count-insurance,--contar-seguro", options.open_points.count_insurance,
+                      Tr("Count an input's insurance (vSeg) in its value"));
+    compute->add_flag("--count-other-charges,--contar-outras-despesas",
+                      options.open_points.count_other_charges,
+                      Tr("Count an input's other charges (vOutro) in its value"));
+    compute->footer(
+        Tr("Exit status: 0 every product computed, 1 some product named with its reason, 2 usage or "
+           "input error; nothing is written then."));
+}
+
 void SetUpSheets(CLI::App& app, SheetsOptions& options) {
     CLI::App* sheets =
         app.add_subcommand("sheets", Tr("List a workbook's sheets, one per line, as --sheet names them"));
@@ -282,9 +331,9 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return Fill(
-            Tr("unknown command \"{1}\": the commands are generate, replay, check, sheets and return"),
-            {command});
+        return Fill(Tr("unknown command \"{1}\": the commands are generate, compute, replay, check, sheets "
+                       "and return"),
+                    {command});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -382,6 +431,10 @@ static int Run(int argc, char** argv) {
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
     SetUpSheets(app, sheets);
+#if CORVELLA_WORKBOOKS
+    ComputeOptions compute;
+    SetUpCompute(app, compute);
+#endif
     SetUpReturn(app, returned);
     for (CLI::App* command : app.get_subcommands({})) AddMessagesOption(*command);
     TranslateHelp(app);
@@ -405,6 +458,9 @@ static int Run(int argc, char** argv) {
     }
     if (app.got_subcommand("replay")) return RunReplay(replay);
     if (app.got_subcommand("sheets")) return RunSheets(sheets);
+#if CORVELLA_WORKBOOKS
+    if (app.got_subcommand("compute")) return RunCompute(compute);
+#endif
     if (app.got_subcommand("return")) return RunReturn(returned);
     return RunCheck(check);
 }

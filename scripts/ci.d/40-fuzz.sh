@@ -26,6 +26,7 @@ targets=(
   formatter_fuzzer:1:
   company_fuzzer:1:fci
   history_fuzzer:1:csv
+  nfe_fuzzer:2:xml
 )
 weights=0
 for entry in "${targets[@]}"; do weights=$((weights + $(cut -d: -f2 <<<"$entry"))); done

@@ -21,9 +21,9 @@ constexpr std::string_view kStagedNames[] = {files::kFci, files::kErrors, files:
 
 // Ctrl-C or a termination request before the commit takes the staging
 // folder away with the program.
-void ArmInterruptCleanup(const fs::path& staging) {
+void ArmInterruptCleanup(const fs::path& staging, const std::vector<std::string>& names) {
     std::vector<fs::path> staged;
-    for (const std::string_view name : kStagedNames) staged.push_back(staging / name);
+    for (const std::string& name : names) staged.push_back(staging / name);
     // When it cannot be armed the folder stays; the old files are safe all the same.
     platform::ArmInterruptCleanup(staged, staging);
 }
@@ -51,7 +51,8 @@ std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs:
 OutputStage::OutputStage(fs::path output, fs::path staging)
     : output_(std::move(output)), staging_(std::move(staging)) {}
 
-OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& output_folder) {
+OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& output_folder,
+                                                             std::vector<std::string> names) {
     std::error_code error;
     const bool created = fs::create_directories(output_folder, error);
     if (error)
@@ -75,13 +76,19 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
     }
     std::unique_ptr<OutputStage> stage(new OutputStage(folder, std::get<fs::path>(staging)));
     stage->created_output_ = created;
+    if (!names.empty()) {
+        stage->names_ = std::move(names);
+        ArmInterruptCleanup(stage->staging_, stage->names_);
+        return stage;
+    }
+    stage->names_.assign(std::begin(kStagedNames), std::end(kStagedNames));
     for (const std::string_view name : files::kOutputs) {
         if (!EntryExists(output_folder / name)) continue;
         std::ofstream stand_in(stage->staging_ / name, std::ios::binary);
         if (!stand_in)
             return Failure{Fill(Tr("cannot write in the output folder {1}"), {output_folder.string()})};
     }
-    ArmInterruptCleanup(stage->staging_);
+    ArmInterruptCleanup(stage->staging_, stage->names_);
     return stage;
 }
 
@@ -90,7 +97,7 @@ OrFailure<bool> OutputStage::Commit() {
     // an old one's name, and the folder after, so that a power cut leaves
     // the old files or the new ones, never an empty or partial file under
     // the final name.
-    for (const std::string_view name : kStagedNames) {
+    for (const std::string& name : names_) {
         const fs::path staged = staging_ / name;
         if (!EntryExists(staged)) continue;
         const auto flushed = platform::FlushFileToDisk(staged);
@@ -101,7 +108,7 @@ OrFailure<bool> OutputStage::Commit() {
     }
     // The renames are not interrupted by Ctrl-C half way.
     const platform::InterruptsHeld held;
-    for (const std::string_view name : kStagedNames) {
+    for (const std::string& name : names_) {
         std::error_code error;
         const fs::path staged = staging_ / name;
         const fs::path final_path = output_ / name;

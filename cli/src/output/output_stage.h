@@ -25,7 +25,11 @@ class OutputStage {
     // one check that the folder can be written. For each output file that
     // already exists, an empty stand-in is put in the staging folder, so
     // that the library replaces it and writes its notice into erro.txt.
-    static OrFailure<std::unique_ptr<OutputStage>> Prepare(const std::filesystem::path& output_folder);
+    // names: the files this run writes, the only ones it may replace; none
+    // given, the files of an FCI run (the library's three, the warnings and
+    // fci-itens.csv), with the stand-ins above.
+    static OrFailure<std::unique_ptr<OutputStage>> Prepare(const std::filesystem::path& output_folder,
+                                                           std::vector<std::string> names = {});
     ~OutputStage();  // removes the staging folder unless committed, and the output folder if it made it
     OutputStage(const OutputStage&) = delete;
     OutputStage& operator=(const OutputStage&) = delete;
@@ -43,6 +47,7 @@ class OutputStage {
 
     std::filesystem::path output_;
     std::filesystem::path staging_;
+    std::vector<std::string> names_;  // the files staged and moved
     bool committed_ = false;
     bool created_output_ = false;
 };

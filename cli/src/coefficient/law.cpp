@@ -1,0 +1,74 @@
+#include "coefficient/law.h"
+
+#include <string>
+
+namespace corvella::cli::coefficient {
+
+namespace {
+
+struct CfopRule {
+    std::string_view first_digits;
+    CfopUse use;
+};
+
+constexpr CfopRule kCfopRules[] = {
+    {"61", CfopUse::InterstateSale}, {"64", CfopUse::InterstateSale}, {"51", CfopUse::InternalSale},
+    {"54", CfopUse::InternalSale},   {"3", CfopUse::ImportEntry},
+};
+
+}  // namespace
+
+std::optional<Decimal> ImportedShareOfOrigin(int origin) {
+    switch (origin) {
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+        case 8:
+            return Decimal::Units(1);
+        case 3:
+            return Decimal::Raw(Decimal::kScale / 2);
+        case 0:
+        case 4:
+        case 5:
+            return Decimal();
+        default:
+            return std::nullopt;
+    }
+}
+
+CfopUse UseOfCfop(std::string_view cfop) {
+    std::string digits;
+    for (const char c : cfop)
+        if (c != '.') digits += c;
+    if (digits.size() != 4) return CfopUse::NotUsed;
+    for (const CfopRule& rule : kCfopRules)
+        if (std::string_view(digits).starts_with(rule.first_digits)) return rule.use;
+    return CfopUse::NotUsed;
+}
+
+cycle::Band BandOfExact(Decimal coefficient) {
+    return cycle::BandOfText(coefficient.Text(Decimal::kDecimals, '.')).value_or(cycle::Band::UpTo40);
+}
+
+std::optional<Decimal> ImportContent(Decimal imported_value, Decimal output_value) {
+    if (output_value <= Decimal()) return std::nullopt;
+    const auto hundredfold = imported_value.Times(Decimal::Units(100));
+    if (!hundredfold) return std::nullopt;
+    return hundredfold->DividedBy(output_value);
+}
+
+Decimal ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open) {
+    Decimal value = line.product;
+    if (open.discount_comes_off) value = value - line.discount;
+    value = value - line.icms;
+    if (open.fcp_comes_off) value = value - line.fcp;
+    if (open.count_freight) value += line.freight;
+    if (open.count_insurance) value += line.insurance;
+    if (open.count_other_charges) value += line.other;
+    return value;
+}
+
+Decimal SaleValue(const PurchaseLine& line, const OpenPoints& open) { return ValueWithoutTaxes(line, open); }
+
+}  // namespace corvella::cli::coefficient

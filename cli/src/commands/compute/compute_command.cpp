@@ -1,0 +1,368 @@
+#include "commands/compute/compute_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "coefficient/calculation.h"
+#include "commands/compute/invoice_files.h"
+#include "input/company_file.h"
+#include "input/compute_tables.h"
+#include "input/input_file.h"
+#include "input/nfe/nfe_reader.h"
+#include "language/translation.h"
+#include "output/exit_status.h"
+#include "output/input_errors.h"
+#include "output/output_stage.h"
+#include "terminal/messages.h"
+#include "text/csv_writer.h"
+#include "text/input_limits.h"
+#include "text/text_helpers.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+using coefficient::Decimal;
+using coefficient::Month;
+
+namespace {
+
+// "2026-10" as a month; nothing for any other text.
+std::optional<Month> ParseMonth(std::string_view text) {
+    if (text.size() != 7 || text[4] != '-' || !AllDigits(text.substr(0, 4)) || !AllDigits(text.substr(5)))
+        return std::nullopt;
+    const int month = std::stoi(std::string(text.substr(5)));
+    if (month < 1 || month > 12) return std::nullopt;
+    return coefficient::MonthOf(std::stoi(std::string(text.substr(0, 4))), month);
+}
+
+std::string MonthText(Month month) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", coefficient::YearOf(month),
+                  coefficient::MonthNumberOf(month));
+    return text;
+}
+
+// What a product's latest sale says of it, for the items file.
+struct ProductFacts {
+    std::string description, ncm, gtin, unit, date;
+};
+
+// One invoice line's part in the sums, kept until every document is read
+// (a cancellation may come after its invoice).
+struct Contribution {
+    enum class Kind { InterstateSale, InternalSale, Input } kind;
+    std::string code;
+    Month month;
+    Decimal value;
+    Decimal quantity;
+    std::string unit;    // the unit its quantity is in
+    bool unit_matters;   // a sale, or a purchase without a factor
+    ProductFacts facts;  // for a sale
+};
+
+struct Counts {
+    std::size_t documents = 0, invoices = 0, not_authorised = 0, test_environment = 0, returns = 0,
+                adjustments = 0, cancelled = 0, repeated = 0, other_xml = 0, lines_not_linked = 0;
+};
+
+class Gathering {
+  public:
+    Gathering(std::string company, const InputLinks& links, const coefficient::OpenPoints& open)
+        : company_(std::move(company)), links_(links), open_(open) {}
+
+    OrFailure<bool> Take(const std::string& name, std::string_view bytes) {
+        ++counts_.documents;
+        auto read = ReadNfe(bytes);
+        if (auto* failure = std::get_if<Failure>(&read)) return Failure{name + ": " + failure->message};
+        NfeDocument& document = std::get<NfeDocument>(read);
+        if (auto* cancellation = std::get_if<NfeCancellation>(&document)) {
+            cancelled_.insert(cancellation->key);
+            return true;
+        }
+        if (std::holds_alternative<OtherXml>(document)) {
+            ++counts_.other_xml;
+            return true;
+        }
+        return TakeInvoice(std::get<Nfe>(document), name);
+    }
+
+    // The sums, once every document is in; a failure names a product or
+    // input with two units.
+    OrFailure<bool> Sum(std::map<std::string, coefficient::ProductSales>& sales,
+                        std::map<std::string, coefficient::InputCosts>& costs,
+                        std::map<std::string, ProductFacts>& facts) {
+        std::map<std::string, std::string> units;
+        std::map<std::string, std::string> latest_sale;
+        for (const auto& [key, lines] : by_key_) {
+            if (cancelled_.contains(key)) {
+                ++counts_.cancelled;
+                continue;
+            }
+            ++counts_.invoices;
+            for (const Contribution& line : lines) {
+                if (line.unit_matters) {
+                    const std::string unit_key =
+                        (line.kind == Contribution::Kind::Input ? "i:" : "p:") + line.code;
+                    auto [at, inserted] = units.emplace(unit_key, line.unit);
+                    if (!inserted && at->second != line.unit) {
+                        return Failure{
+                            Fill(line.kind == Contribution::Kind::Input
+                                     ? Tr("the input {1} is bought in two units ({2} and {3}): give "
+                                          "its factor in --inputs")
+                                     : Tr("the product {1} is sold in two units ({2} and {3})"),
+                                 {line.code, at->second, line.unit})};
+                    }
+                }
+                if (line.kind == Contribution::Kind::Input) {
+                    auto& sums = costs[line.code].counted[line.month];
+                    sums.value += line.value;
+                    sums.quantity += line.quantity;
+                    continue;
+                }
+                auto& product = sales[line.code];
+                auto& sums = (line.kind == Contribution::Kind::InterstateSale ? product.interstate
+                                                                              : product.internal)[line.month];
+                sums.value += line.value;
+                sums.quantity += line.quantity;
+                if (line.facts.date >= latest_sale[line.code]) {
+                    latest_sale[line.code] = line.facts.date;
+                    facts[line.code] = line.facts;
+                }
+            }
+        }
+        return true;
+    }
+
+    const Counts& counts() const { return counts_; }
+
+  private:
+    OrFailure<bool> TakeInvoice(const Nfe& nfe, const std::string& name) {
+        if (!nfe.authorised) return Skip(counts_.not_authorised);
+        if (nfe.environment == 2) return Skip(counts_.test_environment);
+        if (nfe.purpose == 4) return Skip(counts_.returns);
+        if (nfe.purpose == 3 || nfe.purpose == 2) return Skip(counts_.adjustments);
+        if (by_key_.contains(nfe.key)) return Skip(counts_.repeated);
+        std::vector<Contribution>& lines = by_key_[nfe.key];
+        const bool own = nfe.issuer == company_;
+        if (!own && nfe.recipient != company_) return true;  // neither the company's sale nor its purchase
+        for (const NfeLine& line : nfe.lines) {
+            if (line.quantity <= Decimal()) continue;
+            const auto use = coefficient::UseOfCfop(line.cfop);
+            if (own && use == coefficient::CfopUse::ImportEntry) {
+                // Imported by the company itself: the customs value (cl. 4ª).
+                lines.push_back({Contribution::Kind::Input,
+                                 line.code,
+                                 nfe.month,
+                                 line.import_base,
+                                 line.quantity,
+                                 line.unit,
+                                 true,
+                                 {}});
+            } else if (own && (use == coefficient::CfopUse::InterstateSale ||
+                               use == coefficient::CfopUse::InternalSale)) {
+                const bool interstate = use == coefficient::CfopUse::InterstateSale && nfe.destination == 2;
+                lines.push_back(
+                    {interstate ? Contribution::Kind::InterstateSale : Contribution::Kind::InternalSale,
+                     line.code, nfe.month, coefficient::SaleValue(line.values, open_), line.quantity,
+                     line.unit, true,
+                     ProductFacts{line.description, line.ncm, line.gtin, line.unit, nfe.date}});
+            } else if (!own) {
+                auto taken = TakePurchase(nfe, line, lines, name);
+                if (std::holds_alternative<Failure>(taken)) return taken;
+            }
+        }
+        return true;
+    }
+
+    OrFailure<bool> TakePurchase(const Nfe& nfe, const NfeLine& line, std::vector<Contribution>& lines,
+                                 const std::string& name) {
+        const auto link = links_.find({nfe.issuer, line.code});
+        if (link == links_.end()) return Skip(counts_.lines_not_linked);
+        if (!line.origin)
+            return Failure{Fill(Tr("{1}: item {2} has no origin code (ICMS orig)"), {name, line.code})};
+        const auto share = coefficient::ImportedShareOfOrigin(*line.origin);
+        if (!share)
+            return Failure{Fill(Tr("{1}: item {2} has the unknown origin code {3}"),
+                                {name, line.code, std::to_string(*line.origin)})};
+        const auto counted = coefficient::ValueWithoutTaxes(line.values, open_).Times(*share);
+        const auto quantity = line.quantity.DividedBy(link->second.factor);
+        if (!counted || !quantity)
+            return Failure{Fill(Tr("{1}: item {2}: the values are too large"), {name, line.code})};
+        lines.push_back({Contribution::Kind::Input,
+                         link->second.input,
+                         nfe.month,
+                         *counted,
+                         *quantity,
+                         line.unit,
+                         !link->second.factor_given,
+                         {}});
+        return true;
+    }
+
+    static OrFailure<bool> Skip(std::size_t& counter) {
+        ++counter;
+        return true;
+    }
+
+    std::string company_;
+    const InputLinks& links_;
+    coefficient::OpenPoints open_;
+    std::map<std::string, std::vector<Contribution>> by_key_;
+    std::set<std::string> cancelled_;
+    Counts counts_;
+};
+
+OrFailure<std::string> CompanyCnpj(const std::string& file) {
+    auto text = ReadTextFile(file, std::nullopt, limits::kCompanyFileBytes);
+    if (auto* failure = std::get_if<Failure>(&text)) return *failure;
+    CompanyResult company;
+    ReadCompanyText(std::get<TextFile>(text).text, company);
+    const std::string cnpj = WithoutMarks(company.company.cnpj);
+    if (cnpj.size() != 14 || !AllDigits(cnpj))
+        return Failure{Fill(Tr("{1}: the company's CNPJ is needed to tell its own invoices apart"), {file})};
+    return cnpj;
+}
+
+std::string ItemsCsv(const std::vector<coefficient::ProductResult>& results,
+                     const std::map<std::string, ProductFacts>& facts) {
+    std::string csv = CsvLine({"Descrição", "NCM", "Código", "GTIN", "Unidade", "Valor de saída",
+                               "Parcela importada", "Coeficiente"});
+    for (const auto& result : results) {
+        if (!result.problem.empty()) continue;
+        const ProductFacts& product = facts.at(result.product);
+        csv += CsvLine({AsSpreadsheetText(product.description), product.ncm, result.product, product.gtin,
+                        AsSpreadsheetText(product.unit), result.output.value.Text(2), result.imported.Text(2),
+                        result.in_file.Text(2)});
+    }
+    return csv;
+}
+
+const char* SourceText(coefficient::ValueSource source) {
+    switch (source) {
+        case coefficient::ValueSource::SourceMonth:
+            return TrLater("interstate sales");
+        case coefficient::ValueSource::InternalSales:
+            return TrLater("internal sales");
+        case coefficient::ValueSource::EarlierMonth:
+            return TrLater("an earlier month");
+        case coefficient::ValueSource::PriceList:
+            break;
+    }
+    return TrLater("the price list");
+}
+
+}  // namespace
+
+int RunCompute(const ComputeOptions& options) {
+    const auto fci_month = ParseMonth(options.month);
+    if (!fci_month)
+        return ReportInputError(Fill(Tr("--month \"{1}\" is not a month such as 2026-10"), {options.month}));
+    const Month source = coefficient::SourceMonth(*fci_month);
+    auto company = CompanyCnpj(options.company_file);
+    if (auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
+    auto bill = ReadBillOfMaterials(options.bom_file);
+    if (auto* failure = std::get_if<Failure>(&bill)) return ReportInputError(failure->message);
+    auto expanded = coefficient::Expand(std::get<coefficient::BillOfMaterials>(bill));
+    if (auto* cycle = std::get_if<std::string>(&expanded))
+        return ReportInputError(
+            Fill(Tr("{1}: the bill of materials goes round: {2}"), {options.bom_file, *cycle}));
+    InputLinks links;
+    if (!options.inputs_file.empty()) {
+        auto read = ReadInputLinks(options.inputs_file);
+        if (auto* failure = std::get_if<Failure>(&read)) return ReportInputError(failure->message);
+        links = std::move(std::get<InputLinks>(read));
+    }
+    std::map<std::string, Decimal> prices;
+    if (!options.prices_file.empty()) {
+        auto read = ReadPriceList(options.prices_file);
+        if (auto* failure = std::get_if<Failure>(&read)) return ReportInputError(failure->message);
+        prices = std::move(std::get<std::map<std::string, Decimal>>(read));
+    }
+
+    Gathering gathering(std::get<std::string>(company), links, options.open_points);
+    auto gathered =
+        ForEachXmlDocument(options.nfe, [&gathering](const std::string& name, std::string_view bytes) {
+            return gathering.Take(name, bytes);
+        });
+    if (auto* failure = std::get_if<Failure>(&gathered))
+        return ReportInputErrors(std::vector<Finding>{failure->message});
+    std::map<std::string, coefficient::ProductSales> sales;
+    std::map<std::string, coefficient::InputCosts> costs;
+    std::map<std::string, ProductFacts> facts;
+    auto summed = gathering.Sum(sales, costs, facts);
+    if (auto* failure = std::get_if<Failure>(&summed))
+        return ReportInputErrors(std::vector<Finding>{failure->message});
+    for (const auto& [product, price] : prices) sales[product].list_price = price;
+
+    std::vector<coefficient::ProductResult> results;
+    for (const auto& [product, inputs] : std::get<coefficient::ExpandedBill>(expanded)) {
+        results.push_back(coefficient::ComputeProduct(product, inputs, sales, costs, source));
+        if (results.back().problem.empty() && !facts.contains(product))
+            results.back().problem = Tr("no invoice of the company's describes it (description, NCM, unit)");
+    }
+
+    auto stage = OutputStage::Prepare(options.output_folder, {kComputedItemsFileName});
+    if (auto* failure = std::get_if<Failure>(&stage)) return ReportInputError(failure->message);
+    OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
+    {
+        std::ofstream items(output.Folder() / kComputedItemsFileName, std::ios::binary);
+        items << ItemsCsv(results, facts);
+        if (!items.flush())
+            return ReportInputError(
+                Fill(Tr("{1}: cannot be written (the disk may be full)"), {kComputedItemsFileName}));
+    }
+    auto committed = output.Commit();
+    if (auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
+
+    std::size_t computed = 0;
+    for (const auto& result : results) {
+        if (!result.problem.empty()) {
+            Show(Level::Error,
+                 Finding("product", Fill(Tr("product {1}: {2}"), {result.product, result.problem})));
+            continue;
+        }
+        ++computed;
+        if (result.rounding_moves_band) {
+            Show(Level::Note,
+                 Finding("band-rounding",
+                         Fill(Tr("product {1}: {2} % rounds to {3} %, which reads as another band; "
+                                 "its band is {4}"),
+                              {result.product, result.exact.Text(4), result.in_file.Text(2),
+                               std::string(cycle::BandLabel(result.band))})));
+        }
+    }
+    const Counts& counts = gathering.counts();
+    std::printf("%s\n",
+                Fill(Tr("Coefficients for the FCI of {1} from the invoices of {2}: {3} of {4} products"),
+                     {options.month, MonthText(source), Count(computed), Count(results.size())})
+                    .c_str());
+    for (const auto& result : results) {
+        if (!result.problem.empty()) continue;
+        std::printf(
+            "  %s\n",
+            Fill(Tr("{1}: output {2}, imported {3}, coefficient {4} % (band {5}, origin {6}); "
+                    "output value from {7}"),
+                 {result.product, result.output.value.Text(2), result.imported.Text(2),
+                  result.in_file.Text(2), std::string(cycle::BandLabel(result.band)),
+                  std::to_string(cycle::NfeOrigin(result.band)), Tr(SourceText(result.output.source))})
+                .c_str());
+    }
+    std::printf("%s\n",
+                Fill(Tr("Documents read: {1}; invoices used: {2}; left out: {3} cancelled, {4} not "
+                        "authorised, {5} from the test environment, {6} returns, {7} adjustments, {8} "
+                        "repeated; {9} other XML; {10} purchase lines tied to no input"),
+                     {Count(counts.documents), Count(counts.invoices), Count(counts.cancelled),
+                      Count(counts.not_authorised), Count(counts.test_environment), Count(counts.returns),
+                      Count(counts.adjustments), Count(counts.repeated), Count(counts.other_xml),
+                      Count(counts.lines_not_linked)})
+                    .c_str());
+    std::printf("  %s\n", Fill(Tr("items file: {1}"),
+                               {(fs::path(options.output_folder) / kComputedItemsFileName).string()})
+                              .c_str());
+    return computed == results.size() ? kExitAccepted : kExitRejected;
+}
+
+}  // namespace corvella::cli

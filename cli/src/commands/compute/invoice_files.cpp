@@ -1,0 +1,83 @@
+#include "commands/compute/invoice_files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "input/input_file.h"
+#include "input/nfe/nfe_reader.h"
+#include "input/workbook/zip_archive.h"
+#include "language/translation.h"
+#include "text/text_helpers.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() && AsciiLower(name.substr(name.size() - suffix.size())) == suffix;
+}
+
+using EachDocument = std::function<OrFailure<bool>(const std::string&, std::string_view)>;
+
+OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
+    auto opened = ZipArchive::Open(file);
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    ZipArchive& zip = *std::get<std::unique_ptr<ZipArchive>>(opened);
+    std::vector<std::string> members = zip.Members();
+    std::sort(members.begin(), members.end());
+    std::string bytes;
+    for (const std::string& member : members) {
+        if (!EndsWithIgnoringCase(member, ".xml")) continue;
+        bytes.clear();
+        auto read = zip.Read(member, [&bytes, &member](std::string_view piece) -> OrFailure<bool> {
+            if (bytes.size() + piece.size() > kNfeDocumentBytes)
+                return Failure{Fill(Tr("{1}: larger than any NF-e"), {member})};
+            bytes += piece;
+            return true;
+        });
+        if (auto* failure = std::get_if<Failure>(&read))
+            return Failure{Fill("{1}: {2}: {3}", {file.string(), member, failure->message})};
+        auto done = each(file.string() + ": " + member, bytes);
+        if (std::holds_alternative<Failure>(done)) return done;
+    }
+    return true;
+}
+
+OrFailure<bool> ReadOne(const fs::path& file, const EachDocument& each) {
+    if (EndsWithIgnoringCase(file.string(), ".zip")) return ReadZip(file, each);
+    auto bytes = ReadFileBytes(file, kNfeDocumentBytes);
+    if (auto* failure = std::get_if<Failure>(&bytes)) return *failure;
+    return each(file.string(), std::get<std::string>(bytes));
+}
+
+}  // namespace
+
+OrFailure<bool> ForEachXmlDocument(const std::vector<std::string>& paths, const EachDocument& each) {
+    for (const std::string& given : paths) {
+        std::error_code error;
+        if (!fs::is_directory(given, error)) {
+            auto done = ReadOne(given, each);
+            if (std::holds_alternative<Failure>(done)) return done;
+            continue;
+        }
+        std::vector<fs::path> files;
+        for (fs::recursive_directory_iterator entry(given, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (entry->is_regular_file(error) &&
+                (EndsWithIgnoringCase(name, ".xml") || EndsWithIgnoringCase(name, ".zip")))
+                files.push_back(entry->path());
+        }
+        if (error) return Failure{Fill(Tr("{1}: cannot be read: {2}"), {given, error.message()})};
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            auto done = ReadOne(file, each);
+            if (std::holds_alternative<Failure>(done)) return done;
+        }
+    }
+    return true;
+}
+
+}  // namespace corvella::cli

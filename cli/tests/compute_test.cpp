@@ -1,0 +1,385 @@
+// corvella compute: coefficients from NF-e invoices written by a small
+// generator that follows the NF-e 4.00 layout (namespace, nfeProc with
+// protNFe, the signature element, whitespace as real files have it), a
+// bill of materials and the example company.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "coefficient/calculation.h"
+#include "coefficient/law.h"
+
+namespace corvella::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using coefficient::Decimal;
+
+constexpr const char* kCompany = "47318562000141";   // examples/company.ini
+constexpr const char* kSupplier = "11222333000181";  // made up
+constexpr const char* kForeign = "";                 // an exporter abroad has no CNPJ
+
+struct Line {
+    std::string code;
+    std::string cfop;
+    std::string quantity;
+    std::string value;  // vProd
+    std::string icms = "0.00";
+    std::string ipi = "0.00";
+    int origin = 0;
+    std::string customs_value;  // II/vBC, for an import entry
+    std::string unit = "UN";
+};
+
+struct Invoice {
+    std::string issuer = kCompany;
+    std::string recipient = kSupplier;
+    std::string date = "2026-08-14";
+    std::vector<Line> lines;
+    int destination = 2;  // idDest
+    int environment = 1;  // tpAmb
+    int purpose = 1;      // finNFe
+    std::string status = "100";
+    int number = 0;  // its key's number; 0: given by the writer
+};
+
+Decimal D(const char* text) { return *Decimal::Parse(text); }
+
+Line L(std::string code, std::string cfop, std::string quantity, std::string value, std::string icms = "0.00",
+       std::string ipi = "0.00", int origin = 0, std::string customs = "", std::string unit = "UN") {
+    return Line{std::move(code), std::move(cfop), std::move(quantity), std::move(value), std::move(icms),
+                std::move(ipi),  origin,          std::move(customs),  std::move(unit)};
+}
+
+Invoice I(std::string issuer, std::string recipient, std::string date, std::vector<Line> lines,
+          int destination, int environment = 1, int purpose = 1, std::string status = "100", int number = 0) {
+    return Invoice{std::move(issuer), std::move(recipient), std::move(date),
+                   std::move(lines),  destination,          environment,
+                   purpose,           std::move(status),    number};
+}
+
+std::string Key(int number) {
+    std::string digits = "3526084731856200014155001" + std::to_string(100000000 + number);
+    digits.resize(43, '0');
+    return digits + "7";
+}
+
+std::string NfeXml(const Invoice& invoice, int number) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\n"
+        "  <NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">\n    <infNFe Id=\"NFe" +
+        Key(number) +
+        "\" versao=\"4.00\">\n      <ide>\n        <cUF>35</cUF>\n        <natOp>Venda</natOp>\n"
+        "        <mod>55</mod>\n        <serie>1</serie>\n        <nNF>" +
+        std::to_string(number) + "</nNF>\n        <dhEmi>" + invoice.date +
+        "T10:15:00-03:00</dhEmi>\n        <tpNF>1</tpNF>\n        <idDest>" +
+        std::to_string(invoice.destination) + "</idDest>\n        <tpAmb>" +
+        std::to_string(invoice.environment) + "</tpAmb>\n        <finNFe>" + std::to_string(invoice.purpose) +
+        "</finNFe>\n      </ide>\n      <emit>\n        <CNPJ>" + invoice.issuer +
+        "</CNPJ>\n        <xNome>Emitente</xNome>\n      </emit>\n      <dest>\n" +
+        (invoice.recipient.empty() ? "" : "        <CNPJ>" + invoice.recipient + "</CNPJ>\n") +
+        "        <xNome>Destinat&#225;rio</xNome>\n      </dest>\n";
+    int item = 0;
+    for (const Line& line : invoice.lines) {
+        xml += "      <det nItem=\"" + std::to_string(++item) + "\">\n        <prod>\n          <cProd>" +
+               line.code + "</cProd>\n          <cEAN>7891234010018</cEAN>\n          <xProd>Pe&#231;a " +
+               line.code + "</xProd>\n          <NCM>84073490</NCM>\n          <CFOP>" + line.cfop +
+               "</CFOP>\n          <uCom>" + line.unit + "</uCom>\n          <qCom>" + line.quantity +
+               "</qCom>\n          <vProd>" + line.value +
+               "</vProd>\n        </prod>\n        <imposto>\n          <ICMS>\n            <ICMS00>\n       "
+               "       <orig>" +
+               std::to_string(line.origin) + "</orig>\n              <CST>00</CST>\n              <vICMS>" +
+               line.icms +
+               "</vICMS>\n            </ICMS00>\n          </ICMS>\n          <IPI>\n            <IPITrib>\n"
+               "              <vIPI>" +
+               line.ipi + "</vIPI>\n            </IPITrib>\n          </IPI>\n" +
+               (line.customs_value.empty() ? ""
+                                           : "          <II>\n            <vBC>" + line.customs_value +
+                                                 "</vBC>\n            <vII>0.00</vII>\n          </II>\n") +
+               "        </imposto>\n      </det>\n";
+    }
+    xml +=
+        "    </infNFe>\n    <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n      <SignedInfo/>\n"
+        "      <SignatureValue>AAAA</SignatureValue>\n    </Signature>\n  </NFe>\n"
+        "  <protNFe versao=\"4.00\">\n    <infProt>\n      <tpAmb>1</tpAmb>\n      <chNFe>" +
+        Key(number) + "</chNFe>\n      <cStat>" + invoice.status +
+        "</cStat>\n    </infProt>\n  </protNFe>\n</nfeProc>\n";
+    return xml;
+}
+
+std::string CancellationXml(int number) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<procEventoNFe "
+           "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"1.00\">\n  <evento versao=\"1.00\">\n    <infEvento Id=\"ID110111" +
+           Key(number) + "01\">\n      <chNFe>" + Key(number) +
+           "</chNFe>\n      <tpEvento>110111</tpEvento>\n    </infEvento>\n  </evento>\n  <retEvento "
+           "versao=\"1.00\">\n"
+           "    <infEvento>\n      <tpEvento>110111</tpEvento>\n      <cStat>135</cStat>\n    </infEvento>\n"
+           "  </retEvento>\n</procEventoNFe>\n";
+}
+
+// A folder of invoices and the run's files.
+class Compute : public ::testing::Test {
+  public:
+    void Add(const Invoice& invoice) {
+        fs::create_directories(notes());
+        const int number = invoice.number != 0 ? invoice.number : ++numbers_;
+        WriteBytes(notes() / ("nota-" + std::to_string(++files_) + ".xml"), NfeXml(invoice, number));
+    }
+    // An import entry of the company's own (CFOP 3.102): its customs value.
+    void Import(const std::string& input, const std::string& quantity, const std::string& customs,
+                const std::string& date = "2026-08-05") {
+        Add(I(kCompany, kForeign, date, {L(input, "3102", quantity, customs, "0.00", "0.00", 1, customs)},
+              3));
+    }
+    void Sale(const std::string& product, const std::string& quantity, const std::string& value,
+              const std::string& date = "2026-08-20", const std::string& cfop = "6102", int destination = 2) {
+        Add(I(kCompany, kSupplier, date, {L(product, cfop, quantity, value)}, destination));
+    }
+    void Bill(const std::string& rows) {
+        WriteBytes(scratch_ / "ficha.csv", "produto;insumo;quantidade\n" + rows);
+    }
+    void Links(const std::string& rows) {
+        WriteBytes(scratch_ / "insumos.csv", "insumo;cnpj_fornecedor;codigo_fornecedor;fator\n" + rows);
+    }
+
+    ProgramRun Run(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"compute",
+                                         "--month",
+                                         "2026-10",
+                                         "--company",
+                                         (ExamplesDir() / "company.ini").string(),
+                                         "--bom",
+                                         (scratch_ / "ficha.csv").string(),
+                                         "--nfe",
+                                         notes().string(),
+                                         "--output",
+                                         (scratch_ / "out").string()};
+        if (fs::exists(scratch_ / "insumos.csv"))
+            args.insert(args.end(), {"--inputs", (scratch_ / "insumos.csv").string()});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCorvella(args);
+    }
+    // The items file's line of a product.
+    std::string ItemLine(const std::string& product) {
+        const std::string items = ReadBytes(scratch_ / "out" / "itens.csv");
+        const std::size_t at = items.find(";" + product + ";");
+        if (at == std::string::npos) return "";
+        const std::size_t start = items.rfind('\n', at) + 1;
+        return items.substr(start, items.find('\r', at) - start);
+    }
+
+    fs::path notes() const { return scratch_ / "notas"; }
+    ScratchDir scratch_;
+    int numbers_ = 0, files_ = 0;
+};
+
+// Imports of one unit at 1,500.00 and four at 750.00: 900.00 a unit;
+// interstate sales at 2,850.00 and 3,225.50: 3,037.75 a unit; 1.9 units
+// of the input per product: 1,710.00 and CI 56.29 %, origin 3. The month
+// before (September) and an earlier one (July) do not count.
+TEST_F(Compute, WorkedExampleOfAnImportedInput) {
+    Import("INS-1", "1.0000", "1500.00");
+    Import("INS-1", "4.0000", "3000.00");
+    Import("INS-1", "1.0000", "9999.00", "2026-07-30");
+    Sale("PROD-1", "1.0000", "2850.00");
+    Sale("PROD-1", "1.0000", "3225.50");
+    Sale("PROD-1", "1.0000", "1.00", "2026-09-02");
+    Bill("PROD-1;INS-1;1,9\n");
+    fs::create_directories(scratch_ / "out");
+    WriteBytes(scratch_ / "out" / "FCI.txt", "an FCI file of last month");  // not this run's to replace
+    const ProgramRun run = Run();
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(ReadBytes(scratch_ / "out" / "FCI.txt"), "an FCI file of last month");
+    EXPECT_EQ(ItemLine("PROD-1"),
+              "Pe\xC3\xA7"
+              "a PROD-1;84073490;PROD-1;7891234010018;UN;3037,75;1710,00;56,29")
+        << ReadBytes(scratch_ / "out" / "itens.csv") << run.out;
+    EXPECT_NE(run.out.find("band 40-70, origin 3"), std::string::npos) << run.out;
+    // generate takes the file as it is.
+    const ProgramRun generated =
+        RunCorvella({"generate", (scratch_ / "out" / "itens.csv").string(), "--company",
+                     (ExamplesDir() / "company.ini").string(), "--input",
+                     (ExamplesDir() / "reference").string(), "--output", (scratch_ / "fci").string()});
+    EXPECT_EQ(generated.status, 0) << generated.err;
+    EXPECT_NE(ReadBytes(scratch_ / "fci" / "FCI.txt").find("|3037,75|1710,00|56,29|"), std::string::npos);
+}
+
+// A supplier's invoice of 1,200.00 (vProd 1,000.00 + IPI 200.00) with ICMS
+// 40.00 for 100 pieces counts 960.00 less what the origin leaves out: 4.80
+// a piece for origin 3, 9.60 for origin 8, nothing for origin 5.
+TEST_F(Compute, WorkedExampleOfADomesticInputByItsOrigin) {
+    for (const auto& [origin, imported] :
+         {std::pair{3, "4,80"}, std::pair{8, "9,60"}, std::pair{5, "0,00"}}) {
+        SCOPED_TRACE(origin);
+        fs::remove_all(notes());
+        Add(I(kSupplier, kCompany, "2026-08-03",
+              {L("SUP-9", "5101", "100.0000", "1000.00", "40.00", "200.00", origin)}, 1));
+        Sale("PROD-2", "2.0000", "200.00");
+        Bill("PROD-2;INS-2;1\n");
+        Links("INS-2;11.222.333/0001-81;SUP-9;\n");
+        const ProgramRun run = Run();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(ItemLine("PROD-2").find(";100,00;" + std::string(imported) + ";"), std::string::npos)
+            << ItemLine("PROD-2");
+    }
+}
+
+// Which invoices count, and the fallbacks of the month: each case a folder
+// of invoices and the product's line (or the run's refusal).
+TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
+    struct Case {
+        const char* name;
+        std::function<void(Compute&)> invoices;
+        std::string expected;  // in PROD-1's line, or in stderr when the status is not 0
+        int status = 0;
+    };
+    const auto base_import = [](Compute& c) { c.Import("INS-1", "1.0000", "100.00"); };
+    const std::vector<Case> cases = {
+        {"a cancelled sale is left out",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "400.00");
+             c.Add(I(kCompany, kSupplier, "2026-08-21", {L("PROD-1", "6102", "1.0000", "9000.00")}, 2, 1, 1,
+                     "100", 90));
+             WriteBytes(c.notes() / "cancelamento.xml", CancellationXml(90));
+         },
+         ";400,00;100,00;25,00"},
+        {"a test-environment sale, a return and an unauthorised one are left out",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "400.00");
+             c.Add(I(kCompany, kSupplier, "2026-08-21", {L("PROD-1", "6102", "1.0000", "9000.00")}, 2, 2));
+             c.Add(I(kCompany, kSupplier, "2026-08-22", {L("PROD-1", "6102", "1.0000", "9000.00")}, 2, 1, 4));
+             c.Add(I(kCompany, kSupplier, "2026-08-23", {L("PROD-1", "6102", "1.0000", "9000.00")}, 2, 1, 1,
+                     "301"));
+         },
+         ";400,00;100,00;25,00"},
+        {"the same key twice counts once",
+         [&](Compute& c) {
+             base_import(c);
+             c.Add(I(kCompany, kSupplier, "2026-08-21", {L("PROD-1", "6102", "1.0000", "400.00")}, 2, 1, 1,
+                     "100", 70));
+             c.Add(I(kCompany, kSupplier, "2026-08-21", {L("PROD-1", "6102", "1.0000", "400.00")}, 2, 1, 1,
+                     "100", 70));
+             c.Sale("PROD-1", "1.0000", "200.00");
+         },
+         ";300,00;100,00;33,33"},
+        {"no interstate sale in the month: its internal sales",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "250.00", "2026-08-10", "5102", 1);
+             c.Sale("PROD-1", "1.0000", "999.00", "2026-06-10");
+         },
+         ";250,00;100,00;40,00"},
+        {"no sale in the month: the latest earlier month",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "500.00", "2026-06-10");
+             c.Sale("PROD-1", "1.0000", "200.00", "2026-05-10");
+         },
+         ";500,00;100,00;20,00"},
+        {"no purchase in the month: the latest earlier one",
+         [&](Compute& c) {
+             c.Import("INS-1", "2.0000", "300.00", "2026-05-05");
+             c.Sale("PROD-1", "1.0000", "600.00");
+         },
+         ";600,00;150,00;25,00"},
+        {"an input never bought is named", [&](Compute& c) { c.Sale("PROD-1", "1.0000", "600.00"); },
+         "product PROD-1: the input INS-1 has no purchase or import in or before the month", 1},
+        {"a sale in two units is refused",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "600.00");
+             c.Add(I(kCompany, kSupplier, "2026-08-21",
+                     {L("PROD-1", "6102", "1.0000", "600.00", "0.00", "0.00", 0, "", "CX")}, 2));
+         },
+         "the product PROD-1 is sold in two units (UN and CX)", 2},
+        {"a damaged invoice is refused, naming its file",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "600.00");
+             WriteBytes(c.notes() / "quebrada.xml", "<nfeProc><NFe><infNFe Id=\"NFe1\">");
+         },
+         "quebrada.xml", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(notes());
+        fs::remove_all(scratch_ / "out");
+        c.invoices(*this);
+        Bill("PROD-1;INS-1;1\n");
+        const ProgramRun run = Run();
+        EXPECT_EQ(run.status, c.status) << run.err << run.out;
+        if (c.status == 0) {
+            EXPECT_NE(ItemLine("PROD-1").find(c.expected), std::string::npos) << ItemLine("PROD-1");
+        } else {
+            EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        }
+        if (c.status == 2) {
+            EXPECT_FALSE(fs::exists(scratch_ / "out" / "itens.csv"));
+        }
+    }
+}
+
+// A sub-assembly made in-house brings its own inputs; a bill that goes
+// round is refused, naming the cycle.
+TEST_F(Compute, SubAssembliesAreExpandedAndCyclesRefused) {
+    Import("INS-1", "1.0000", "10.00");
+    Import("INS-2", "1.0000", "20.00");
+    Sale("PROD-1", "1.0000", "200.00");
+    Bill("PROD-1;SUB-1;2\nPROD-1;INS-2;1\nSUB-1;INS-1;3\n");  // 2 x 3 x 10 + 20 = 80
+    ProgramRun run = Run();
+    EXPECT_EQ(run.status, 1) << run.err;  // SUB-1 is a product of the bill, never sold
+    EXPECT_NE(ItemLine("PROD-1").find(";200,00;80,00;40,00"), std::string::npos) << ItemLine("PROD-1");
+    EXPECT_NE(run.err.find("product SUB-1: no sale"), std::string::npos) << run.err;
+
+    Bill("PROD-1;SUB-1;2\nSUB-1;SUB-2;1\nSUB-2;PROD-1;1\n");
+    run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("goes round: PROD-1 -> SUB-1 -> SUB-2 -> PROD-1"), std::string::npos) << run.err;
+}
+
+// The band follows the exact coefficient; the file's two decimals are
+// rounded half up.
+TEST(CoefficientLaw, BandEdgesAndRounding) {
+    struct Case {
+        const char* exact;
+        const char* in_file;
+        cycle::Band band;
+        bool moves;
+    };
+    for (const Case& c : {Case{"40.00", "40.00", cycle::Band::UpTo40, false},
+                          Case{"40.004", "40.00", cycle::Band::Above40UpTo70, true},
+                          Case{"70.00", "70.00", cycle::Band::Above40UpTo70, false},
+                          Case{"70.005", "70.01", cycle::Band::Above70, false},
+                          Case{"70.01", "70.01", cycle::Band::Above70, false},
+                          Case{"39.995", "40.00", cycle::Band::UpTo40, false}}) {
+        SCOPED_TRACE(c.exact);
+        const Decimal exact = D(c.exact);
+        EXPECT_EQ(coefficient::FileCoefficient(exact).Text(2, '.'), c.in_file);
+        EXPECT_EQ(coefficient::BandOfExact(exact), c.band);
+        EXPECT_EQ(coefficient::BandOfExact(coefficient::FileCoefficient(exact)) != c.band, c.moves);
+    }
+    EXPECT_EQ(coefficient::ImportContent(D("1710"), D("3037.75"))->Text(8, '.'), "56.29166324");
+    EXPECT_EQ(coefficient::ImportedShareOfOrigin(3), D("0.5"));
+    EXPECT_EQ(coefficient::ImportedShareOfOrigin(9), std::nullopt);
+}
+
+TEST(CoefficientLaw, DecimalsAreExact) {
+    EXPECT_EQ((D("0.1") + D("0.2")), D("0.3"));
+    EXPECT_EQ(D("2850.00").DividedBy(D("3"))->Text(8, '.'), "950.00000000");
+    EXPECT_EQ(D("1").DividedBy(D("3"))->Text(8, '.'), "0.33333333");
+    EXPECT_EQ(D("2").DividedBy(D("3"))->Text(8, '.'), "0.66666667");
+    EXPECT_EQ(D("90000000000").Times(D("90000000000")), std::nullopt);  // past 64 bits: refused, not wrapped
+    EXPECT_EQ(D("1").DividedBy(Decimal()), std::nullopt);
+    EXPECT_EQ(Decimal::Parse("1e3"), std::nullopt);
+    EXPECT_EQ(Decimal::Parse("0.123456789"), std::nullopt);
+    EXPECT_EQ(Decimal::ParsePortuguese("1.234,5"), D("1234.5"));
+}
+
+}  // namespace
+}  // namespace corvella::cli::testing
