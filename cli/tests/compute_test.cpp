@@ -343,6 +343,25 @@ TEST_F(Compute, SubAssembliesAreExpandedAndCyclesRefused) {
     EXPECT_NE(run.err.find("goes round: PROD-1 -> SUB-1 -> SUB-2 -> PROD-1"), std::string::npos) << run.err;
 }
 
+// The example's invoices and bill of materials give the example's items:
+// computed, then generated, they make the example's FCI file byte for byte.
+TEST(ComputeExample, InvoicesGiveTheExampleFciFile) {
+    ScratchDir scratch;
+    const fs::path examples = ExamplesDir();
+    const ProgramRun computed = RunCorvella(
+        {"compute", "--month", "2026-10", "--company", (examples / "company.ini").string(), "--bom",
+         (examples / "compute" / "ficha-tecnica.csv").string(), "--nfe",
+         (examples / "compute" / "notas").string(), "--inputs",
+         (examples / "compute" / "insumos.csv").string(), "--output", (scratch / "calculo").string()});
+    ASSERT_EQ(computed.status, 0) << computed.err;
+    const ProgramRun generated =
+        RunCorvella({"generate", (scratch / "calculo" / "itens.csv").string(), "--company",
+                     (examples / "company.ini").string(), "--input", (examples / "reference").string(),
+                     "--output", (scratch / "fci").string()});
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    EXPECT_EQ(ReadBytes(scratch / "fci" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
+}
+
 // The band follows the exact coefficient; the file's two decimals are
 // rounded half up.
 TEST(CoefficientLaw, BandEdgesAndRounding) {
