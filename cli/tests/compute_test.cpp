@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "zip_writer.h"
 #include "coefficient/calculation.h"
 #include "coefficient/law.h"
 
@@ -323,6 +324,34 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
             EXPECT_FALSE(fs::exists(scratch_ / "out" / "itens.csv"));
         }
     }
+}
+
+// Invoices in a ZIP archive count as in a folder; a damaged member is an
+// error naming the archive and the member, with nothing written.
+TEST_F(Compute, InvoicesInAZipArchive) {
+    Import("INS-1", "1.0000", "100.00");
+    Sale("PROD-1", "1.0000", "400.00");
+    Bill("PROD-1;INS-1;1\n");
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& entry : fs::directory_iterator(notes()))
+        members.emplace_back("2026/08/" + entry.path().filename().string(), ReadBytes(entry.path()));
+    members.emplace_back("leia-me.txt", "not an invoice");
+    fs::remove_all(notes());
+    fs::create_directories(notes());
+    WriteZip(notes() / "notas.zip", members);
+    ProgramRun run = Run();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ItemLine("PROD-1").find(";400,00;100,00;25,00"), std::string::npos) << ItemLine("PROD-1");
+
+    // The first member's bytes damaged where they are stored: its checksum fails.
+    fs::remove_all(scratch_ / "out");
+    std::string zip = ReadBytes(notes() / "notas.zip");
+    zip[60] = static_cast<char>(zip[60] ^ 0x55);
+    WriteBytes(notes() / "notas.zip", zip);
+    run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("notas.zip: 2026/08/"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch_ / "out" / "itens.csv"));
 }
 
 // A sub-assembly made in-house brings its own inputs; a bill that goes

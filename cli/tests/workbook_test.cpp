@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "zip_writer.h"
 #include "input/workbook/number_formats.h"
 
 namespace corvella::cli::testing {
@@ -134,23 +135,6 @@ TEST(Workbook, MessagesAreInTheUsersLanguageToo) {
     EXPECT_NE(run.err.find("corvella: erro: items.ods, aba Data, c\xC3\xA9lula E2 (valor_saida): "),
               std::string::npos)
         << run.err;
-}
-
-// A ZIP container written here with minizip: members and their bytes, each
-// encrypted with password when one is given.
-void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& members,
-              const char* password = nullptr) {
-    zipFile zip = zipOpen64(file.string().c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : members) {
-        ASSERT_EQ(
-            zipOpenNewFileInZip3_64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    9, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password, 0, 0),
-            ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
 TEST(Workbook, DamagedEncryptedAndOversizedContainersAreRefused) {
