@@ -1,10 +1,13 @@
 #include "commands/compute/compute_command.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "coefficient/calculation.h"
 #include "commands/compute/invoice_files.h"
@@ -51,17 +54,28 @@ struct ProductFacts {
 };
 
 // One invoice line's part in the sums, kept until every document is read
-// (a cancellation may come after its invoice).
+// (a cancellation may come after its invoice): a few numbers, its codes
+// and unit by their index in the gathering's names, so that 100,000
+// invoices keep a few tens of megabytes.
 struct Contribution {
-    enum class Kind { InterstateSale, InternalSale, Input } kind;
-    std::string code;
+    enum class Kind : std::uint8_t { InterstateSale, InternalSale, Input } kind;
+    bool unit_matters;   // a sale, or a purchase without a factor
+    std::uint32_t code;  // a product's or an input's
+    std::uint32_t unit;  // the unit its quantity is in
     Month month;
     Decimal value;
     Decimal quantity;
-    std::string unit;    // the unit its quantity is in
-    bool unit_matters;   // a sale, or a purchase without a factor
-    ProductFacts facts;  // for a sale
 };
+
+// A sale's description of its product, with the invoice it came from.
+struct SaleFacts {
+    std::string date;
+    std::string key;
+    ProductFacts facts;
+};
+// Of each product's sales, the latest few are kept for their description:
+// the latest one not cancelled describes it.
+constexpr std::size_t kSaleFactsKept = 3;
 
 struct Counts {
     std::size_t documents = 0, invoices = 0, not_authorised = 0, test_environment = 0, returns = 0,
@@ -94,8 +108,7 @@ class Gathering {
     OrFailure<bool> Sum(std::map<std::string, coefficient::ProductSales>& sales,
                         std::map<std::string, coefficient::InputCosts>& costs,
                         std::map<std::string, ProductFacts>& facts) {
-        std::map<std::string, std::string> units;
-        std::map<std::string, std::string> latest_sale;
+        std::map<std::pair<bool, std::uint32_t>, std::uint32_t> units;  // (input?, code) -> unit
         for (const auto& [key, lines] : by_key_) {
             if (cancelled_.contains(key)) {
                 ++counts_.cancelled;
@@ -103,34 +116,31 @@ class Gathering {
             }
             ++counts_.invoices;
             for (const Contribution& line : lines) {
+                const bool input = line.kind == Contribution::Kind::Input;
                 if (line.unit_matters) {
-                    const std::string unit_key =
-                        (line.kind == Contribution::Kind::Input ? "i:" : "p:") + line.code;
-                    auto [at, inserted] = units.emplace(unit_key, line.unit);
+                    auto [at, inserted] = units.emplace(std::pair{input, line.code}, line.unit);
                     if (!inserted && at->second != line.unit) {
                         return Failure{
-                            Fill(line.kind == Contribution::Kind::Input
-                                     ? Tr("the input {1} is bought in two units ({2} and {3}): give "
-                                          "its factor in --inputs")
-                                     : Tr("the product {1} is sold in two units ({2} and {3})"),
-                                 {line.code, at->second, line.unit})};
+                            Fill(input ? Tr("the input {1} is bought in two units ({2} and {3}): give "
+                                            "its factor in --inputs")
+                                       : Tr("the product {1} is sold in two units ({2} and {3})"),
+                                 {names_[line.code], names_[at->second], names_[line.unit]})};
                     }
                 }
-                if (line.kind == Contribution::Kind::Input) {
-                    auto& sums = costs[line.code].counted[line.month];
-                    sums.value += line.value;
-                    sums.quantity += line.quantity;
-                    continue;
-                }
-                auto& product = sales[line.code];
-                auto& sums = (line.kind == Contribution::Kind::InterstateSale ? product.interstate
-                                                                              : product.internal)[line.month];
+                coefficient::MonthlySums& months = input ? costs[names_[line.code]].counted
+                                                         : (line.kind == Contribution::Kind::InterstateSale
+                                                                ? sales[names_[line.code]].interstate
+                                                                : sales[names_[line.code]].internal);
+                coefficient::Sums& sums = months[line.month];
                 sums.value += line.value;
                 sums.quantity += line.quantity;
-                if (line.facts.date >= latest_sale[line.code]) {
-                    latest_sale[line.code] = line.facts.date;
-                    facts[line.code] = line.facts;
-                }
+            }
+        }
+        for (const auto& [code, kept] : sale_facts_) {
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+                if (cancelled_.contains(it->key)) continue;
+                facts[names_[code]] = it->facts;
+                break;
             }
         }
         return true;
@@ -153,22 +163,16 @@ class Gathering {
             const auto use = coefficient::UseOfCfop(line.cfop);
             if (own && use == coefficient::CfopUse::ImportEntry) {
                 // Imported by the company itself: the customs value (cl. 4ª).
-                lines.push_back({Contribution::Kind::Input,
-                                 line.code,
-                                 nfe.month,
-                                 line.import_base,
-                                 line.quantity,
-                                 line.unit,
-                                 true,
-                                 {}});
+                lines.push_back({Contribution::Kind::Input, true, Intern(line.code), Intern(line.unit),
+                                 nfe.month, line.import_base, line.quantity});
             } else if (own && (use == coefficient::CfopUse::InterstateSale ||
                                use == coefficient::CfopUse::InternalSale)) {
                 const bool interstate = use == coefficient::CfopUse::InterstateSale && nfe.destination == 2;
                 lines.push_back(
-                    {interstate ? Contribution::Kind::InterstateSale : Contribution::Kind::InternalSale,
-                     line.code, nfe.month, coefficient::SaleValue(line.values, open_), line.quantity,
-                     line.unit, true,
-                     ProductFacts{line.description, line.ncm, line.gtin, line.unit, nfe.date}});
+                    {interstate ? Contribution::Kind::InterstateSale : Contribution::Kind::InternalSale, true,
+                     Intern(line.code), Intern(line.unit), nfe.month,
+                     coefficient::SaleValue(line.values, open_), line.quantity});
+                KeepFacts(lines.back().code, nfe, line);
             } else if (!own) {
                 auto taken = TakePurchase(nfe, line, lines, name);
                 if (std::holds_alternative<Failure>(taken)) return taken;
@@ -191,15 +195,28 @@ class Gathering {
         const auto quantity = line.quantity.DividedBy(link->second.factor);
         if (!counted || !quantity)
             return Failure{Fill(Tr("{1}: item {2}: the values are too large"), {name, line.code})};
-        lines.push_back({Contribution::Kind::Input,
-                         link->second.input,
-                         nfe.month,
-                         *counted,
-                         *quantity,
-                         line.unit,
-                         !link->second.factor_given,
-                         {}});
+        lines.push_back({Contribution::Kind::Input, !link->second.factor_given, Intern(link->second.input),
+                         Intern(line.unit), nfe.month, *counted, *quantity});
         return true;
+    }
+
+    // A code's or unit's index in names_.
+    std::uint32_t Intern(const std::string& name) {
+        const auto [at, inserted] = index_.emplace(name, static_cast<std::uint32_t>(names_.size()));
+        if (inserted) names_.push_back(name);
+        return at->second;
+    }
+
+    // The sale's description of its product, among the latest kept.
+    void KeepFacts(std::uint32_t product, const Nfe& nfe, const NfeLine& line) {
+        std::vector<SaleFacts>& kept = sale_facts_[product];
+        auto at = std::upper_bound(
+            kept.begin(), kept.end(), nfe.date,
+            [](const std::string& date, const SaleFacts& facts) { return date < facts.date; });
+        if (at == kept.begin() && kept.size() >= kSaleFactsKept) return;  // older than all those kept
+        kept.insert(at, {nfe.date, nfe.key,
+                         ProductFacts{line.description, line.ncm, line.gtin, line.unit, nfe.date}});
+        if (kept.size() > kSaleFactsKept) kept.erase(kept.begin());
     }
 
     static OrFailure<bool> Skip(std::size_t& counter) {
@@ -211,6 +228,9 @@ class Gathering {
     const InputLinks& links_;
     coefficient::OpenPoints open_;
     std::map<std::string, std::vector<Contribution>> by_key_;
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, std::uint32_t> index_;
+    std::map<std::uint32_t, std::vector<SaleFacts>> sale_facts_;
     std::set<std::string> cancelled_;
     Counts counts_;
 };
