@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "zip_writer.h"
 #include "coefficient/calculation.h"
 #include "coefficient/law.h"
+#include "input/workbook/zip_archive.h"
+#include "output/table_workbook.h"
+#include "zip_writer.h"
 
 namespace corvella::cli::testing {
 namespace {
@@ -200,6 +202,31 @@ TEST_F(Compute, WorkedExampleOfAnImportedInput) {
               "a PROD-1;84073490;PROD-1;7891234010018;UN;3037,75;1710,00;56,29")
         << ReadBytes(scratch_ / "out" / "itens.csv") << run.out;
     EXPECT_NE(run.out.find("band 40-70, origin 3"), std::string::npos) << run.out;
+    // The working: its three sheets, the product with its exact coefficient,
+    // every invoice line read into the sums (three imports, three sales).
+    const fs::path working = scratch_ / "out" / "calculo-fci.xlsx";
+    if (!TableWorkbook::Available()) {
+        EXPECT_FALSE(fs::exists(working));
+        EXPECT_NE(run.err.find("calculo-fci.xlsx is not written"), std::string::npos) << run.err;
+        return;
+    }
+    EXPECT_EQ(RunCorvella({"sheets", working.string()}).out, "Produtos\nInsumos\nNotas\n");
+    auto zip = ZipArchive::Open(working);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ZipArchive>>(zip));
+    const auto member = [&](const std::string& name) {
+        std::string bytes;
+        (void)std::get<std::unique_ptr<ZipArchive>>(zip)->Read(
+            name, [&](std::string_view piece) -> OrFailure<bool> {
+                bytes += piece;
+                return true;
+            });
+        return bytes;
+    };
+    EXPECT_NE(member("xl/worksheets/sheet1.xml").find("<v>56.291663"), std::string::npos);
+    const std::string invoice_lines = member("xl/worksheets/sheet3.xml");
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = invoice_lines.find("<row ", at)) != std::string::npos; ++at) ++rows;
+    EXPECT_EQ(rows, 7u);  // the header and six lines
     // generate takes the file as it is.
     const ProgramRun generated =
         RunCorvella({"generate", (scratch_ / "out" / "itens.csv").string(), "--company",

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -19,9 +20,11 @@
 #include "output/exit_status.h"
 #include "output/input_errors.h"
 #include "output/output_stage.h"
+#include "output/table_workbook.h"
 #include "terminal/messages.h"
 #include "text/csv_writer.h"
 #include "text/input_limits.h"
+#include "text/temp_file.h"
 #include "text/text_helpers.h"
 
 namespace corvella::cli {
@@ -148,6 +151,29 @@ class Gathering {
 
     const Counts& counts() const { return counts_; }
 
+    // Each invoice line used in the sums, as Record wrote it, its invoice
+    // not cancelled; false when the scratch file could not keep them all.
+    bool ForEachUsedLine(const std::function<void(const std::vector<std::string>&)>& each) {
+        if (!used_lines_.Rewind()) return false;
+        std::string pending;
+        std::vector<std::string> fields;
+        char buffer[1 << 16];
+        for (std::size_t got; (got = used_lines_.ReadSome(buffer, sizeof buffer)) > 0;) {
+            pending.append(buffer, got);
+            std::size_t start = 0;
+            for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+                fields.clear();
+                std::string_view line(pending.data() + start, end - start);
+                for (std::size_t at; (at = line.find(kFieldEnd)) != std::string_view::npos;
+                     line.remove_prefix(at + 1))
+                    fields.emplace_back(line.substr(0, at));
+                if (!fields.empty() && !cancelled_.contains(fields.front())) each(fields);
+            }
+            pending.erase(0, start);
+        }
+        return used_lines_.usable();
+    }
+
   private:
     OrFailure<bool> TakeInvoice(const Nfe& nfe, const std::string& name) {
         if (!nfe.authorised) return Skip(counts_.not_authorised);
@@ -165,6 +191,7 @@ class Gathering {
                 // Imported by the company itself: the customs value (cl. 4ª).
                 lines.push_back({Contribution::Kind::Input, true, Intern(line.code), Intern(line.unit),
                                  nfe.month, line.import_base, line.quantity});
+                Record(nfe, line, lines.back());
             } else if (own && (use == coefficient::CfopUse::InterstateSale ||
                                use == coefficient::CfopUse::InternalSale)) {
                 const bool interstate = use == coefficient::CfopUse::InterstateSale && nfe.destination == 2;
@@ -173,6 +200,7 @@ class Gathering {
                      Intern(line.code), Intern(line.unit), nfe.month,
                      coefficient::SaleValue(line.values, open_), line.quantity});
                 KeepFacts(lines.back().code, nfe, line);
+                Record(nfe, line, lines.back());
             } else if (!own) {
                 auto taken = TakePurchase(nfe, line, lines, name);
                 if (std::holds_alternative<Failure>(taken)) return taken;
@@ -197,7 +225,34 @@ class Gathering {
             return Failure{Fill(Tr("{1}: item {2}: the values are too large"), {name, line.code})};
         lines.push_back({Contribution::Kind::Input, !link->second.factor_given, Intern(link->second.input),
                          Intern(line.unit), nfe.month, *counted, *quantity});
+        Record(nfe, line, lines.back());
         return true;
+    }
+
+    // The line used, for the working's sheet of invoice lines: kept in a
+    // scratch file (a field a line, fields apart by US), read back once the
+    // cancellations are known.
+    void Record(const Nfe& nfe, const NfeLine& line, const Contribution& used) {
+        const auto field = [this](std::string_view text) {
+            for (const char c : text)
+                used_lines_.Write(std::string_view(c == kFieldEnd || c == '\n' ? " " : &c, 1));
+            used_lines_.Write(std::string_view(&kFieldEnd, 1));
+        };
+        const bool import = used.kind == Contribution::Kind::Input && line.import_base == used.value &&
+                            coefficient::UseOfCfop(line.cfop) == coefficient::CfopUse::ImportEntry;
+        const char* kind = used.kind == Contribution::Kind::InterstateSale ? "venda interestadual"
+                           : used.kind == Contribution::Kind::InternalSale ? "venda interna"
+                           : import                                        ? "importação"
+                                                                           : "compra";
+        for (const std::string& text : {nfe.key, nfe.number, nfe.date, line.cfop, std::string(kind),
+                                        line.code, names_[used.code], line.unit})
+            field(text);
+        for (const Decimal number :
+             {line.quantity, line.values.product, line.values.discount + line.values.icms + line.values.fcp,
+              used.value, used.quantity})
+            field(number.Text(Decimal::kDecimals, '.'));
+        field(line.origin ? std::to_string(*line.origin) : std::string());
+        used_lines_.Write("\n");
     }
 
     // A code's or unit's index in names_.
@@ -227,6 +282,8 @@ class Gathering {
     std::string company_;
     const InputLinks& links_;
     coefficient::OpenPoints open_;
+    static constexpr char kFieldEnd = '\x1F';
+    TempFile used_lines_;
     std::map<std::string, std::vector<Contribution>> by_key_;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::uint32_t> index_;
@@ -258,6 +315,81 @@ std::string ItemsCsv(const std::vector<coefficient::ProductResult>& results,
                         result.in_file.Text(2)});
     }
     return csv;
+}
+
+std::string MonthOrNone(const coefficient::UnitValue& value) {
+    return value.source == coefficient::ValueSource::PriceList ? std::string() : MonthText(value.month);
+}
+
+TableCell Text(std::string text) { return TableCell{std::move(text), std::nullopt, 0}; }
+TableCell Number(Decimal value, int decimals) { return TableCell{{}, value, decimals}; }
+TableCell NumberText(const std::string& text, int decimals) {
+    return TableCell{text, Decimal::Parse(text), decimals};
+}
+
+const char* SourceText(coefficient::ValueSource source);
+
+// calculo-fci.xlsx: the working an accountant or an auditor checks, a sheet
+// of products, one of their inputs and one of every invoice line used.
+OrFailure<bool> WriteWorking(const fs::path& file, const std::vector<coefficient::ProductResult>& results,
+                             const coefficient::ExpandedBill& bill,
+                             const std::map<std::string, ProductFacts>& facts, Gathering& gathering) {
+    auto created = TableWorkbook::Create(file);
+    if (auto* failure = std::get_if<Failure>(&created)) return *failure;
+    TableWorkbook& book = *std::get<std::unique_ptr<TableWorkbook>>(created);
+    const std::size_t products =
+        book.AddSheet("Produtos", {"Código", "Descrição", "Valor de saída", "Parcela importada",
+                                   "Coeficiente exato", "Coeficiente (arquivo)", "Faixa", "Origem",
+                                   "Mês do valor de saída", "Valor de saída de", "Observação"});
+    const std::size_t inputs = book.AddSheet("Insumos", {"Produto", "Insumo", "Quantidade por unidade",
+                                                         "Valor importado por unidade", "Mês", "Valor de"});
+    const std::size_t lines =
+        book.AddSheet("Notas", {"Chave", "Número", "Data", "CFOP", "Tipo", "Código na nota", "Conta como",
+                                "Unidade", "Quantidade", "vProd", "Descontos e impostos tirados",
+                                "Valor contado", "Quantidade contada", "Origem"});
+    for (const auto& result : results) {
+        const auto described = facts.find(result.product);
+        const std::string description =
+            described == facts.end() ? std::string() : described->second.description;
+        if (!result.problem.empty()) {
+            book.AddRow(products, {Text(result.product),
+                                   Text(description),
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   Text(result.problem)});
+            continue;
+        }
+        book.AddRow(
+            products,
+            {Text(result.product), Text(description), Number(result.output.value, 2),
+             Number(result.imported, 2), Number(result.exact, 8), Number(result.in_file, 2),
+             Text(std::string(cycle::BandLabel(result.band))),
+             Text(std::to_string(cycle::NfeOrigin(result.band))), Text(MonthOrNone(result.output)),
+             Text(Tr(SourceText(result.output.source))),
+             Text(result.rounding_moves_band ? Tr("rounding to two decimals reads as another band") : "")});
+        const auto& per_unit = bill.at(result.product);
+        for (const auto& [input, value] : result.inputs) {
+            book.AddRow(inputs, {Text(result.product), Text(input), Number(per_unit.at(input), 8),
+                                 Number(value.value, 8), Text(MonthOrNone(value)),
+                                 Text(value.source == coefficient::ValueSource::SourceMonth
+                                          ? Tr("the month")
+                                          : Tr("an earlier month"))});
+        }
+    }
+    const bool all_lines = gathering.ForEachUsedLine([&](const std::vector<std::string>& f) {
+        if (f.size() < 14) return;
+        book.AddRow(lines, {Text(f[0]), Text(f[1]), Text(f[2]), Text(f[3]), Text(f[4]), Text(f[5]),
+                            Text(f[6]), Text(f[7]), NumberText(f[8], 4), NumberText(f[9], 2),
+                            NumberText(f[10], 2), NumberText(f[11], 4), NumberText(f[12], 4), Text(f[13])});
+    });
+    if (!all_lines) return Failure{Tr("the temporary copy of the invoice lines could not be read back")};
+    return book.Close();
 }
 
 const char* SourceText(coefficient::ValueSource source) {
@@ -324,7 +456,7 @@ int RunCompute(const ComputeOptions& options) {
             results.back().problem = Tr("no invoice of the company's describes it (description, NCM, unit)");
     }
 
-    auto stage = OutputStage::Prepare(options.output_folder, {kComputedItemsFileName});
+    auto stage = OutputStage::Prepare(options.output_folder, {kComputedItemsFileName, kWorkingFileName});
     if (auto* failure = std::get_if<Failure>(&stage)) return ReportInputError(failure->message);
     OutputStage& output = *std::get<std::unique_ptr<OutputStage>>(stage);
     {
@@ -333,6 +465,16 @@ int RunCompute(const ComputeOptions& options) {
         if (!items.flush())
             return ReportInputError(
                 Fill(Tr("{1}: cannot be written (the disk may be full)"), {kComputedItemsFileName}));
+    }
+    if (TableWorkbook::Available()) {
+        auto working = WriteWorking(output.Folder() / kWorkingFileName, results,
+                                    std::get<coefficient::ExpandedBill>(expanded), facts, gathering);
+        if (auto* failure = std::get_if<Failure>(&working))
+            return ReportInputError(Fill("{1}: {2}", {kWorkingFileName, failure->message}));
+    } else {
+        ShowNote(Finding(
+            "no-workbook",
+            Fill(Tr("{1} is not written: this build cannot write .xlsx workbooks"), {kWorkingFileName})));
     }
     auto committed = output.Commit();
     if (auto* failure = std::get_if<Failure>(&committed)) return ReportInputError(failure->message);
@@ -382,6 +524,11 @@ int RunCompute(const ComputeOptions& options) {
     std::printf("  %s\n", Fill(Tr("items file: {1}"),
                                {(fs::path(options.output_folder) / kComputedItemsFileName).string()})
                               .c_str());
+    if (TableWorkbook::Available()) {
+        std::printf("  %s\n",
+                    Fill(Tr("working: {1}"), {(fs::path(options.output_folder) / kWorkingFileName).string()})
+                        .c_str());
+    }
     return computed == results.size() ? kExitAccepted : kExitRejected;
 }
 

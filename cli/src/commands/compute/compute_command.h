@@ -23,8 +23,9 @@ struct ComputeOptions {
     ProgressMode progress = ProgressMode::Auto;
 };
 
-// The name of the items file written in the output folder.
+// The files written in the output folder: the items, and the working.
 inline constexpr const char* kComputedItemsFileName = "itens.csv";
+inline constexpr const char* kWorkingFileName = "calculo-fci.xlsx";
 
 // Returns the exit status.
 int RunCompute(const ComputeOptions& options);

@@ -1,0 +1,103 @@
+#include "output/table_workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <map>
+
+#include "language/translation.h"
+
+namespace corvella::cli {
+
+namespace fs = std::filesystem;
+
+struct TableWorkbook::State {
+    lxw_workbook* workbook = nullptr;
+    std::vector<lxw_worksheet*> sheets;
+    std::vector<lxw_row_t> next_row;
+    lxw_format* header = nullptr;
+    lxw_format* text = nullptr;
+    std::map<int, lxw_format*> numbers;  // by decimals
+    std::string temporary_folder;
+    bool failed = false;
+};
+
+bool TableWorkbook::Available() { return true; }
+
+TableWorkbook::TableWorkbook(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TableWorkbook::~TableWorkbook() {
+    if (state_->workbook != nullptr) {
+        workbook_close(state_->workbook);  // not closed by Close: a failed run, whose staging folder goes
+    }
+}
+
+OrFailure<std::unique_ptr<TableWorkbook>> TableWorkbook::Create(const fs::path& file) {
+    auto state = std::make_unique<State>();
+    std::error_code error;
+    state->temporary_folder = fs::temp_directory_path(error).string();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = state->temporary_folder.empty() ? nullptr : state->temporary_folder.data();
+    options.use_zip64 = LXW_TRUE;
+    state->workbook = workbook_new_opt(file.string().c_str(), &options);
+    if (state->workbook == nullptr) return Failure{Fill(Tr("{1}: cannot be written"), {file.string()})};
+    state->header = workbook_add_format(state->workbook);
+    format_set_bold(state->header);
+    state->text = workbook_add_format(state->workbook);
+    format_set_num_format(state->text, "@");
+    return std::unique_ptr<TableWorkbook>(new TableWorkbook(std::move(state)));
+}
+
+std::size_t TableWorkbook::AddSheet(const std::string& name, const std::vector<std::string>& headers) {
+    lxw_worksheet* sheet = workbook_add_worksheet(state_->workbook, name.c_str());
+    if (sheet == nullptr) state_->failed = true;
+    state_->sheets.push_back(sheet);
+    state_->next_row.push_back(1);
+    if (sheet != nullptr) {
+        for (std::size_t c = 0; c < headers.size(); ++c) {
+            worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headers[c].c_str(), state_->header);
+            worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), 16, nullptr);
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+    }
+    return state_->sheets.size() - 1;
+}
+
+void TableWorkbook::AddRow(std::size_t sheet_number, const std::vector<TableCell>& cells) {
+    lxw_worksheet* sheet = state_->sheets.at(sheet_number);
+    if (sheet == nullptr) return;
+    const lxw_row_t row = state_->next_row[sheet_number]++;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const TableCell& cell = cells[c];
+        const auto column = static_cast<lxw_col_t>(c);
+        lxw_error written = LXW_NO_ERROR;
+        if (cell.number) {
+            lxw_format*& format = state_->numbers[cell.decimals];
+            if (format == nullptr) {
+                format = workbook_add_format(state_->workbook);
+                std::string pattern = "#,##0";
+                if (cell.decimals > 0)
+                    pattern += "." + std::string(static_cast<std::size_t>(cell.decimals), '0');
+                format_set_num_format(format, pattern.c_str());
+            }
+            // For display only: the value was computed exactly, and a double
+            // shows its decimals right.
+            const double value = static_cast<double>(cell.number->Rounded(cell.decimals).scaled()) /
+                                 static_cast<double>(coefficient::Decimal::kScale);
+            written = worksheet_write_number(sheet, row, column, value, format);
+        } else if (!cell.text.empty()) {
+            written = worksheet_write_string(sheet, row, column, cell.text.c_str(), state_->text);
+        }
+        if (written != LXW_NO_ERROR) state_->failed = true;
+    }
+}
+
+OrFailure<bool> TableWorkbook::Close() {
+    const lxw_error closed = workbook_close(state_->workbook);
+    state_->workbook = nullptr;
+    if (closed != LXW_NO_ERROR || state_->failed)
+        return Failure{Fill(Tr("the workbook cannot be written: {1}"), {lxw_strerror(closed)})};
+    return true;
+}
+
+}  // namespace corvella::cli
