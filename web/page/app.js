@@ -109,6 +109,8 @@ function sizeText(bytes) {
 
 function updateButton() {
   generateButton.disabled = !engineReady || running || !chosenFile;
+  $("compute").disabled = !engineReady || running || !$("nfe-files").files.length || !$("bom-file").files.length ||
+                          $("compute-month").value === "";
   $("read-return").disabled = !engineReady || running || !$("returned-file").files.length;
 }
 
@@ -284,6 +286,9 @@ worker.onmessage = (event) => {
     updateButton();
   } else if (message.type === "sheets") {
     if (message.token === sheetsAsked) showSheets(message.sheets);
+  } else if (message.type === "computed") {
+    showComputeResult(message);
+    finishRun();
   } else if (message.type === "returned") {
     showReturnResult(message);
     finishRun();
@@ -392,6 +397,68 @@ $("return-form").addEventListener("submit", async (event) => {
                         language: navigator.language}, history ? [items, history] : [items]);
   } catch (unreadable) {
     showFailure("Não foi possível ler " + returned.name + ": escolha o arquivo de novo.");
+    finishRun();
+  }
+});
+
+// The computed items become the spreadsheet of the items, as if chosen.
+function useComputedItems(bytes) {
+  const file = new File([bytes], "itens.csv", {type: "text/csv"});
+  const chosen = new DataTransfer();
+  chosen.items.add(file);
+  fileInput.files = chosen.files;
+  fileInput.dispatchEvent(new Event("change", {bubbles: true}));
+}
+
+function showComputeResult(message) {
+  $("compute-result").hidden = false;
+  $("compute-result").dataset.exitCode = String(message.code);
+  const items = message.files["itens.csv"];
+  $("compute-title").textContent = message.code === 2 || !items
+    ? "Nada foi calculado: veja os problemas."
+    : message.code === 0 ? "Coeficientes calculados: o itens.csv já está na planilha dos itens abaixo."
+      : "Alguns produtos não puderam ser calculados (veja por quê); os outros estão na planilha abaixo.";
+  const errors = sortMessages(message.stderr).errors;
+  $("compute-problems").textContent = errors.join("\n");
+  $("compute-problems").hidden = errors.length === 0;
+  $("compute-summary").textContent = message.code !== 2 ? message.stdout.trim() : "";
+  $("compute-downloads").replaceChildren();
+  if (items && message.code !== 2) {
+    addDownload("itens.csv", "Baixar itens.csv", "os itens com os valores calculados", items, "compute-downloads",
+                "compute-download-");
+    useComputedItems(items);
+  }
+}
+
+// A table's name and bytes; null when none is chosen.
+async function optionalTable(id) {
+  const file = $(id).files[0];
+  return file ? {name: safeFileName(file.name), bytes: await file.arrayBuffer()} : null;
+}
+
+for (const id of ["nfe-files", "bom-file", "compute-month"]) $(id).addEventListener("change", updateButton);
+$("compute-month").addEventListener("input", updateButton);
+$("compute-form").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  if (running || !engineReady) return;
+  running = true;
+  updateButton();
+  $("compute-result").hidden = true;
+  delete $("compute-result").dataset.exitCode;
+  saveCompany();
+  try {
+    const invoices = [];
+    for (const file of $("nfe-files").files) {
+      invoices.push({name: safeFileName(file.name), bytes: await file.arrayBuffer()});
+    }
+    const [bom, inputs, prices] = await Promise.all(
+      ["bom-file", "inputs-file", "prices-file"].map((id) => optionalTable(id)));
+    const transfers = [...invoices.map((invoice) => invoice.bytes), ...[bom, inputs, prices].filter(Boolean)
+      .map((table) => table.bytes)];
+    worker.postMessage({type: "compute", invoices, bom, inputs, prices, month: $("compute-month").value,
+                        cnpj: companyData().cnpj || "", language: navigator.language}, transfers);
+  } catch (unreadable) {
+    showFailure("Não foi possível ler os arquivos do cálculo: escolha-os de novo.");
     finishRun();
   }
 });

@@ -100,6 +100,41 @@ function readFile(engine, path) {
   return bytes;
 }
 
+// The invoices, the bill of materials and the optional tables in the
+// engine's folder; the company's CNPJ as a company file of one line.
+function computeArguments(engine, request) {
+  engine.FS.mkdir("/in/notas");
+  request.invoices.forEach(({name, bytes}, index) => putFile(engine, "/in/notas/" + index + "-" + name,
+                                                               new Uint8Array(bytes)));
+  const cnpj = String(request.cnpj).replace(/[\r\n]/g, " ");
+  putFile(engine, "/in/empresa.ini", new TextEncoder().encode("cnpj = " + cnpj + "\n"));
+  engine.FS.mkdir("/in/tabelas");
+  const args = ["compute", "--month", request.month, "--company", "/in/empresa.ini", "--nfe", "/in/notas",
+                "--output", "/out", "--messages", "json"];
+  for (const [option, table] of [["--bom", request.bom], ["--inputs", request.inputs], ["--prices", request.prices]]) {
+    if (!table) continue;
+    const path = "/in/tabelas/" + option.slice(2) + "-" + table.name;
+    putFile(engine, path, new Uint8Array(table.bytes));
+    args.push(option, path);
+  }
+  return args;
+}
+
+async function compute(request) {
+  const stdout = [];
+  const stderr = [];
+  const engine = await createCorvellaEngine({
+    preRun: [(module) => setLanguage(module, request.language)],
+    print: (line) => stdout.push(line),
+    printErr: (line) => stderr.push(line),
+  });
+  engine.FS.mkdir("/in");
+  const code = engine.callMain(computeArguments(engine, request));
+  const items = readFile(engine, "/out/itens.csv");
+  postMessage({type: "computed", code, stdout: stdout.join("\n"), stderr: stderr.join("\n"),
+               files: items ? {"itens.csv": items} : {}}, items ? [items.buffer] : []);
+}
+
 async function run(request) {
   const stdout = [];
   const stderr = [];
@@ -134,6 +169,8 @@ onmessage = (event) => {
   const request = event.data;
   if (request.type === "sheets") {
     listSheets(request).catch(() => postMessage({type: "sheets", token: request.token, sheets: []}));
+  } else if (request.type === "compute") {
+    compute(request).catch((error) => postMessage({type: "failed", message: String(error)}));
   } else {
     run(request).catch((error) => postMessage({type: "failed", message: String(error)}));
   }

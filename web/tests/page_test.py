@@ -30,6 +30,7 @@ SOURCE = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "web"))
 import serve as site_server  # noqa: E402  (the site's headers)
 EXAMPLES = SOURCE / "examples"
+FIXTURES = SOURCE / "cli" / "tests" / "fixtures"
 ARGS = None
 TIMEOUT = 120
 
@@ -310,6 +311,36 @@ class Page(unittest.TestCase):
         message = wait_until(lambda: self.element("engine-state").text, "the refusal")
         self.assertIn("historico-enorme.csv tem 65,0 MB, mais do que a página aceita (64,0 MB)", message)
         self.assertTrue(self.element("return-result").get_attribute("hidden"))
+
+    def test_computed_items_go_straight_into_generate(self):
+        """The example's invoices and bill of materials: the page computes the
+        command line's itens.csv, puts it in place of the spreadsheet, and
+        Gerar makes the example's FCI file."""
+        examples = EXAMPLES / "compute"
+        subprocess.run([str(pathlib.Path(ARGS.cli).resolve()), "compute", "--month", "2026-10", "--company",
+                        str(EXAMPLES / "company.ini"), "--bom", str(examples / "ficha-tecnica.csv"), "--inputs",
+                        str(examples / "insumos.csv"), "--nfe", str(examples / "notas"), "--output",
+                        str(self.work / "calculo")], check=True, capture_output=True,
+                       env={"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"})
+        self.fill_company()
+        self.browser.execute_script(
+            "const month = document.getElementById('compute-month'); month.value = '2026-10';"
+            "month.dispatchEvent(new Event('input'));")
+        self.element("nfe-files").send_keys("\n".join(str(path) for path in sorted((examples / "notas").glob("*.xml"))))
+        self.element("bom-file").send_keys(str(examples / "ficha-tecnica.csv"))
+        self.element("inputs-file").send_keys(str(examples / "insumos.csv"))
+        self.element("compute").click()
+        self.assertEqual(wait_until(lambda: self.element("compute-result").get_attribute("data-exit-code"),
+                                    "the computation"), "0")
+        self.assertIn("20 de 20 produtos", self.element("compute-summary").text)
+        self.assertEqual(self.download_from("compute-download-", "itens.csv"),
+                         (self.work / "calculo" / "itens.csv").read_bytes())
+        # The computed file is now the spreadsheet of the items.
+        self.assertIn("itens.csv", self.element("chosen-file").text)
+        self.browser.execute_script("document.getElementById('result').removeAttribute('data-exit-code')")
+        self.element("generate").click()
+        self.assertEqual(wait_until(lambda: self.element("result").get_attribute("data-exit-code"), "the result"), "0")
+        self.assertEqual(self.download("FCI.txt"), (FIXTURES / "example-FCI.txt").read_bytes())
 
     def download_from(self, prefix, name):
         target = self.downloads / name
