@@ -279,6 +279,7 @@ void SetUpCompute(CLI::App& app, ComputeOptions& options) {
     compute->add_flag("--count-other-charges,--contar-outras-despesas",
                       options.open_points.count_other_charges,
                       Tr("Count an input's other charges (vOutro) in its value"));
+    AddProgressOption(*compute, options.progress);
     compute->footer(
         Tr("Exit status: 0 every product computed, 1 some product named with its reason, 2 usage or "
            "input error; nothing is written then."));

@@ -22,6 +22,7 @@
 #include "output/output_stage.h"
 #include "output/table_workbook.h"
 #include "terminal/messages.h"
+#include "terminal/progress_bar.h"
 #include "text/csv_writer.h"
 #include "text/input_limits.h"
 #include "text/temp_file.h"
@@ -435,12 +436,23 @@ int RunCompute(const ComputeOptions& options) {
     }
 
     Gathering gathering(std::get<std::string>(company), links, options.open_points);
-    auto gathered =
-        ForEachXmlDocument(options.nfe, [&gathering](const std::string& name, std::string_view bytes) {
-            return gathering.Take(name, bytes);
-        });
-    if (auto* failure = std::get_if<Failure>(&gathered))
-        return ReportInputErrors(std::vector<Finding>{failure->message});
+    auto files = InvoiceFiles(options.nfe);
+    if (auto* failure = std::get_if<Failure>(&files)) return ReportInputError(failure->message);
+    {
+        const std::vector<std::string>& invoice_files = std::get<std::vector<std::string>>(files);
+        ProgressBar progress(stderr, invoice_files.size(), options.progress, TrLater("reading"));
+        std::size_t done = 0;
+        for (const std::string& file : invoice_files) {
+            auto gathered =
+                ForEachXmlDocument(file, [&gathering](const std::string& name, std::string_view bytes) {
+                    return gathering.Take(name, bytes);
+                });
+            if (auto* failure = std::get_if<Failure>(&gathered))
+                return ReportInputErrors(std::vector<Finding>{failure->message});
+            progress.Update(++done);
+        }
+        progress.Finish();
+    }
     std::map<std::string, coefficient::ProductSales> sales;
     std::map<std::string, coefficient::InputCosts> costs;
     std::map<std::string, ProductFacts> facts;

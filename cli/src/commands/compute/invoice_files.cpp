@@ -45,39 +45,36 @@ OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
     return true;
 }
 
-OrFailure<bool> ReadOne(const fs::path& file, const EachDocument& each) {
-    if (EndsWithIgnoringCase(file.string(), ".zip")) return ReadZip(file, each);
-    auto bytes = ReadFileBytes(file, kNfeDocumentBytes);
-    if (auto* failure = std::get_if<Failure>(&bytes)) return *failure;
-    return each(file.string(), std::get<std::string>(bytes));
-}
-
 }  // namespace
 
-OrFailure<bool> ForEachXmlDocument(const std::vector<std::string>& paths, const EachDocument& each) {
+OrFailure<std::vector<std::string>> InvoiceFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> files;
     for (const std::string& given : paths) {
         std::error_code error;
         if (!fs::is_directory(given, error)) {
-            auto done = ReadOne(given, each);
-            if (std::holds_alternative<Failure>(done)) return done;
+            files.push_back(given);
             continue;
         }
-        std::vector<fs::path> files;
+        std::vector<std::string> found;
         for (fs::recursive_directory_iterator entry(given, error), end; !error && entry != end;
              entry.increment(error)) {
             const std::string name = entry->path().filename().string();
             if (entry->is_regular_file(error) &&
                 (EndsWithIgnoringCase(name, ".xml") || EndsWithIgnoringCase(name, ".zip")))
-                files.push_back(entry->path());
+                found.push_back(entry->path().string());
         }
         if (error) return Failure{Fill(Tr("{1}: cannot be read: {2}"), {given, error.message()})};
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            auto done = ReadOne(file, each);
-            if (std::holds_alternative<Failure>(done)) return done;
-        }
+        std::sort(found.begin(), found.end());
+        files.insert(files.end(), found.begin(), found.end());
     }
-    return true;
+    return files;
+}
+
+OrFailure<bool> ForEachXmlDocument(const std::string& file, const EachDocument& each) {
+    if (EndsWithIgnoringCase(file, ".zip")) return ReadZip(file, each);
+    auto bytes = ReadFileBytes(file, kNfeDocumentBytes);
+    if (auto* failure = std::get_if<Failure>(&bytes)) return *failure;
+    return each(file, std::get<std::string>(bytes));
 }
 
 }  // namespace corvella::cli

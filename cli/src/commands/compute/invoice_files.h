@@ -13,10 +13,15 @@
 
 namespace corvella::cli {
 
-// Calls each(name, bytes) for every XML document under paths; stops at the
-// first failure (of reading, or each's own), which it answers.
+// The files under paths that hold documents: XML files and ZIP archives, a
+// folder's in name order; a failure names a folder that cannot be read.
+OrFailure<std::vector<std::string>> InvoiceFiles(const std::vector<std::string>& paths);
+
+// Calls each(name, bytes) for every XML document in file (an XML file, or
+// each .xml member of a ZIP archive); stops at the first failure (of
+// reading, or each's own), which it answers.
 OrFailure<bool> ForEachXmlDocument(
-    const std::vector<std::string>& paths,
+    const std::string& file,
     const std::function<OrFailure<bool>(const std::string& name, std::string_view bytes)>& each);
 
 }  // namespace corvella::cli
