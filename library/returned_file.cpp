@@ -2,7 +2,9 @@
 // host (Le_Retorno_FCI), and the NF-e origin code of a coefficient
 // (Origem_FCI). The rules themselves are in shared/fci_cycle.h, which the
 // command line reads too.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,38 +19,21 @@ namespace corvella {
 
 namespace {
 
+static_assert(std::size(texts::kReturnedFaultPatterns) == cycle::kReturnedFaultKinds);
+static_assert(std::size(texts::kReturnedFieldNames) == cycle::kItemFields);
+
 std::string FaultMessage(const cycle::ReturnedFileFault& fault, const std::string& path) {
-    if (fault.kind == cycle::ReturnedFault::NoItems)
-        return std::string(texts::kReturnedNoItems) + platform::PathForMessage(path);
-    std::string message = std::string(texts::kReturnedLinePrefix) + std::to_string(fault.line);
-    switch (fault.kind) {
-        case cycle::ReturnedFault::NotARecord:
-            return message + std::string(texts::kReturnedNotARecord);
-        case cycle::ReturnedFault::ItemCutShort:
-            return message + std::string(texts::kReturnedItemCutShort);
-        case cycle::ReturnedFault::NoFciNumber:
-            return message + std::string(texts::kReturnedNoNumber);
-        case cycle::ReturnedFault::BadFciNumber:
-            return message + std::string(texts::kReturnedBadNumber) + fault.detail;
-        case cycle::ReturnedFault::TooManyItems:
-            return message + std::string(texts::kReturnedTooManyItems);
-        case cycle::ReturnedFault::LineTooLong:
-            return message + std::string(texts::kReturnedLineTooLong);
-        case cycle::ReturnedFault::ExtraFields:
-            return message + std::string(texts::kReturnedExtraFieldsStart) + fault.detail +
-                   std::string(texts::kReturnedExtraFieldsEnd);
-        case cycle::ReturnedFault::BadField:
-            return message + std::string(texts::kReturnedBadFieldStart) +
-                   std::string(texts::kReturnedFieldNames[fault.field]) +
-                   std::string(texts::kReturnedBadFieldEnd) + fault.detail;
-        case cycle::ReturnedFault::RepeatedNumber:
-            return message + std::string(texts::kReturnedRepeatedNumber) + std::to_string(fault.other_line) +
-                   ": " + fault.detail;
-        case cycle::ReturnedFault::TwoFciNumbers:
-        case cycle::ReturnedFault::NoItems:
-            break;
-    }
-    return message + std::string(texts::kReturnedTwoNumbers) + fault.detail;
+    static const cycle::ReturnedFaultWords words = [] {
+        cycle::ReturnedFaultWords built{};
+        std::copy(std::begin(texts::kReturnedFaultPatterns), std::end(texts::kReturnedFaultPatterns),
+                  built.patterns.begin());
+        std::copy(std::begin(texts::kReturnedFieldNames), std::end(texts::kReturnedFieldNames),
+                  built.field_names.begin());
+        return built;
+    }();
+    const std::string text = cycle::ReturnedFaultText(fault, words);
+    if (fault.kind == cycle::ReturnedFault::NoItems) return text + platform::PathForMessage(path);
+    return std::string(texts::kReturnedLinePrefix) + std::to_string(fault.line) + text;
 }
 
 std::int32_t ReadReturnedFile(const std::string& path, Corvella_ItemRetorno handler, void* context) {

@@ -169,6 +169,13 @@ struct ReturnedFileFault {
     std::size_t other_line = 0;
 };
 
+// The words of a fault's message, from whoever shows it (the library's
+// Portuguese in texts.h, the command line's catalog), one pattern per
+// fault in the order of ReturnedFault; in each, {1} stands for the fault's
+// detail, {2} for the line of the item it repeats, {3} for the field's
+// name (from field_names). What each fault tells is decided here, once.
+inline constexpr std::size_t kReturnedFaultKinds = static_cast<std::size_t>(ReturnedFault::NoItems) + 1;
+
 // The eight item fields of a 5020 record, by their place.
 enum ItemField : std::size_t {
     kDescriptionField,
@@ -181,6 +188,36 @@ enum ItemField : std::size_t {
     kCoefficientField,
 };
 inline constexpr ItemField kNumberFields[] = {kOutputValueField, kImportedValueField, kCoefficientField};
+
+struct ReturnedFaultWords {
+    std::array<std::string_view, kReturnedFaultKinds> patterns;
+    std::array<std::string_view, kItemFields> field_names;
+};
+
+// The fault in those words; the placeholders are filled once, left to
+// right, so that a detail holding "{2}" stays as it is.
+inline std::string ReturnedFaultText(const ReturnedFileFault& fault, const ReturnedFaultWords& words) {
+    const std::string_view pattern = words.patterns[static_cast<std::size_t>(fault.kind)];
+    std::string text;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern[at] == '{' && at + 2 < pattern.size() && pattern[at + 2] == '}') {
+            const char which = pattern[at + 1];
+            if (which == '1') {
+                text += fault.detail;
+            } else if (which == '2') {
+                text += std::to_string(fault.other_line);
+            } else if (which == '3' && fault.field < kItemFields) {
+                text += words.field_names[fault.field];
+            } else {
+                text.append(pattern.substr(at, 3));
+            }
+            at += 2;
+            continue;
+        }
+        text += pattern[at];
+    }
+    return text;
+}
 
 struct ReturnedFile {
     std::vector<ReturnedItem> items;

@@ -86,28 +86,24 @@ inline constexpr std::string_view kReturnedUnreadable =
     "Erro. O arquivo de retorno informado n\xE3o foi encontrado ou n\xE3o p\xF4"
     "de ser lido: ";
 inline constexpr std::string_view kReturnedLinePrefix = "Erro. Arquivo de retorno, linha ";
-inline constexpr std::string_view kReturnedNotARecord =
+// Each fault of a returned file, in the order of cycle::ReturnedFault: {1}
+// is its detail, {2} the line of the item it repeats, {3} the field's name.
+inline constexpr std::string_view kReturnedFaultPatterns[] = {
     ": a linha n\xE3o \xE9 um registro (deve come\xE7"
-    "ar e terminar com |).";
-inline constexpr std::string_view kReturnedItemCutShort =
-    ": o registro 5020 est\xE1 incompleto (faltam campos do item).";
-inline constexpr std::string_view kReturnedNoNumber =
-    ": o registro 5020 n\xE3o tem o n\xFAmero de controle da FCI (8-4-4-4-12 d\xEDgitos hexadecimais).";
-inline constexpr std::string_view kReturnedBadNumber =
-    ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: ";
-inline constexpr std::string_view kReturnedTwoNumbers =
-    ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: ";
-inline constexpr std::string_view kReturnedLineTooLong =
-    ": a linha \xE9 mais longa do que qualquer registro (64 KB, 64 campos).";
-inline constexpr std::string_view kReturnedTooManyItems =
-    ": o arquivo tem mais itens do que um arquivo FCI jamais tem (2.000.000).";
-inline constexpr std::string_view kReturnedExtraFieldsStart = ": o registro 5020 tem ";
-inline constexpr std::string_view kReturnedExtraFieldsEnd =
-    " campos al\xE9m do n\xFAmero de controle da FCI, onde um item tem 8 (um | dentro de um campo?).";
-inline constexpr std::string_view kReturnedBadFieldStart = ": o campo ";
-inline constexpr std::string_view kReturnedBadFieldEnd = " do registro 5020 n\xE3o tem a forma devida: ";
-inline constexpr std::string_view kReturnedRepeatedNumber =
-    ": o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha ";
+    "ar e terminar com |).",
+    ": o registro 5020 est\xE1 incompleto (faltam campos do item).",
+    ": o registro 5020 n\xE3o tem o n\xFAmero de controle da FCI (8-4-4-4-12 d\xEDgitos hexadecimais).",
+    ": o n\xFAmero de controle da FCI n\xE3o \xE9 hexadecimal: {1}",
+    ": o registro 5020 tem mais de um n\xFAmero de controle da FCI: {1}",
+    ": o registro 5020 tem {1} campos al\xE9m do n\xFAmero de controle da FCI, onde um item tem 8 (um | "
+    "dentro de "
+    "um campo?).",
+    ": o campo {3} do registro 5020 n\xE3o tem a forma devida: {1}",
+    ": o n\xFAmero de controle da FCI j\xE1 foi dado ao item da linha {2}: {1}",
+    ": a linha \xE9 mais longa do que qualquer registro (64 KB, 64 campos).",
+    ": o arquivo tem mais itens do que um arquivo FCI jamais tem (2.000.000).",
+    "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ",
+};
 // The item fields of a 5020 record, as the messages name them.
 inline constexpr std::string_view kReturnedFieldNames[] = {"descri\xE7\xE3o",
                                                            "NCM",
@@ -122,7 +118,5 @@ inline constexpr std::string_view kReturnedFieldNames[] = {"descri\xE7\xE3o",
 inline constexpr std::string_view kReturnedNotUtf16 =
     "Erro. O arquivo de retorno come\xE7"
     "a como UTF-16, mas n\xE3o \xE9 UTF-16 bem formado: ";
-inline constexpr std::string_view kReturnedNoItems =
-    "Erro. O arquivo de retorno n\xE3o tem nenhum registro 5020: ";
 
 }  // namespace corvella::texts

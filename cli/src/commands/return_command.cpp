@@ -1,6 +1,7 @@
 #include "commands/return_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -26,43 +27,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFieldNames[cycle::kItemFields] = {
+// The item fields as the items file names its columns.
+constexpr std::array<std::string_view, cycle::kItemFields> kFieldNames = {
     "descricao", "ncm", "codigo", "gtin", "unidade", "valor_saida", "valor_importado", "coeficiente"};
 
+// The faults in the user's language: the words of each, in the order of
+// cycle::ReturnedFault; what each tells is decided with them in fci_cycle.h.
 std::string FaultText(const cycle::ReturnedFileFault& fault) {
-    switch (fault.kind) {
-        case cycle::ReturnedFault::NotARecord:
-            return Tr("the line is not a record (a record starts and ends with \"|\")");
-        case cycle::ReturnedFault::ItemCutShort:
-            return Tr("the 5020 record is cut short: it lacks item fields");
-        case cycle::ReturnedFault::NoFciNumber:
-            return Tr("the 5020 record has no FCI number (8-4-4-4-12 hexadecimal digits)");
-        case cycle::ReturnedFault::BadFciNumber:
-            return Fill(Tr("the FCI number \"{1}\" is not hexadecimal"), {fault.detail});
-        case cycle::ReturnedFault::TwoFciNumbers:
-            return Fill(Tr("the 5020 record has a second FCI number, \"{1}\""), {fault.detail});
-        case cycle::ReturnedFault::TooManyItems:
-            return Fill(Tr("the file has more items than an FCI file ever holds ({1})"),
-                        {Count(cycle::kReturnedItemsMost)});
-        case cycle::ReturnedFault::LineTooLong:
-            return Fill(
-                Tr("the line is longer than any record can be ({1} KB, {2} fields)"),
-                {std::to_string(cycle::kRecordLineBytes >> 10), std::to_string(cycle::kRecordFieldsMost)});
-        case cycle::ReturnedFault::ExtraFields:
-            return Fill(
-                Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" "
-                   "inside a field?)"),
-                {fault.detail});
-        case cycle::ReturnedFault::BadField:
-            return Fill(Tr("the 5020 record's {1} is not of its shape: \"{2}\""),
-                        {kFieldNames[fault.field], fault.detail});
-        case cycle::ReturnedFault::RepeatedNumber:
-            return Fill(Tr("the FCI number {1} was given to the item of line {2} already"),
-                        {fault.detail, std::to_string(fault.other_line)});
-        case cycle::ReturnedFault::NoItems:
-            break;
-    }
-    return Tr("the file has no 5020 record");
+    static const std::array<std::string, cycle::kReturnedFaultKinds> patterns = {
+        Tr("the line is not a record (a record starts and ends with \"|\")"),
+        Tr("the 5020 record is cut short: it lacks item fields"),
+        Tr("the 5020 record has no FCI number (8-4-4-4-12 hexadecimal digits)"),
+        Tr("the FCI number \"{1}\" is not hexadecimal"),
+        Tr("the 5020 record has a second FCI number, \"{1}\""),
+        Tr("the 5020 record has {1} fields besides its FCI number, where an item has 8 (a \"|\" inside a "
+           "field?)"),
+        Tr("the 5020 record's {3} is not of its shape: \"{1}\""),
+        Tr("the FCI number {1} was given to the item of line {2} already"),
+        Fill(Tr("the line is longer than any record can be ({1} KB, {2} fields)"),
+             {std::to_string(cycle::kRecordLineBytes >> 10), std::to_string(cycle::kRecordFieldsMost)}),
+        Fill(Tr("the file has more items than an FCI file ever holds ({1})"),
+             {Count(cycle::kReturnedItemsMost)}),
+        Tr("the file has no 5020 record"),
+    };
+    static const cycle::ReturnedFaultWords words = [] {
+        cycle::ReturnedFaultWords built{};
+        for (std::size_t i = 0; i < patterns.size(); ++i) built.patterns[i] = patterns[i];
+        built.field_names = kFieldNames;
+        return built;
+    }();
+    return cycle::ReturnedFaultText(fault, words);
 }
 
 // The file's items, its texts in UTF-8; a failure naming the file and line.
