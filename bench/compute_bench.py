@@ -55,7 +55,7 @@ def main():
             total += len(xml)
             (notes / ("%06d.xml" % n)).write_text(xml, encoding="utf-8")
         (work / "ficha.csv").write_text("produto;insumo;quantidade\nP-1;I-1;1\n", encoding="utf-8")
-        floor, _ = timed(["sh", "-c", "cat %s/*.xml > /dev/null" % notes])
+        floor, _ = timed(["sh", "-c", "find %s -name '*.xml' -exec cat {} + > /dev/null" % notes])
         cpu, peak = timed([str(cli), "compute", "--month", "2026-10", "--company",
                            str(SOURCE / "examples" / "company.ini"), "--bom", str(work / "ficha.csv"), "--nfe",
                            str(notes), "--output", str(work / "out")])

@@ -234,10 +234,10 @@ class Gathering {
     // scratch file (a field a line, fields apart by US), read back once the
     // cancellations are known.
     void Record(const Nfe& nfe, const NfeLine& line, const Contribution& used) {
+        record_.clear();
         const auto field = [this](std::string_view text) {
-            for (const char c : text)
-                used_lines_.Write(std::string_view(c == kFieldEnd || c == '\n' ? " " : &c, 1));
-            used_lines_.Write(std::string_view(&kFieldEnd, 1));
+            for (const char c : text) record_ += c == kFieldEnd || c == '\n' ? ' ' : c;
+            record_ += kFieldEnd;
         };
         const bool import = used.kind == Contribution::Kind::Input && line.import_base == used.value &&
                             coefficient::UseOfCfop(line.cfop) == coefficient::CfopUse::ImportEntry;
@@ -253,7 +253,8 @@ class Gathering {
               used.value, used.quantity})
             field(number.Text(Decimal::kDecimals, '.'));
         field(line.origin ? std::to_string(*line.origin) : std::string());
-        used_lines_.Write("\n");
+        record_ += '\n';
+        used_lines_.Write(record_);
     }
 
     // A code's or unit's index in names_.
@@ -285,6 +286,7 @@ class Gathering {
     coefficient::OpenPoints open_;
     static constexpr char kFieldEnd = '\x1F';
     TempFile used_lines_;
+    std::string record_;  // the line being recorded, its room kept
     std::map<std::string, std::vector<Contribution>> by_key_;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::uint32_t> index_;
