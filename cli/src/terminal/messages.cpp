@@ -15,34 +15,20 @@ MessageFormat g_format = MessageFormat::Text;
 // The longest text a JSON message carries: as long as a terminal's line.
 constexpr std::size_t kJsonTextBytes = 8 * 1024;
 
-const char* LevelName(Level level) {
-    switch (level) {
-        case Level::Error:
-            return "error";
-        case Level::Warning:
-            return "warning";
-        case Level::Note:
-            return "note";
-        case Level::Library:
-            break;
-    }
-    return "library";
-}
+// Each level's name for a program and its tag for a person ("error: {1}",
+// translated when shown), in the order of Level.
+struct LevelWords {
+    const char* name;
+    const char* pattern;
+};
+constexpr LevelWords kLevels[] = {
+    {"error", TrLater("error: {1}")},
+    {"warning", TrLater("warning: {1}")},
+    {"note", TrLater("note: {1}")},
+    {"library", TrLater("library: {1}")},
+};
 
-// "error: {1}" and the others, in the user's language.
-const char* LevelPattern(Level level) {
-    switch (level) {
-        case Level::Error:
-            return Tr("error: {1}");
-        case Level::Warning:
-            return Tr("warning: {1}");
-        case Level::Note:
-            return Tr("note: {1}");
-        case Level::Library:
-            break;
-    }
-    return Tr("library: {1}");
-}
+const LevelWords& WordsOf(Level level) { return kLevels[static_cast<std::size_t>(level)]; }
 
 // text as a JSON string: quotes, backslashes and control characters
 // escaped, and every byte that is not UTF-8 read as U+FFFD.
@@ -110,7 +96,7 @@ MessageFormat CurrentMessageFormat() { return g_format; }
 
 std::string JsonMessage(Level level, const Finding& finding, std::string_view default_code) {
     std::string out = "{\"level\":\"";
-    out += LevelName(level);
+    out += WordsOf(level).name;
     out += '"';
     AppendMember("code", finding.code.empty() ? default_code : std::string_view(finding.code), out);
     AppendMember("file", finding.file, out);
@@ -136,7 +122,7 @@ void Show(Level level, const Finding& finding, std::string_view default_code) {
     if (g_format == MessageFormat::Json) {
         Print(JsonMessage(level, finding, default_code));
     } else {
-        PrintMessage(stderr, Fill(LevelPattern(level), {finding.Shown()}));
+        PrintMessage(stderr, Fill(Tr(WordsOf(level).pattern), {finding.Shown()}));
     }
 }
 

@@ -192,7 +192,7 @@ class Gathering {
                 // Imported by the company itself: the customs value (cl. 4ª).
                 lines.push_back({Contribution::Kind::Input, true, Intern(line.code), Intern(line.unit),
                                  nfe.month, line.import_base, line.quantity});
-                Record(nfe, line, lines.back());
+                Record(nfe, line, lines.back(), "importação");
             } else if (own && (use == coefficient::CfopUse::InterstateSale ||
                                use == coefficient::CfopUse::InternalSale)) {
                 const bool interstate = use == coefficient::CfopUse::InterstateSale && nfe.destination == 2;
@@ -201,7 +201,7 @@ class Gathering {
                      Intern(line.code), Intern(line.unit), nfe.month,
                      coefficient::SaleValue(line.values, open_), line.quantity});
                 KeepFacts(lines.back().code, nfe, line);
-                Record(nfe, line, lines.back());
+                Record(nfe, line, lines.back(), interstate ? "venda interestadual" : "venda interna");
             } else if (!own) {
                 auto taken = TakePurchase(nfe, line, lines, name);
                 if (std::holds_alternative<Failure>(taken)) return taken;
@@ -226,25 +226,19 @@ class Gathering {
             return Failure{Fill(Tr("{1}: item {2}: the values are too large"), {name, line.code})};
         lines.push_back({Contribution::Kind::Input, !link->second.factor_given, Intern(link->second.input),
                          Intern(line.unit), nfe.month, *counted, *quantity});
-        Record(nfe, line, lines.back());
+        Record(nfe, line, lines.back(), "compra");
         return true;
     }
 
     // The line used, for the working's sheet of invoice lines: kept in a
     // scratch file (a field a line, fields apart by US), read back once the
     // cancellations are known.
-    void Record(const Nfe& nfe, const NfeLine& line, const Contribution& used) {
+    void Record(const Nfe& nfe, const NfeLine& line, const Contribution& used, std::string_view kind) {
         record_.clear();
         const auto field = [this](std::string_view text) {
             for (const char c : text) record_ += c == kFieldEnd || c == '\n' ? ' ' : c;
             record_ += kFieldEnd;
         };
-        const bool import = used.kind == Contribution::Kind::Input && line.import_base == used.value &&
-                            coefficient::UseOfCfop(line.cfop) == coefficient::CfopUse::ImportEntry;
-        const char* kind = used.kind == Contribution::Kind::InterstateSale ? "venda interestadual"
-                           : used.kind == Contribution::Kind::InternalSale ? "venda interna"
-                           : import                                        ? "importação"
-                                                                           : "compra";
         for (const std::string& text : {nfe.key, nfe.number, nfe.date, line.cfop, std::string(kind),
                                         line.code, names_[used.code], line.unit})
             field(text);
