@@ -163,6 +163,8 @@ class Compute : public ::testing::Test {
                                          (scratch_ / "out").string()};
         if (fs::exists(scratch_ / "insumos.csv"))
             args.insert(args.end(), {"--inputs", (scratch_ / "insumos.csv").string()});
+        if (fs::exists(scratch_ / "precos.csv"))
+            args.insert(args.end(), {"--prices", (scratch_ / "precos.csv").string()});
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCorvella(args);
     }
@@ -310,6 +312,27 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
              c.Sale("PROD-1", "1.0000", "200.00", "2026-05-10");
          },
          ";500,00;100,00;20,00"},
+        {"never sold: its price and description from --prices",
+         [&](Compute& c) {
+             base_import(c);
+             WriteBytes(c.scratch_ / "precos.csv",
+                        "produto;preco;descricao;ncm;unidade\nPROD-1;1.250,00;Bomba nova;8413.70.10;UN\n");
+         },
+         "Bomba nova;84137010;PROD-1;;UN;1250,00;100,00;8,00"},
+        {"never sold, and the price list does not describe it: named",
+         [&](Compute& c) {
+             base_import(c);
+             WriteBytes(c.scratch_ / "precos.csv", "produto;preco\nPROD-1;1.250,00\n");
+         },
+         "product PROD-1: no invoice of the company's describes it", 1},
+        {"a supplier's units made the bill's by the factor",
+         [&](Compute& c) {
+             c.Add(I(kSupplier, kCompany, "2026-08-03",
+                     {L("SUP-7", "5101", "100.0000", "1000.00", "0.00", "0.00", 1, "", "PC")}, 1));
+             c.Links("INS-1;11222333000181;SUP-7;10\n");  // ten pieces make one unit of the bill
+             c.Sale("PROD-1", "1.0000", "400.00");
+         },
+         ";400,00;100,00;25,00"},
         {"no purchase in the month: the latest earlier one",
          [&](Compute& c) {
              c.Import("INS-1", "2.0000", "300.00", "2026-05-05");
@@ -338,6 +361,8 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
         SCOPED_TRACE(c.name);
         fs::remove_all(notes());
         fs::remove_all(scratch_ / "out");
+        fs::remove(scratch_ / "precos.csv");
+        fs::remove(scratch_ / "insumos.csv");
         c.invoices(*this);
         Bill("PROD-1;INS-1;1\n");
         const ProgramRun run = Run();

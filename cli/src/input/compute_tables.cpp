@@ -123,15 +123,23 @@ OrFailure<InputLinks> ReadInputLinks(const std::string& file) {
     return links;
 }
 
-OrFailure<std::map<std::string, Decimal>> ReadPriceList(const std::string& file) {
-    std::map<std::string, Decimal> prices;
-    const std::array<Column, 2> columns = {Column{{"produto", "product"}, true},
-                                           Column{{"preco", "price"}, true}};
-    auto read = ForEachTableRow<2>(file, columns, [&](std::size_t, const std::array<std::string, 2>& cells) {
+OrFailure<PriceList> ReadPriceList(const std::string& file) {
+    PriceList prices;
+    const std::array<Column, 6> columns = {Column{{"produto", "product"}, true},
+                                           Column{{"preco", "price"}, true},
+                                           Column{{"descricao", "description"}, false},
+                                           Column{{"ncm", "ncm"}, false},
+                                           Column{{"gtin", "gtin"}, false},
+                                           Column{{"unidade", "unit"}, false}};
+    auto read = ForEachTableRow<6>(file, columns, [&](std::size_t, const std::array<std::string, 6>& cells) {
         if (auto problem = Required(cells[0], "produto")) return problem;
-        Decimal price;
-        if (auto problem = PositiveNumber(cells[1], "preco", price)) return problem;
-        prices[cells[0]] = price;
+        ListedProduct listed;
+        if (auto problem = PositiveNumber(cells[1], "preco", listed.price)) return problem;
+        listed.description = cells[2];
+        listed.ncm = WithoutMarks(cells[3]);
+        listed.gtin = WithoutMarks(cells[4]);
+        listed.unit = cells[5];
+        prices[cells[0]] = std::move(listed);
         return std::optional<std::string>();
     });
     if (auto* failure = std::get_if<Failure>(&read)) return *failure;

@@ -4,7 +4,9 @@
 //   the bill of materials   produto;insumo;quantidade  (product;input;quantity)
 //   the input links         insumo;cnpj_fornecedor;codigo_fornecedor;fator
 //                           (input;supplier_cnpj;supplier_code;factor)
-//   the price list          produto;preco  (product;price)
+//   the price list          produto;preco  (product;price), and optionally
+//                           descricao;ncm;gtin;unidade to describe a product
+//                           no invoice does
 // Numbers as people write them ("1,9", "1.234,56").
 #pragma once
 
@@ -32,6 +34,13 @@ struct InputLink {
 using InputLinks = std::map<std::pair<std::string, std::string>, InputLink>;
 OrFailure<InputLinks> ReadInputLinks(const std::string& file);
 
-OrFailure<std::map<std::string, coefficient::Decimal>> ReadPriceList(const std::string& file);
+// A product's price without ICMS and IPI, and what describes it in the
+// items file when no sale does (empty when the list does not say).
+struct ListedProduct {
+    coefficient::Decimal price;
+    std::string description, ncm, gtin, unit;
+};
+using PriceList = std::map<std::string, ListedProduct>;
+OrFailure<PriceList> ReadPriceList(const std::string& file);
 
 }  // namespace corvella::cli

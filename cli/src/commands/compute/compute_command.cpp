@@ -424,11 +424,11 @@ int RunCompute(const ComputeOptions& options) {
         if (auto* failure = std::get_if<Failure>(&read)) return ReportInputError(failure->message);
         links = std::move(std::get<InputLinks>(read));
     }
-    std::map<std::string, Decimal> prices;
+    PriceList prices;
     if (!options.prices_file.empty()) {
         auto read = ReadPriceList(options.prices_file);
         if (auto* failure = std::get_if<Failure>(&read)) return ReportInputError(failure->message);
-        prices = std::move(std::get<std::map<std::string, Decimal>>(read));
+        prices = std::move(std::get<PriceList>(read));
     }
 
     Gathering gathering(std::get<std::string>(company), links, options.open_points);
@@ -455,13 +455,20 @@ int RunCompute(const ComputeOptions& options) {
     auto summed = gathering.Sum(sales, costs, facts);
     if (auto* failure = std::get_if<Failure>(&summed))
         return ReportInputErrors(std::vector<Finding>{failure->message});
-    for (const auto& [product, price] : prices) sales[product].list_price = price;
+    for (const auto& [product, listed] : prices) {
+        sales[product].list_price = listed.price;
+        // A product never sold is described by the list, when it says enough.
+        if (!facts.contains(product) && !listed.description.empty() && !listed.ncm.empty() &&
+            !listed.unit.empty())
+            facts[product] = ProductFacts{listed.description, listed.ncm, listed.gtin, listed.unit, {}};
+    }
 
     std::vector<coefficient::ProductResult> results;
     for (const auto& [product, inputs] : std::get<coefficient::ExpandedBill>(expanded)) {
         results.push_back(coefficient::ComputeProduct(product, inputs, sales, costs, source));
         if (results.back().problem.empty() && !facts.contains(product))
-            results.back().problem = Tr("no invoice of the company's describes it (description, NCM, unit)");
+            results.back().problem =
+                Tr("no invoice of the company's describes it, nor the price list (description, NCM, unit)");
     }
 
     auto stage = OutputStage::Prepare(options.output_folder, {kComputedItemsFileName, kWorkingFileName});
