@@ -9,7 +9,7 @@ packages=(
   locales clang libclang-rt-14-dev llvm lld valgrind
   qt6-base-dev qt6-translations-l10n xvfb xauth
   libcli11-dev libunistring-dev python3 python3-stdnum time strace gettext python3-polib
-  libminizip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl
+  libminizip-dev libexpat1-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 binutils-mingw-w64
   fp-compiler mono-mcs mono-runtime
   emscripten node-acorn chromium chromium-driver python3-selenium
@@ -17,13 +17,13 @@ packages=(
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev gettext
-    libminizip-dev libexpat1-dev)
+    libminizip-dev libexpat1-dev libpugixml-dev)
 fi
 # The browser page: Emscripten (its optimizer needs node's acorn), the
 # command line's headers and msgfmt for its messages.
 if [ "${1:-}" = "--packages" ]; then
   packages=(build-essential cmake pkg-config locales libcli11-dev libunistring-dev gettext
-    libminizip-dev libexpat1-dev libxlsxwriter-dev qt6-base-dev qt6-translations-l10n dpkg-dev fakeroot python3
+    libminizip-dev libexpat1-dev libpugixml-dev libxlsxwriter-dev qt6-base-dev qt6-translations-l10n dpkg-dev fakeroot python3
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64)
 fi
 if [ "${1:-}" = "--web" ]; then

@@ -10,6 +10,7 @@
 #include "cli_runner.h"
 #include "coefficient/calculation.h"
 #include "coefficient/law.h"
+#include "input/nfe/nfe_reader.h"
 #include "input/workbook/zip_archive.h"
 #include "output/table_workbook.h"
 #include "zip_writer.h"
@@ -441,6 +442,80 @@ TEST(ComputeExample, InvoicesGiveTheExampleFciFile) {
                      "--output", (scratch / "fci").string()});
     ASSERT_EQ(generated.status, 0) << generated.err;
     EXPECT_EQ(ReadBytes(scratch / "fci" / "FCI.txt"), ReadBytes(FixturesDir() / "example-FCI.txt"));
+}
+
+// Documents a stranger can shape: each is read as what it is or refused
+// with the reason, within the reader's bounds; no entity is ever expanded.
+TEST(NfeReader, CraftedDocumentsAreReadOrRefusedWithTheirReason) {
+    const std::string sale =
+        NfeXml(I(kCompany, kSupplier, "2026-08-14", {L("P-1", "6102", "1.0000", "10.00")}, 2), 1);
+    std::string many_lines = sale;
+    std::string line =
+        sale.substr(sale.find("      <det "), sale.find("    </infNFe>") - sale.find("      <det "));
+    for (int i = 0; i < 990; ++i) many_lines.insert(many_lines.find("    </infNFe>"), line);
+    std::string many_elements = sale;
+    std::string empty_elements;
+    while (empty_elements.size() + sale.size() + 4 <= kNfeDocumentBytes) empty_elements += "<a/>";
+    many_elements.insert(many_elements.find("<Signature"), empty_elements);
+    const std::string prefixed = [&] {
+        std::string xml = sale;
+        for (std::size_t at = 0; (at = xml.find('<', at)) != std::string::npos; ++at) {
+            if (xml[at + 1] == '?') continue;
+            xml.insert(at + (xml[at + 1] == '/' ? 2 : 1), "n:");
+        }
+        const std::size_t root = xml.find("xmlns=");
+        return xml.replace(root, 6, "xmlns:n=");
+    }();
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string failure;  // empty: read as an invoice of one line
+    };
+    const std::vector<Case> cases = {
+        {"an invoice", sale, ""},
+        {"its elements with a namespace prefix", prefixed, ""},
+        {"a byte order mark first", "ï»¿" + sale, ""},
+        {"entities declared to expand a billion times",
+         "<?xml version=\"1.0\"?><!DOCTYPE n [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><nfeProc>&c;</nfeProc>",
+         "document type declaration"},
+        {"an external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE n [<!ENTITY x SYSTEM "
+         "\"file:///etc/passwd\">]><nfeProc>&x;</nfeProc>",
+         "document type declaration"},
+        {"cut short", sale.substr(0, sale.size() / 2), "damaged XML at line"},
+        {"a description that is not UTF-8", std::string(sale).replace(sale.find("Pe&#231;a"), 9, "Pe\xE7" "a"),
+         "xProd: the text is not UTF-8"},
+        {"a quantity that is not a number", std::string(sale).replace(sale.find("1.0000"), 6, "1,0000"),
+         "qCom \"1,0000\" is not a number"},
+        {"991 lines", many_lines, "more than 990 item lines"},
+        {"a description past the field limit",
+         std::string(sale).replace(sale.find("Pe&#231;a"), 9, std::string(2000, 'x')),
+         "xProd: a text longer"},
+        {"16 MB of empty elements", many_elements, "too many elements for an NF-e"},
+        {"no element at all", "<?xml version=\"1.0\"?>", "damaged XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.xml.size(), kNfeDocumentBytes);
+        const auto read = ReadNfe(c.xml);
+        if (c.failure.empty()) {
+            ASSERT_TRUE(std::holds_alternative<NfeDocument>(read)) << std::get<Failure>(read).message;
+            const Nfe& nfe = std::get<Nfe>(std::get<NfeDocument>(read));
+            EXPECT_EQ(nfe.key, Key(1));
+            EXPECT_TRUE(nfe.authorised);
+            ASSERT_EQ(nfe.lines.size(), 1u);
+            EXPECT_EQ(nfe.lines[0].description,
+                      "Pe\xC3\xA7"
+                      "a P-1");
+            EXPECT_EQ(nfe.lines[0].values.product, D("10.00"));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<Failure>(read));
+            EXPECT_NE(std::get<Failure>(read).message.find(c.failure), std::string::npos)
+                << std::get<Failure>(read).message;
+        }
+    }
 }
 
 // The band follows the exact coefficient; the file's two decimals are

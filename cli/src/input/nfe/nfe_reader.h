@@ -1,8 +1,9 @@
 // An NF-e XML document (layout 4.00) as the coefficient needs it: an
-// invoice with its lines, a cancellation event, or something else. Read
-// with the same XML reader as workbooks (no document type, so no entity is
-// ever expanded or fetched; nesting bounded), keeping only the fields
-// below, each of bounded length.
+// invoice with its lines, a cancellation event, or something else. Parsed
+// whole in memory (pugixml: many small documents read several times faster
+// than with a stream of events), within a memory budget; a document type is
+// refused, so no entity is ever expanded or fetched. Only the fields below
+// are kept, each of bounded length and UTF-8.
 #pragma once
 
 #include <optional>
