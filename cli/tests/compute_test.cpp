@@ -407,6 +407,40 @@ TEST_F(Compute, InvoicesInAZipArchive) {
     EXPECT_FALSE(fs::exists(scratch_ / "out" / "itens.csv"));
 }
 
+// An archive of a year's invoices holds far more members than a workbook
+// may (70,000 here); one that inflates far past its size is a ZIP bomb,
+// refused with nothing written.
+TEST_F(Compute, ArchivesOfManyInvoicesAndZipBombs) {
+    Import("INS-1", "1.0000", "100.00");
+    Sale("PROD-1", "1.0000", "400.00");
+    Bill("PROD-1;INS-1;1\n");
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& entry : fs::directory_iterator(notes()))
+        members.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
+    for (int i = 0; i < 69'998; ++i)
+        members.emplace_back("outros/" + std::to_string(i) + ".xml", "<resNFe/>");
+    fs::remove_all(notes());
+    fs::create_directories(notes());
+    WriteZip(notes() / "notas.zip", members);
+    ProgramRun run = Run();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ItemLine("PROD-1").find(";400,00;100,00;25,00"), std::string::npos) << ItemLine("PROD-1");
+    EXPECT_NE(run.out.find("Documents read: 70000; invoices used: 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("69998 other XML"), std::string::npos) << run.out;
+
+    fs::remove_all(scratch_ / "out");
+    members.resize(2);
+    for (int i = 0; i < 6; ++i)
+        members.emplace_back("bomba-" + std::to_string(i) + ".xml",
+                             "<a>" + std::string(15u << 20, ' ') + "</a>");
+    WriteZip(notes() / "notas.zip", members);
+    run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("notas.zip: bomba-"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("possible ZIP bomb"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch_ / "out" / "itens.csv"));
+}
+
 // A sub-assembly made in-house brings its own inputs; a bill that goes
 // round is refused, naming the cycle.
 TEST_F(Compute, SubAssembliesAreExpandedAndCyclesRefused) {
@@ -485,7 +519,10 @@ TEST(NfeReader, CraftedDocumentsAreReadOrRefusedWithTheirReason) {
          "\"file:///etc/passwd\">]><nfeProc>&x;</nfeProc>",
          "document type declaration"},
         {"cut short", sale.substr(0, sale.size() / 2), "damaged XML at line"},
-        {"a description that is not UTF-8", std::string(sale).replace(sale.find("Pe&#231;a"), 9, "Pe\xE7" "a"),
+        {"a description that is not UTF-8",
+         std::string(sale).replace(sale.find("Pe&#231;a"), 9,
+                                   "Pe\xE7"
+                                   "a"),
          "xProd: the text is not UTF-8"},
         {"a quantity that is not a number", std::string(sale).replace(sale.find("1.0000"), 6, "1,0000"),
          "qCom \"1,0000\" is not a number"},

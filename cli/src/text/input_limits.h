@@ -66,6 +66,13 @@ inline constexpr std::uint64_t kSharedStringBytes = std::uint64_t{256} << 20;
 inline constexpr std::size_t kXmlDepth = 256;
 // Members of a ZIP container: a workbook has a few dozen.
 inline constexpr std::size_t kZipMembers = 65'536;
+// Members of an archive of invoices: a year's invoices of a large company
+// (the names and places of 1,000,000 members take about 100 MB).
+inline constexpr std::size_t kInvoiceArchiveMembers = 1'000'000;
+// All an archive of invoices may inflate to: XML invoices compress 5 to 15
+// times each, a bomb a thousand times.
+inline constexpr std::uint64_t kInvoiceArchiveRatio = 100;
+inline constexpr std::uint64_t kInvoiceArchiveFreeBytes = std::uint64_t{64} << 20;
 // A member's name: a few dozen bytes in any workbook.
 inline constexpr std::size_t kZipNameBytes = 1'024;
 // What one member, and all the members read, may inflate to; and past

@@ -22,23 +22,32 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 using EachDocument = std::function<OrFailure<bool>(const std::string&, std::string_view)>;
 
 OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
-    auto opened = ZipArchive::Open(file);
+    auto opened = ZipArchive::Open(file, ZipArchive::Holds::Invoices);
     if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
     ZipArchive& zip = *std::get<std::unique_ptr<ZipArchive>>(opened);
-    std::vector<std::string> members = zip.Members();
-    std::sort(members.begin(), members.end());
+    const std::vector<std::string>& members = zip.Members();
+    // In name order, each found by its place in the archive.
+    std::vector<std::size_t> order;
+    for (std::size_t index = 0; index < members.size(); ++index)
+        if (EndsWithIgnoringCase(members[index], ".xml")) order.push_back(index);
+    std::sort(order.begin(), order.end(),
+              [&members](std::size_t a, std::size_t b) { return members[a] < members[b]; });
     std::string bytes;
-    for (const std::string& member : members) {
-        if (!EndsWithIgnoringCase(member, ".xml")) continue;
+    for (const std::size_t index : order) {
+        const std::string& member = members[index];
         bytes.clear();
-        auto read = zip.Read(member, [&bytes, &member](std::string_view piece) -> OrFailure<bool> {
+        auto read = zip.ReadMember(index, [&bytes, &member](std::string_view piece) -> OrFailure<bool> {
             if (bytes.size() + piece.size() > kNfeDocumentBytes)
                 return Failure{Fill(Tr("{1}: larger than any NF-e"), {member})};
             bytes += piece;
             return true;
         });
-        if (auto* failure = std::get_if<Failure>(&read))
-            return Failure{Fill("{1}: {2}: {3}", {file.string(), member, failure->message})};
+        if (auto* failure = std::get_if<Failure>(&read)) {
+            // The archive's failures name the archive: the member goes after it.
+            std::string_view detail = failure->message;
+            if (detail.starts_with(file.string() + ": ")) detail.remove_prefix(file.string().size() + 2);
+            return Failure{Fill("{1}: {2}: {3}", {file.string(), member, std::string(detail)})};
+        }
         auto done = each(file.string() + ": " + member, bytes);
         if (std::holds_alternative<Failure>(done)) return done;
     }

@@ -31,27 +31,41 @@ std::optional<std::string> CurrentMemberName(unzFile handle) {
     return name;
 }
 
+bool IsWorkbook(ZipArchive::Holds holds) { return holds == ZipArchive::Holds::Workbook; }
+
 }  // namespace
 
 Failure ZipArchive::Damaged() const {
-    return Failure{Fill(Tr("{1}: the workbook is damaged or incomplete (its ZIP container cannot be read): "
-                           "open it in the spreadsheet program and save it again"),
-                        {file_.string()})};
+    return Failure{
+        Fill(IsWorkbook(holds_)
+                 ? Tr("{1}: the workbook is damaged or incomplete (its ZIP container cannot be read): "
+                      "open it in the spreadsheet program and save it again")
+                 : Tr("{1}: the ZIP archive is damaged or incomplete: ask for it again, or give the "
+                      "folder of its files"),
+             {file_.string()})};
 }
 
-OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::path& file) {
+OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::path& file, Holds holds) {
     unzFile handle = unzOpen64(file.string().c_str());
-    std::unique_ptr<ZipArchive> archive(new ZipArchive(handle, file));
+    std::unique_ptr<ZipArchive> archive(new ZipArchive(handle, file, holds));
     if (handle == nullptr) return archive->Damaged();
+    std::error_code error;
+    archive->archive_bytes_ = std::filesystem::file_size(file, error);
+    const std::size_t most = IsWorkbook(holds) ? limits::kZipMembers : limits::kInvoiceArchiveMembers;
     for (int status = unzGoToFirstFile(handle); status == UNZ_OK; status = unzGoToNextFile(handle)) {
-        if (archive->members_.size() == limits::kZipMembers) {
-            return Failure{Fill(Tr("{1}: the ZIP container has more than {2} members, which no workbook has: "
-                                   "refused"),
-                                {file.string(), Count(limits::kZipMembers)})};
+        if (archive->members_.size() == most) {
+            return Failure{Fill(IsWorkbook(holds)
+                                    ? Tr("{1}: the ZIP container has more than {2} members, which "
+                                         "no workbook has: refused")
+                                    : Tr("{1}: the ZIP archive has more than {2} members: refused; "
+                                         "give the invoices in several archives or in a folder"),
+                                {file.string(), Count(most)})};
         }
         auto name = CurrentMemberName(handle);
-        if (!name) return archive->Damaged();
+        unz64_file_pos place;
+        if (!name || unzGetFilePos64(handle, &place) != UNZ_OK) return archive->Damaged();
         archive->members_.push_back(std::move(*name));
+        archive->places_.push_back({place.pos_in_zip_directory, place.num_of_file});
     }
     if (archive->members_.empty()) return archive->Damaged();
     return archive;
@@ -71,15 +85,44 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
     // Names with a NUL inside cannot be looked up (nor are they a workbook's).
     if (member.find('\0') != std::string_view::npos) return Damaged();
     if (unzLocateFile(handle, std::string(member).c_str(), 1) != UNZ_OK) return Damaged();
+    return ReadCurrent(member, each);
+}
+
+OrFailure<bool> ZipArchive::ReadMember(std::size_t index,
+                                       const std::function<OrFailure<bool>(std::string_view piece)>& each) {
+    if (index >= places_.size()) return Damaged();
+    unz64_file_pos place{places_[index].directory_offset, places_[index].number};
+    if (unzGoToFilePos64(Handle(handle_), &place) != UNZ_OK) return Damaged();
+    return ReadCurrent(members_[index], each);
+}
+
+OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
+                                        const std::function<OrFailure<bool>(std::string_view piece)>& each) {
+    unzFile handle = Handle(handle_);
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return Damaged();
     if ((info.flag & kEncryptedFlag) != 0) {
-        return Failure{Fill(Tr("{1}: the workbook is protected by a password: remove the password in the "
-                               "spreadsheet program (or save it as CSV)"),
+        return Failure{Fill(IsWorkbook(holds_)
+                                ? Tr("{1}: the workbook is protected by a password: remove the "
+                                     "password in the spreadsheet program (or save it as CSV)")
+                                : Tr("{1}: the ZIP archive is protected by a password: unpack "
+                                     "it and give the folder of its files"),
                             {file_.string()})};
     }
+    // An archive of invoices may inflate to so many times its own size in
+    // all; a workbook to kInflatedBytes.
+    const std::uint64_t inflated_most =
+        IsWorkbook(holds_)
+            ? limits::kInflatedBytes
+            : std::max(limits::kInvoiceArchiveFreeBytes, archive_bytes_ * limits::kInvoiceArchiveRatio);
     const auto too_large = [&] {
+        if (!IsWorkbook(holds_)) {
+            return Failure{
+                Fill(Tr("{1}: the archive expands to more than {2} times its size: refused as a possible "
+                        "ZIP bomb"),
+                     {file_.string(), std::to_string(limits::kInvoiceArchiveRatio)})};
+        }
         return Failure{Fill(Tr("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than "
                                "{4} times its compressed size): refused as a possible ZIP bomb"),
                             {file_.string(), member, std::to_string(limits::kMemberBytes >> 20),
@@ -103,7 +146,7 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
         inflated_ += static_cast<std::uint64_t>(got);
         const std::uint64_t compressed =
             std::max<std::uint64_t>(unzGetCurrentFileZStreamPos64(handle) - compressed_start, 1);
-        if (expanded > limits::kMemberBytes || inflated_ > limits::kInflatedBytes ||
+        if (expanded > limits::kMemberBytes || inflated_ > inflated_most ||
             (expanded > limits::kRatioFreeBytes && expanded / compressed > limits::kInflateRatio)) {
             outcome = too_large();
             break;

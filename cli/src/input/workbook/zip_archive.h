@@ -1,7 +1,9 @@
-// The ZIP container of a workbook (.xlsx, .ods), read with minizip: one
-// member at a time, in pieces, so that a sheet of a million rows is never
-// held whole. A damaged archive, an encrypted member, and a member that
-// expands past the limits (a ZIP bomb) fail with a message naming the file.
+// A ZIP archive read with minizip: the container of a workbook (.xlsx,
+// .ods), or an archive of invoices as accountants receive them. One member
+// at a time, in pieces, so that a sheet of a million rows is never held
+// whole. A damaged archive, an encrypted member, and a member that expands
+// past the limits (a ZIP bomb) fail with a message naming the file. The
+// limits and the words of the messages are those of what the archive holds.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,12 @@ namespace corvella::cli {
 
 class ZipArchive {
   public:
-    static OrFailure<std::unique_ptr<ZipArchive>> Open(const std::filesystem::path& file);
+    // A workbook has a few dozen members; an archive of invoices may hold a
+    // year's, each a small document.
+    enum class Holds { Workbook, Invoices };
+
+    static OrFailure<std::unique_ptr<ZipArchive>> Open(const std::filesystem::path& file,
+                                                       Holds holds = Holds::Workbook);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -35,14 +42,27 @@ class ZipArchive {
     // returns a failure (passed on as it is).
     OrFailure<bool> Read(std::string_view member,
                          const std::function<OrFailure<bool>(std::string_view piece)>& each);
+    // The same for the member at that index of Members(), found at once
+    // (Read looks the name up from the start).
+    OrFailure<bool> ReadMember(std::size_t index,
+                               const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
   private:
-    ZipArchive(void* handle, std::filesystem::path file) : handle_(handle), file_(std::move(file)) {}
+    struct Place {  // where a member's header is in the archive
+        std::uint64_t directory_offset, number;
+    };
+    ZipArchive(void* handle, std::filesystem::path file, Holds holds)
+        : handle_(handle), file_(std::move(file)), holds_(holds) {}
     Failure Damaged() const;
+    OrFailure<bool> ReadCurrent(std::string_view member,
+                                const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
     void* handle_;
     std::filesystem::path file_;
+    Holds holds_;
+    std::uint64_t archive_bytes_ = 0;
     std::vector<std::string> members_;
+    std::vector<Place> places_;
     std::uint64_t inflated_ = 0;  // by all the members read
 };
 
