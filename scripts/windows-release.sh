@@ -50,10 +50,14 @@ cp examples/reference/*.res examples/reference/SOURCES.md "$release/reference/"
 cp docs/*.md "$release/docs/"
 cp README.md "$release/docs/"
 sed 's/$/\r/' LICENSE >"$release/LICENSE.txt"
-# corvella.exe carries zlib, minizip and expat (third_party/): their notices.
+# corvella.exe carries zlib, minizip, expat, pugixml and libxlsxwriter
+# (third_party/): their notices.
 mkdir -p "$release/licenses"
 sed 's/$/\r/' third_party/zlib/LICENSE >"$release/licenses/zlib.txt"
 sed 's/$/\r/' third_party/expat/COPYING >"$release/licenses/expat.txt"
+sed 's/$/\r/' third_party/pugixml/LICENSE.md >"$release/licenses/pugixml.txt"
+cat third_party/libxlsxwriter/License.txt - third_party/libxlsxwriter/debian-copyright <<<"" |
+  sed 's/$/\r/' >"$release/licenses/libxlsxwriter.txt"
 
 sed 's/$/\r/' >"$release/README.txt" <<EOF
 Corvella $version for Windows
@@ -83,8 +87,9 @@ Contents
                           their SOURCES.md
   docs\\                 the documentation
   LICENSE.txt             MIT licence
-  licenses\\             the licences of zlib, minizip and expat, which
-                          corvella.exe carries to read workbooks
+  licenses\\             the licences of zlib, minizip, expat, pugixml and
+                          libxlsxwriter, which corvella.exe carries to read
+                          workbooks and invoices and to write workbooks
 
 The DLLs need nothing but Windows' own system DLLs. Put the one that
 matches your program's bitness next to the program's .exe.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fetches Debian's zlib and expat source packages again (apt-get source, from
+# Fetches Debian's zlib, expat, pugixml and libxlsxwriter source packages again (apt-get source, from
 # the configured mirror's deb-src entries), checks them against the checksums
 # in README.md, and copies the files the build uses over the ones here.
 # A different checksum stops the copy: review the update, then write the new
@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-apt-get source --download-only zlib expat >/dev/null
+apt-get source --download-only zlib expat pugixml libxlsxwriter >/dev/null
 sums=$(sed -n '/^```$/,/^```$/p' "$here/README.md" | grep -E '^[0-9a-f]{64}  ')
 if ! sha256sum --check --quiet <<<"$sums"; then
   echo "refresh: the sources differ from README.md's checksums; the new ones are:" >&2
@@ -29,9 +29,21 @@ reword() {
 for dsc in ./*.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
 zlib=$(echo zlib-*/)
 expat=$(echo expat-*/)
+pugixml=$(echo pugixml-*/)
+xlsxwriter=$(echo libxlsxwriter-*/)
 (cd "$zlib" && cp LICENSE adler32.c crc32.c crc32.h inffast.c inffast.h inffixed.h inflate.c inflate.h \
-  inftrees.c inftrees.h zutil.c zutil.h zlib.h zconf.h gzguts.h "$here/zlib/")
-(cd "$zlib/contrib/minizip" && cp ioapi.c ioapi.h unzip.c unzip.h crypt.h "$here/zlib/contrib/minizip/")
+  inftrees.c inftrees.h zutil.c zutil.h zlib.h zconf.h gzguts.h deflate.c deflate.h trees.c trees.h "$here/zlib/")
+(cd "$zlib/contrib/minizip" && cp ioapi.c ioapi.h unzip.c unzip.h zip.c zip.h iowin32.c iowin32.h crypt.h \
+  "$here/zlib/contrib/minizip/")
+(cd "$pugixml" && cp src/pugixml.cpp src/pugixml.hpp src/pugiconfig.hpp LICENSE.md "$here/pugixml/")
+cp "$pugixml/debian/copyright" "$here/pugixml/debian-copyright"
+(cd "$xlsxwriter" && cp src/*.c "$here/libxlsxwriter/src/" && cp include/xlsxwriter.h "$here/libxlsxwriter/include/" &&
+  cp include/xlsxwriter/*.h "$here/libxlsxwriter/include/xlsxwriter/" &&
+  cp include/xlsxwriter/third_party/{emyg_dtoa,md5,queue,tmpfileplus,tree}.h \
+    "$here/libxlsxwriter/include/xlsxwriter/third_party/" &&
+  cp third_party/tmpfileplus/tmpfileplus.[ch] "$here/libxlsxwriter/third_party/tmpfileplus/" &&
+  cp License.txt "$here/libxlsxwriter/")
+cp "$xlsxwriter/debian/copyright" "$here/libxlsxwriter/debian-copyright"
 cp "$zlib/debian/copyright" "$here/zlib/debian-copyright"
 cp "$expat/expat/COPYING" "$expat/expat/README.md" "$here/expat/"
 cp "$expat/debian/copyright" "$here/expat/debian-copyright"

@@ -17,6 +17,9 @@ namespace {
 // disk, is held whole by the page: the browser keeps the file and the
 // engine its copy, both in memory.
 constexpr std::uintmax_t kPageItemsBytes = std::uintmax_t{256} << 20;
+// The same for the files of the coefficient's step together: the invoices
+// (XML files or ZIP archives) and the tables.
+constexpr std::uintmax_t kPageComputeBytes = std::uintmax_t{512} << 20;
 
 // The engine's file system starts without a temporary folder: the command
 // line keeps its checked items and its warnings in scratch files there.
@@ -54,6 +57,8 @@ EMSCRIPTEN_KEEPALIVE double corvella_web_largest_file(int kind) {
             return static_cast<double>(corvella::cli::limits::kRecordFileBytes);
         case 2:
             return static_cast<double>(corvella::cli::limits::kHistoryFileBytes);
+        case 3:
+            return static_cast<double>(kPageComputeBytes);
         default:
             return static_cast<double>(kPageItemsBytes);
     }

@@ -267,6 +267,7 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
         std::function<void(Compute&)> invoices;
         std::string expected;  // in PROD-1's line, or in stderr when the status is not 0
         int status = 0;
+        std::string summary = "";  // in the summary, when given
     };
     const auto base_import = [](Compute& c) { c.Import("INS-1", "1.0000", "100.00"); };
     const std::vector<Case> cases = {
@@ -289,6 +290,16 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
                      "301"));
          },
          ";400,00;100,00;25,00"},
+        {"an invoice between two other companies is left out, and counted apart",
+         [&](Compute& c) {
+             base_import(c);
+             c.Sale("PROD-1", "1.0000", "400.00");
+             c.Add(
+                 I(kSupplier, "33444555000172", "2026-08-21", {L("PROD-1", "6102", "1.0000", "9000.00")}, 2));
+         },
+         ";400,00;100,00;25,00", 0,
+         "invoices used: 2; left out: 0 cancelled, 0 not authorised, 0 from the test "
+         "environment, 0 returns, 0 adjustments, 0 repeated, 1 of other companies"},
         {"the same key twice counts once",
          [&](Compute& c) {
              base_import(c);
@@ -368,6 +379,9 @@ TEST_F(Compute, InvoicesThatCountAndTheMonthsFallbacks) {
         Bill("PROD-1;INS-1;1\n");
         const ProgramRun run = Run();
         EXPECT_EQ(run.status, c.status) << run.err << run.out;
+        if (!c.summary.empty()) {
+            EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+        }
         if (c.status == 0) {
             EXPECT_NE(ItemLine("PROD-1").find(c.expected), std::string::npos) << ItemLine("PROD-1");
         } else {

@@ -175,6 +175,44 @@ check_windows_cli /usr/lib/wine/wine64 build/mingw64 x64 LC_ALL=pt_BR.UTF-8
 check_imports build/mingw64/cli/corvella.exe
 check_imports build/mingw32/cli/corvella.exe
 
+# compute on the example's invoices: the same items file byte for byte as
+# the Linux program's, and a working whose every cell is the same (read
+# with openpyxl; the files' bytes differ by their creation time).
+echo "--- corvella.exe compute (64-bit) under wine64"
+check_windows_compute() {
+  local work status
+  work=$(mktemp -d /tmp/corvella-compute-win.XXXXXX)
+  cp build/mingw64/cli/corvella.exe build/mingw64/library/corvella.dll examples/company.ini "$work/"
+  cp -r examples/compute "$work/example"
+  local arguments=(compute --month 2026-10 --company company.ini --bom example/ficha-tecnica.csv
+    --nfe example/notas --inputs example/insumos.csv)
+  if ! (cd "$work" && LC_ALL=C.UTF-8 "$linux_cli_for_compute" "${arguments[@]}" --output linux >/dev/null); then
+    fail "the Linux program's compute fails on the example (kept in $work)"
+    return
+  fi
+  status=0
+  (cd "$work" && LC_ALL=C.UTF-8 timeout 600 /usr/lib/wine/wine64 corvella.exe "${arguments[@]}" --output windows \
+    >/dev/null) || status=$?
+  if [ "$status" -eq 0 ] && cmp -s "$work/linux/itens.csv" "$work/windows/itens.csv" &&
+    /usr/bin/python3 - "$work/linux/calculo-fci.xlsx" "$work/windows/calculo-fci.xlsx" <<'PYTHON'; then
+import sys
+import openpyxl
+def cells(path):
+    book = openpyxl.load_workbook(path, read_only=True)
+    return {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in book.worksheets}
+linux, windows = (cells(path) for path in sys.argv[1:3])
+sys.exit(0 if linux == windows and len(linux["Notas"]) > 1 else 1)
+PYTHON
+    pass "corvella.exe compute writes the Linux program's itens.csv and the same working, cell for cell"
+  else
+    fail "corvella.exe compute (status $status) differs from the Linux program's (kept in $work)"
+    return
+  fi
+  rm -rf "$work"
+}
+linux_cli_for_compute=$PWD/build/all/cli/corvella
+check_windows_compute
+
 # The 32-bit DLL is executed by scripts/ci.d/25-windows32.sh, under 32-bit
 # wine (through qemu where the kernel runs no 32-bit code).
 
@@ -184,7 +222,8 @@ bash scripts/windows-release.sh "$release_root" >/dev/null
 release=$(echo "$release_root"/corvella-*-windows)
 for file in include/corvella.h pascal/corvella.pas python/corvella.py csharp/Corvella.cs vb/Corvella.bas \
   reference/ncm.res reference/cfop.res reference/municipio.res reference/pais.res reference/SOURCES.md \
-  docs/cli.md LICENSE.txt README.txt licenses/zlib.txt licenses/expat.txt \
+  docs/cli.md LICENSE.txt README.txt licenses/zlib.txt licenses/expat.txt licenses/pugixml.txt \
+  licenses/libxlsxwriter.txt \
   x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x64/corvella.exe \
   x86/corvella.dll x86/corvella.dll.a x86/corvella.lib x86/corvella.exe; do
   [ -s "$release/$file" ] || fail "release lacks $file"

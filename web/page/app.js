@@ -215,7 +215,9 @@ function resultTitle(code) {
 }
 
 function addDownload(name, label, description, bytes, list = "downloads", prefix = "download-") {
-  const url = URL.createObjectURL(new Blob([bytes], {type: "text/plain"}));
+  const type = name.endsWith(".xlsx") ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+    : "text/plain";
+  const url = URL.createObjectURL(new Blob([bytes], {type}));
   downloadUrls.push(url);
   const link = document.createElement("a");
   link.href = url;
@@ -424,6 +426,12 @@ function showComputeResult(message) {
   $("compute-summary").textContent = message.code !== 2 ? message.stdout.trim() : "";
   $("compute-downloads").replaceChildren();
   if (items && message.code !== 2) {
+    const working = message.files["calculo-fci.xlsx"];
+    if (working) {
+      addDownload("calculo-fci.xlsx", "Baixar calculo-fci.xlsx",
+                  "o cálculo para conferir: produtos, insumos e cada linha de nota usada", working,
+                  "compute-downloads", "compute-download-");
+    }
     addDownload("itens.csv", "Baixar itens.csv", "os itens com os valores calculados", items, "compute-downloads",
                 "compute-download-");
     useComputedItems(items);
@@ -438,9 +446,27 @@ async function optionalTable(id) {
 
 for (const id of ["nfe-files", "bom-file", "compute-month"]) $(id).addEventListener("change", updateButton);
 $("compute-month").addEventListener("input", updateButton);
+// The files of the coefficient's step are held whole by the page, the
+// invoices with the tables: past the engine's limit they are refused before
+// the browser reads them. The message; null when they fit.
+function computeFilesRefusal() {
+  const files = [...$("nfe-files").files, ...["bom-file", "inputs-file", "prices-file"].map((id) => $(id).files[0])]
+    .filter(Boolean);
+  const total = files.reduce((sum, file) => sum + file.size, 0);
+  if (!largestFile || total <= largestFile.compute) return null;
+  return "As notas e as tabelas do cálculo têm " + sizeText(total) + " juntas, mais do que a página aceita (" +
+         sizeText(largestFile.compute) + "): use o programa corvella na linha de comando.";
+}
+
 $("compute-form").addEventListener("submit", async (event) => {
   event.preventDefault();
   if (running || !engineReady) return;
+  const refusal = computeFilesRefusal();
+  if (refusal) {
+    $("compute-result").hidden = true;
+    showFailure(refusal);
+    return;
+  }
   running = true;
   updateButton();
   $("compute-result").hidden = true;

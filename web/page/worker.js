@@ -130,9 +130,13 @@ async function compute(request) {
   });
   engine.FS.mkdir("/in");
   const code = engine.callMain(computeArguments(engine, request));
-  const items = readFile(engine, "/out/itens.csv");
-  postMessage({type: "computed", code, stdout: stdout.join("\n"), stderr: stderr.join("\n"),
-               files: items ? {"itens.csv": items} : {}}, items ? [items.buffer] : []);
+  const files = {};
+  for (const name of ["itens.csv", "calculo-fci.xlsx"]) {
+    const bytes = readFile(engine, "/out/" + name);
+    if (bytes) files[name] = bytes;
+  }
+  postMessage({type: "computed", code, stdout: stdout.join("\n"), stderr: stderr.join("\n"), files},
+              Object.values(files).map((bytes) => bytes.buffer));
 }
 
 async function run(request) {
@@ -180,7 +184,7 @@ onmessage = (event) => {
 createCorvellaEngine({print: () => {}, printErr: () => {}})
   .then((engine) => postMessage({
     type: "ready",
-    largestFile: Object.fromEntries(["items", "returned", "history"].map(
+    largestFile: Object.fromEntries(["items", "returned", "history", "compute"].map(
       (kind, index) => [kind, engine.ccall("corvella_web_largest_file", "number", ["number"], [index])])),
   }))
   .catch((error) => postMessage({type: "failed", message: String(error)}));

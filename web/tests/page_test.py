@@ -130,6 +130,15 @@ def command_line_files(csv, work, encoding="utf8", extra=()):
     return run.returncode, out
 
 
+def workbook_cells(path):
+    """Every sheet's rows of values, by the sheet's name."""
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    cells = {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in book.worksheets}
+    assert len(cells.get("Notas", [])) > 1, "the working has its invoice lines"
+    return cells
+
+
 def wait_until(condition, what):
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
@@ -311,6 +320,21 @@ class Page(unittest.TestCase):
         message = wait_until(lambda: self.element("engine-state").text, "the refusal")
         self.assertIn("historico-enorme.csv tem 65,0 MB, mais do que a página aceita (64,0 MB)", message)
         self.assertTrue(self.element("return-result").get_attribute("hidden"))
+        # The coefficient's files together: a sparse archive of invoices past 512 MB.
+        archive = self.work / "notas-enormes.zip"
+        with open(archive, "wb") as file:
+            file.truncate(513 << 20)
+        self.fill_company()
+        self.browser.execute_script(
+            "const month = document.getElementById('compute-month'); month.value = '2026-10';"
+            "month.dispatchEvent(new Event('input'));")
+        self.element("nfe-files").send_keys(str(archive))
+        self.element("bom-file").send_keys(str(EXAMPLES / "compute" / "ficha-tecnica.csv"))
+        self.element("compute").click()
+        message = wait_until(lambda: "513,0" in self.element("engine-state").text and self.element("engine-state").text,
+                             "the refusal of the invoices")
+        self.assertIn("têm 513,0 MB juntas, mais do que a página aceita (512,0 MB)", message)
+        self.assertTrue(self.element("compute-result").get_attribute("hidden"))
 
     def test_computed_items_go_straight_into_generate(self):
         """The example's invoices and bill of materials: the page computes the
@@ -335,6 +359,10 @@ class Page(unittest.TestCase):
         self.assertIn("20 de 20 produtos", self.element("compute-summary").text)
         self.assertEqual(self.download_from("compute-download-", "itens.csv"),
                          (self.work / "calculo" / "itens.csv").read_bytes())
+        # The working, cell for cell the command line's.
+        self.download_from("compute-download-", "calculo-fci.xlsx")
+        self.assertEqual(workbook_cells(self.downloads / "calculo-fci.xlsx"),
+                         workbook_cells(self.work / "calculo" / "calculo-fci.xlsx"))
         # The computed file is now the spreadsheet of the items.
         self.assertIn("itens.csv", self.element("chosen-file").text)
         self.browser.execute_script("document.getElementById('result').removeAttribute('data-exit-code')")

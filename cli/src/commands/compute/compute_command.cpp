@@ -83,7 +83,8 @@ constexpr std::size_t kSaleFactsKept = 3;
 
 struct Counts {
     std::size_t documents = 0, invoices = 0, not_authorised = 0, test_environment = 0, returns = 0,
-                adjustments = 0, cancelled = 0, repeated = 0, other_xml = 0, lines_not_linked = 0;
+                adjustments = 0, cancelled = 0, repeated = 0, other_companies = 0, other_xml = 0,
+                lines_not_linked = 0;
 };
 
 class Gathering {
@@ -181,10 +182,11 @@ class Gathering {
         if (nfe.environment == 2) return Skip(counts_.test_environment);
         if (nfe.purpose == 4) return Skip(counts_.returns);
         if (nfe.purpose == 3 || nfe.purpose == 2) return Skip(counts_.adjustments);
+        const bool own = nfe.issuer == company_;
+        // Neither the company's sale nor its purchase (a folder shared with another company's files).
+        if (!own && nfe.recipient != company_) return Skip(counts_.other_companies);
         if (by_key_.contains(nfe.key)) return Skip(counts_.repeated);
         std::vector<Contribution>& lines = by_key_[nfe.key];
-        const bool own = nfe.issuer == company_;
-        if (!own && nfe.recipient != company_) return true;  // neither the company's sale nor its purchase
         for (const NfeLine& line : nfe.lines) {
             if (line.quantity <= Decimal()) continue;
             const auto use = coefficient::UseOfCfop(line.cfop);
@@ -530,11 +532,12 @@ int RunCompute(const ComputeOptions& options) {
     std::printf("%s\n",
                 Fill(Tr("Documents read: {1}; invoices used: {2}; left out: {3} cancelled, {4} not "
                         "authorised, {5} from the test environment, {6} returns, {7} adjustments, {8} "
-                        "repeated; {9} other XML; {10} purchase lines tied to no input"),
+                        "repeated, {11} of other companies; {9} other XML; {10} purchase lines tied to no "
+                        "input"),
                      {Count(counts.documents), Count(counts.invoices), Count(counts.cancelled),
                       Count(counts.not_authorised), Count(counts.test_environment), Count(counts.returns),
                       Count(counts.adjustments), Count(counts.repeated), Count(counts.other_xml),
-                      Count(counts.lines_not_linked)})
+                      Count(counts.lines_not_linked), Count(counts.other_companies)})
                     .c_str());
     std::printf("  %s\n", Fill(Tr("items file: {1}"),
                                {(fs::path(options.output_folder) / kComputedItemsFileName).string()})
