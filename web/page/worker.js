@@ -103,9 +103,13 @@ function readFile(engine, path) {
 // The invoices, the bill of materials and the optional tables in the
 // engine's folder; the company's CNPJ as a company file of one line.
 function computeArguments(engine, request) {
+  // In the order of their names, as the command line reads a folder (the
+  // working lists the invoice lines in that order); the number keeps two
+  // files of the same name apart.
   engine.FS.mkdir("/in/notas");
-  request.invoices.forEach(({name, bytes}, index) => putFile(engine, "/in/notas/" + index + "-" + name,
-                                                               new Uint8Array(bytes)));
+  const byName = [...request.invoices].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  byName.forEach(({name, bytes}, index) => putFile(engine, "/in/notas/" + String(index).padStart(6, "0") + "-" +
+                                                   name, new Uint8Array(bytes)));
   const cnpj = String(request.cnpj).replace(/[\r\n]/g, " ");
   putFile(engine, "/in/empresa.ini", new TextEncoder().encode("cnpj = " + cnpj + "\n"));
   engine.FS.mkdir("/in/tabelas");
