@@ -107,7 +107,9 @@ void TForm1::BrowseInto(QLineEdit* target) {
     OpenDialog1->setDirectory(demo::DirectoryOf(ProgramPath()) + QDir::separator());
     if (OpenDialog1->exec() != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1->selectedFiles();
-    if (!chosen.isEmpty()) target->setText(QDir::toNativeSeparators(chosen.first()));
+    // The fields hold folders: a file chosen in the dialog names its folder
+    // (the file itself would make the next session fail as "inexistente").
+    if (!chosen.isEmpty()) target->setText(demo::DirectoryOf(QDir::toNativeSeparators(chosen.first())));
 }
 
 void TForm1::Button7Click() { close(); }

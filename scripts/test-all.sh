@@ -14,13 +14,14 @@ jobs=$(nproc)
 failed=()
 
 run_step() {
-  local name=$1
+  local name=$1 started=$SECONDS
   shift
   echo "==> $name"
   if ! "$@"; then
     echo "==> FAILED: $name"
     failed+=("$name")
   fi
+  echo "==> $name: $((SECONDS - started)) s"
 }
 
 build_and_test() {

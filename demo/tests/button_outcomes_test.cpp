@@ -185,8 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidatorCase{"Button207", "Verifica_Codigo_NCM", " Código do NCM Inválido"},
                       ValidatorCase{"Button208", "vCOD_PAIS", " Código do país do participante Inválido"}));
 
-TEST_F(DemoWindowTest, BrowsedFileBecomesTheOutputDirectoryAndIsRefused) {
-    QFile chosen(inputDir_.filePath(QStringLiteral("escolhido.txt")));
+// A file chosen with a folder button gives its folder, which the session
+// then opens.
+TEST_F(DemoWindowTest, BrowsedFileGivesItsFolderToTheSession) {
+    ProvideReferenceFiles();
+    QFile chosen(outputDir_.filePath(QStringLiteral("escolhido.txt")));
     ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
     chosen.close();
     QTimer::singleShot(0, form_.OpenDialog1, [&] {
@@ -195,16 +198,12 @@ TEST_F(DemoWindowTest, BrowsedFileBecomesTheOutputDirectoryAndIsRefused) {
     });
 
     form_.BitBtn1->click();
-    ASSERT_EQ(form_.Edit1->text(), chosen.fileName());
+    ASSERT_EQ(form_.Edit1->text(), QDir::toNativeSeparators(outputDir_.path()));
 
     form_.Button21->click();
-    // The start check fails (the session stays closed), so the 0000 record
-    // that follows meets the session guard.
-    EXPECT_EQ(display_.shown,
-              (std::vector<ShownBox>{
-                  Plain(QStringLiteral("Erro. Diretório de saída informado inexistente. ") +
-                        chosen.fileName() + u'/'),
-                  Plain(kSessionGuardMessage), Plain(CallError("Registro 0000", chosen.fileName()))}));
+    EXPECT_TRUE(display_.shown.empty()) << display_.shown.front().text.toStdString();
+    EXPECT_EQ(ReadCrLfLines(OutputPath("FCI.txt")),
+              std::vector<std::string>{"|0000|58297038000239|Nome do contribuinte|1.0|"});
 }
 
 TEST_F(DemoWindowTest, CancelledBrowseLeavesTheFieldAlone) {
