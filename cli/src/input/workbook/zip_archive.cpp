@@ -132,7 +132,9 @@ OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
     // The compressed bytes read so far, from the reader's position in the
     // archive: what the archive declares may be a lie.
     const ZPOS64_T compressed_start = unzGetCurrentFileZStreamPos64(handle);
-    std::string buffer(1 << 16, '\0');
+    // One buffer for every member read: an archive of invoices has many small ones.
+    if (buffer_.empty()) buffer_.resize(1 << 16);
+    std::string& buffer = buffer_;
     std::uint64_t expanded = 0;
     OrFailure<bool> outcome = true;
     for (;;) {

@@ -64,6 +64,7 @@ class ZipArchive {
     std::vector<std::string> members_;
     std::vector<Place> places_;
     std::uint64_t inflated_ = 0;  // by all the members read
+    std::string buffer_;          // the pieces handed over
 };
 
 }  // namespace corvella::cli
