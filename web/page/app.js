@@ -179,10 +179,16 @@ function companyFieldErrors(messages) {
 
 function clearFieldErrors() {
   for (const note of document.querySelectorAll(".field-error")) note.remove();
-  for (const input of companyFields()) input.removeAttribute("aria-invalid");
+  for (const input of companyFields()) {
+    input.removeAttribute("aria-invalid");
+    input.removeAttribute("aria-describedby");
+  }
 }
 
+// Each refused value under its field, tied to it for screen readers; the
+// first such field, if any.
 function showFieldErrors(messages) {
+  let first = null;
   for (const {field, message} of companyFieldErrors(messages)) {
     const input = document.querySelector('#company input[name="' + field + '"]');
     if (!input) continue;
@@ -191,8 +197,18 @@ function showFieldErrors(messages) {
     note.className = "field-error";
     note.id = "error-" + field;
     note.textContent = message;
+    input.setAttribute("aria-describedby", note.id);
     input.closest("label").append(note);
+    first = first || input;
   }
+  return first;
+}
+
+// The end of a run: said by the live region, and the focus where the user
+// looks next (the first field to mend, else the result's title).
+function announce(title, focusTarget) {
+  $("announcer").textContent = title;
+  if (focusTarget) focusTarget.focus();
 }
 
 function showBox(box, textElement, lines) {
@@ -236,11 +252,13 @@ function showResult(message) {
   $("result").dataset.exitCode = String(message.code);
   $("result-title").textContent = resultTitle(message.code);
   const messages = sortMessages(message.stderr);
+  let firstField = null;
   if (messages.errors.length > 0) {
     $("problems").textContent = messages.errors.join("\n");
     $("problems").hidden = false;
-    showFieldErrors(messages.all);
+    firstField = showFieldErrors(messages.all);
   }
+  announce($("result-title").textContent, firstField || $("result-title"));
   // The command line's summary, without its list of file paths (the
   // files are the downloads above).
   const summary = message.stdout.split("\nArquivos:\n")[0].trimEnd();
@@ -317,6 +335,15 @@ dropZone.addEventListener("dragover", (event) => {
   dropZone.classList.add("over");
 });
 dropZone.addEventListener("dragleave", () => dropZone.classList.remove("over"));
+// The zone is the button that opens the file choice, by mouse or keyboard.
+dropZone.addEventListener("click", (event) => {
+  if (event.target !== fileInput) fileInput.click();
+});
+dropZone.addEventListener("keydown", (event) => {
+  if (event.key !== "Enter" && event.key !== " ") return;
+  event.preventDefault();
+  fileInput.click();
+});
 dropZone.addEventListener("drop", (event) => {
   event.preventDefault();
   dropZone.classList.remove("over");
@@ -376,6 +403,7 @@ function showReturnResult(message) {
       addDownload(name, "Baixar " + name, about, message.files[name], "return-downloads", "return-download-");
     }
   }
+  announce($("return-title").textContent, $("return-title"));
 }
 
 $("returned-file").addEventListener("change", updateButton);
@@ -436,6 +464,7 @@ function showComputeResult(message) {
                 "compute-download-");
     useComputedItems(items);
   }
+  announce($("compute-title").textContent, $("compute-title"));
 }
 
 // A table's name and bytes; null when none is chosen.

@@ -11,6 +11,7 @@ import argparse
 import functools
 import http.server
 import json
+import re
 import pathlib
 import shutil
 import subprocess
@@ -24,6 +25,7 @@ import urllib.parse
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -128,6 +130,16 @@ def command_line_files(csv, work, encoding="utf8", extra=()):
                           "--progress", "never", *extra], capture_output=True, cwd=csv.parent,
                          env={"PATH": "/usr/bin:/bin", "LC_ALL": "pt_BR.UTF-8"})
     return run.returncode, out
+
+
+def contrast(first, second):
+    """The contrast ratio of two CSS rgb() colours (WCAG 2.1)."""
+    def luminance(colour):
+        red, green, blue = (int(part) / 255 for part in re.findall(r"\d+", colour)[:3])
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in (red, green, blue)]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
 
 
 def workbook_cells(path):
@@ -454,6 +466,75 @@ class Page(unittest.TestCase):
         self.assertEqual(self.generate(EXAMPLES / "items.csv"), 0)
         self.assertIsNone(field.get_attribute("aria-invalid"))
         self.assertEqual(self.browser.find_elements(By.CLASS_NAME, "field-error"), [])
+
+    def test_narrow_screens_cut_nothing_and_scroll_nothing_sideways(self):
+        """At 400 and 320 pixels (a phone, a tablet held upright) the page is
+        one column: the document is as wide as the window, and every visible
+        element stays inside its fieldset. The sheet list stays hidden until
+        a workbook has several sheets."""
+        self.assertEqual(self.browser.execute_script(
+            "return getComputedStyle(document.getElementById('sheet-choice')).display"), "none")
+        try:
+            for width in (400, 320):
+                with self.subTest(width=width):
+                    self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                                 {"width": width, "height": 900, "deviceScaleFactor": 1,
+                                                  "mobile": True})
+                    self.open_page()
+                    widths = self.browser.execute_script(
+                        "return [document.documentElement.scrollWidth, window.innerWidth]")
+                    self.assertEqual(widths[0], widths[1], "document width equals window width")
+                    sticking_out = self.browser.execute_script("""
+                        const out = [];
+                        for (const fieldset of document.querySelectorAll('fieldset')) {
+                          const box = fieldset.getBoundingClientRect();
+                          for (const element of fieldset.querySelectorAll('*')) {
+                            if (element.offsetParent === null) continue;
+                            const rect = element.getBoundingClientRect();
+                            if (rect.right > box.right + 0.5 || rect.left < box.left - 0.5)
+                              out.push(element.tagName + '#' + element.id + ' ' + element.textContent.slice(0, 30));
+                          }
+                        }
+                        return out;""")
+                    self.assertEqual(sticking_out, [])
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_every_control_is_named_and_reached_by_keyboard(self):
+        """Read from Chromium's accessibility tree (the DevTools protocol):
+        every control has a name; the drop zone is a button that opens the
+        file choice with Enter and with Space; a refused company value is
+        tied to its field, which gets the focus; the result is announced;
+        the fields' borders have 3:1 contrast against white."""
+        tree = self.browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        unnamed = [node for node in tree if not node.get("ignored")
+                   and node.get("role", {}).get("value") in ("button", "textbox", "combobox", "checkbox")
+                   and not node.get("name", {}).get("value")]
+        self.assertEqual(unnamed, [])
+        buttons = {node.get("name", {}).get("value") for node in tree
+                   if not node.get("ignored") and node.get("role", {}).get("value") == "button"}
+        self.assertIn("Escolha a planilha (.xlsx, .ods ou CSV) ou arraste-a para c\u00e1.", buttons)
+        for key in (Keys.ENTER, Keys.SPACE):
+            self.browser.execute_script(
+                "delete document.body.dataset.chooser;"
+                "document.getElementById('items-file').click = () => { document.body.dataset.chooser = 'open'; };")
+            self.element("drop-zone").send_keys(key)
+            self.assertEqual(self.element("body", By.TAG_NAME).get_attribute("data-chooser"), "open", repr(key))
+        self.open_page()
+        self.fill_company(dict(COMPANY, cnpj="11.222.333/0001-00"))
+        self.assertEqual(self.generate(EXAMPLES / "items.csv"), 2)
+        field = self.element("cnpj", By.NAME)
+        self.assertEqual(field.get_attribute("aria-describedby"), "error-cnpj")
+        self.assertEqual(self.browser.switch_to.active_element, field)
+        field_object = self.browser.execute_cdp_cmd(
+            "Runtime.evaluate", {"expression": "document.querySelector('input[name=cnpj]')"})["result"]["objectId"]
+        node = self.browser.execute_cdp_cmd("Accessibility.getPartialAXTree",
+                                            {"objectId": field_object, "fetchRelatives": False})["nodes"][0]
+        self.assertIn("n\u00e3o \u00e9 um CNPJ v\u00e1lido", node.get("description", {}).get("value", ""))
+        self.assertIn("invalid", [prop["name"] for prop in node.get("properties", [])])
+        self.assertEqual(self.element("announcer").get_attribute("textContent"), self.element("result-title").text)
+        border = self.browser.execute_script("return getComputedStyle(arguments[0]).borderTopColor", field)
+        self.assertGreaterEqual(contrast(border, "rgb(255, 255, 255)"), 3.0, border)
 
     def test_company_data_is_kept_in_the_browser(self):
         self.fill_company()
