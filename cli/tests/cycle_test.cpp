@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "input/workbook/zip_archive.h"
+#include "output/table_workbook.h"
 
 namespace corvella::cli::testing {
 namespace {
@@ -145,6 +147,38 @@ TEST_F(Cycle, ReturnedFileGivesEachItemItsNumberWhereverItStands) {
         EXPECT_EQ(Column(csv, 9)[0], "5");
         EXPECT_EQ(Column(csv, 9)[19], "8");  // the example's last item is above 70 %
     }
+}
+
+// fci-itens.xlsx beside fci-itens.csv, for people: every code a text cell
+// (a spreadsheet would make a GTIN 7,89E+12 and lose its digits when saved
+// again), the amounts numbers; the return writes it too, with the numbers.
+TEST_F(Cycle, ItemsWorkbookKeepsCodesAsTextAndAmountsAsNumbers) {
+    if (!TableWorkbook::Available()) GTEST_SKIP() << "this build writes no workbooks";
+    const auto sheet = [](const fs::path& workbook) {
+        std::string xml;
+        auto opened = ZipArchive::Open(workbook);
+        if (std::holds_alternative<Failure>(opened)) return std::get<Failure>(opened).message;
+        auto read = std::get<std::unique_ptr<ZipArchive>>(opened)->Read(
+            "xl/worksheets/sheet1.xml", [&xml](std::string_view piece) -> OrFailure<bool> {
+                xml += piece;
+                return true;
+            });
+        return std::holds_alternative<Failure>(read) ? std::get<Failure>(read).message : xml;
+    };
+    const std::string generated = sheet(scratch_ / "out" / "fci-itens.xlsx");
+    for (const char* text : {"<t>MVP-0001</t>", "<t>84073490</t>", "<t>7891234010018</t>", "<t>0-40</t>"})
+        EXPECT_NE(generated.find(text), std::string::npos) << text;
+    EXPECT_EQ(generated.find("<v>7891234010018</v>"), std::string::npos) << "a GTIN made a number";
+    for (const char* number : {"<v>18450</v>", "<v>7012.35</v>", "<v>38.01</v>"})
+        EXPECT_NE(generated.find(number), std::string::npos) << number;
+
+    const ProgramRun run =
+        Return(Returned(fci_, [](const std::string& line, int i) { return line + NumberFor(i) + "|"; }),
+               {"--submitted", (scratch_ / "out" / "FCI.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(sheet(scratch_ / "ret" / "fci-itens.xlsx").find("<t>" + NumberFor(1) + "</t>"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("fci-itens.xlsx"), std::string::npos) << run.out;
 }
 
 TEST_F(Cycle, DamagedReturnedFilesAreRefusedWithTheirLine) {

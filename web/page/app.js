@@ -397,7 +397,8 @@ function showReturnResult(message) {
   $("return-problems").hidden = errors.length === 0;
   $("return-summary").textContent = message.code === 0 ? message.stdout.trim() : "";
   $("return-downloads").replaceChildren();
-  for (const [name, about] of [["fci-itens.csv", "cada item com a faixa, a origem e o número de FCI"],
+  for (const [name, about] of [["fci-itens.xlsx", "cada item com a faixa, a origem e o número de FCI, para o Excel"],
+                               ["fci-itens.csv", "o mesmo em CSV, para o ERP"],
                                [HISTORY_FILE, "guarde-o e use-o no próximo mês"]]) {
     if (message.files[name]) {
       addDownload(name, "Baixar " + name, about, message.files[name], "return-downloads", "return-download-");

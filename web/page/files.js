@@ -8,7 +8,9 @@ const OUTPUT_FILES = [
   {name: "erro.txt", about: "os registros rejeitados e os avisos da biblioteca"},
   {name: "log.txt", about: "as estatísticas por registro"},
   {name: "warnings.txt", about: "os avisos sobre a planilha, com as linhas", warnings: true},
-  {name: "fci-itens.csv", about: "cada item com a faixa, o código de origem da NF-e e o número de FCI"},
+  {name: "fci-itens.xlsx", about: "cada item com a faixa, o código de origem da NF-e e o número de FCI, " +
+    "para abrir no Excel (os códigos ficam como texto)"},
+  {name: "fci-itens.csv", about: "o mesmo em CSV, para o ERP"},
 ];
 // The history of FCI numbers: dropped in by the user, given back updated.
 const HISTORY_FILE = "historico-fci.csv";

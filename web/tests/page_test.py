@@ -22,6 +22,7 @@ import time
 import unittest
 import urllib.parse
 
+import openpyxl
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -144,11 +145,8 @@ def contrast(first, second):
 
 def workbook_cells(path):
     """Every sheet's rows of values, by the sheet's name."""
-    import openpyxl
     book = openpyxl.load_workbook(path, read_only=True)
-    cells = {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in book.worksheets}
-    assert len(cells.get("Notas", [])) > 1, "the working has its invoice lines"
-    return cells
+    return {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in book.worksheets}
 
 
 def wait_until(condition, what):
@@ -242,6 +240,21 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.download("log.txt"), (cli_out / "log.txt").read_bytes())
                 self.assertIn("itens gravados: 20, rejeitados: 0", self.element("summary").text)
                 self.assertIn("0,00%", self.download_text("log.txt"), "a Brazilian browser's decimal comma")
+                # fci-itens.xlsx, offered before the CSV: the command line's cells, every code a text cell.
+                links = [link.get_attribute("id") for link in
+                         self.browser.find_elements(By.CSS_SELECTOR, "#downloads a")]
+                self.assertLess(links.index("download-fci-itens-xlsx"), links.index("download-fci-itens-csv"))
+                self.download_from("download-", "fci-itens.xlsx")
+                self.assertEqual(workbook_cells(self.downloads / "fci-itens.xlsx"),
+                                 workbook_cells(cli_out / "fci-itens.xlsx"))
+                sheet = openpyxl.load_workbook(self.downloads / "fci-itens.xlsx", read_only=True).worksheets[0]
+                rows = list(sheet.iter_rows(min_row=2))
+                self.assertEqual(len(rows), 20)
+                for row in rows:
+                    codes = [row[column] for column in (0, 1, 2) if row[column].value is not None]
+                    self.assertEqual([cell.data_type for cell in codes], ["s"] * len(codes))
+                    self.assertEqual(row[7].data_type, "n")
+                self.assertEqual(rows[0][2].value, "7891234010018")
                 self.assertFalse(self.element("problems").is_displayed())
                 # The worker reported the progress through to the end of the writing.
                 self.assertEqual(self.element("body", By.TAG_NAME).get_attribute("data-last-progress"),
@@ -295,6 +308,9 @@ class Page(unittest.TestCase):
                                     "the return's result"), "0")
         self.assertEqual(self.download_from("return-download-", "fci-itens.csv"),
                          (self.work / "ret" / "fci-itens.csv").read_bytes())
+        self.download_from("return-download-", "fci-itens.xlsx")
+        self.assertEqual(workbook_cells(self.downloads / "fci-itens.xlsx"),
+                         workbook_cells(self.work / "ret" / "fci-itens.xlsx"))
         history = self.download_from("return-download-", "historico-fci.csv")
         self.assertEqual(history, (self.work / "historico-fci.csv").read_bytes())
         # Step 4: next month with that history: only the items whose band changed, and the new one.
@@ -373,8 +389,9 @@ class Page(unittest.TestCase):
                          (self.work / "calculo" / "itens.csv").read_bytes())
         # The working, cell for cell the command line's.
         self.download_from("compute-download-", "calculo-fci.xlsx")
-        self.assertEqual(workbook_cells(self.downloads / "calculo-fci.xlsx"),
-                         workbook_cells(self.work / "calculo" / "calculo-fci.xlsx"))
+        working = workbook_cells(self.downloads / "calculo-fci.xlsx")
+        self.assertEqual(working, workbook_cells(self.work / "calculo" / "calculo-fci.xlsx"))
+        self.assertGreater(len(working["Notas"]), 1, "the working has its invoice lines")
         # The computed file is now the spreadsheet of the items.
         self.assertIn("itens.csv", self.element("chosen-file").text)
         self.browser.execute_script("document.getElementById('result').removeAttribute('data-exit-code')")

@@ -15,6 +15,7 @@
 #include "language/translation.h"
 #include "output/atomic_file.h"
 #include "output/exit_status.h"
+#include "output/fci_items_workbook.h"
 #include "output/input_errors.h"
 #include "terminal/messages.h"
 #include "terminal/terminal_text.h"
@@ -217,6 +218,12 @@ int RunReturn(const ReturnOptions& options) {
     const fs::path items_file = output_folder / kFciItemsFileName;
     const std::string items_bytes = FciItemsCsv(items);
     std::vector<FileReplacement> files = {{items_file, items_bytes}};
+    auto workbook_bytes = FciItemsWorkbook::Bytes(items);
+    if (const auto* failure = std::get_if<Failure>(&workbook_bytes))
+        return ReportInputError(failure->message);
+    const fs::path workbook_file = output_folder / kFciItemsWorkbookFileName;
+    if (!std::get<std::string>(workbook_bytes).empty())
+        files.push_back({workbook_file, std::get<std::string>(workbook_bytes)});
     if (history.added > 0) files.push_back({options.history_file, history.bytes});
     if (auto written = ReplaceFilesTogether(files); std::holds_alternative<Failure>(written)) {
         if (made_folder) fs::remove(output_folder, error);  // only when still empty
@@ -227,6 +234,8 @@ int RunReturn(const ReturnOptions& options) {
                              {Count(items.size()), returned_file.filename().string()})
                             .c_str());
     std::printf("  %s\n", Fill(Tr("items and numbers: {1}"), {items_file.string()}).c_str());
+    if (!std::get<std::string>(workbook_bytes).empty())
+        std::printf("  %s\n", Fill(Tr("the same, as a workbook: {1}"), {workbook_file.string()}).c_str());
     if (!options.history_file.empty()) {
         std::printf("  %s\n", Fill(Tr("history:           {1} ({2} numbers added)"),
                                    {options.history_file, Count(history.added)})

@@ -23,14 +23,16 @@ std::string_view StatusWord(ItemStatus status) {
 
 std::string FciItemsHeader() {
     return std::string(kUtf8Bom) +
-           CsvLine({"codigo", "ncm", "gtin", "descricao", "unidade", "valor_saida", "valor_importado",
-                    "coeficiente", "faixa", "origem", "numero_fci", "situacao"});
+           CsvLine(std::vector<std::string>(kFciItemsColumns.begin(), kFciItemsColumns.end()));
 }
 
-// Appends the item's line of fci-itens.csv to line.
+std::optional<cycle::Band> BandOfItem(const FciItem& item) { return cycle::BandOfText(item.coefficient()); }
+
+// Appends the item's line of fci-itens.csv to line: FciItemValues' order,
+// written in place (a file may hold a million items).
 void AppendFciItemLine(const FciItem& item, std::string& line) {
     using namespace cycle;
-    const auto band = BandOfText(item.coefficient());
+    const auto band = BandOfItem(item);
     const auto& f = item.fields;
     CsvLineBuilder fields(line);
     for (const ItemField code : {kCodeField, kNcmField, kGtinField}) fields.Field(f[code]);
@@ -45,6 +47,24 @@ void AppendFciItemLine(const FciItem& item, std::string& line) {
 }
 
 }  // namespace
+
+std::array<std::string, kFciItemsColumns.size()> FciItemValues(const FciItem& item) {
+    using namespace cycle;
+    const auto band = BandOfItem(item);
+    const auto& f = item.fields;
+    return {f[kCodeField],
+            f[kNcmField],
+            f[kGtinField],
+            f[kDescriptionField],
+            f[kUnitField],
+            f[kOutputValueField],
+            f[kImportedValueField],
+            f[kCoefficientField],
+            band ? std::string(BandLabel(*band)) : std::string(),
+            band ? std::to_string(NfeOrigin(*band)) : std::string(),
+            item.fci_number,
+            std::string(StatusWord(item.status))};
+}
 
 std::string FciItemsCsv(const std::vector<FciItem>& items) {
     std::string csv = FciItemsHeader();

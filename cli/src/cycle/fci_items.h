@@ -36,8 +36,16 @@ struct FciItem {
     const std::string& coefficient() const { return fields[cycle::kCoefficientField]; }
 };
 
-// The bytes of fci-itens.csv: a header, then one line per item with its band
-// and NF-e origin code (empty when the coefficient is no number).
+// The columns of fci-itens.csv (and of the same table as a workbook).
+inline constexpr std::array<const char*, 12> kFciItemsColumns = {
+    "codigo",          "ncm",         "gtin",  "descricao", "unidade",    "valor_saida",
+    "valor_importado", "coeficiente", "faixa", "origem",    "numero_fci", "situacao"};
+
+// An item's values in those columns: its fields, its band and NF-e origin
+// code (empty when the coefficient is no number), its number and status.
+std::array<std::string, kFciItemsColumns.size()> FciItemValues(const FciItem& item);
+
+// The bytes of fci-itens.csv: a header, then one line per item.
 std::string FciItemsCsv(const std::vector<FciItem>& items);
 
 // The same written an item at a time, for a file of any length.

@@ -6,6 +6,7 @@
 #include "cycle/fci_items.h"
 #include "file_names.h"
 #include "language/translation.h"
+#include "output/fci_items_workbook.h"
 #include "output/warning_log.h"
 #include "platform/cli_platform.h"
 
@@ -16,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The library's three files and the command line's warnings.
-constexpr std::string_view kStagedNames[] = {files::kFci, files::kErrors, files::kLog, kWarningsFileName,
-                                             kFciItemsFileName};
+constexpr std::string_view kStagedNames[] = {files::kFci,       files::kErrors,    files::kLog,
+                                             kWarningsFileName, kFciItemsFileName, kFciItemsWorkbookFileName};
 
 // Ctrl-C or a termination request before the commit takes the staging
 // folder away with the program.

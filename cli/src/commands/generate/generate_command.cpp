@@ -24,6 +24,7 @@
 #include "language/translation.h"
 #include "output/atomic_file.h"
 #include "output/exit_status.h"
+#include "output/fci_items_workbook.h"
 #include "output/input_errors.h"
 #include "output/output_stage.h"
 #include "output/run_summary.h"
@@ -149,6 +150,11 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
     std::printf("  %s\n",
                 Fill(Tr("items file: {1}"), {(fs::path(options.output_folder) / kFciItemsFileName).string()})
                     .c_str());
+    if (TableWorkbook::Available()) {
+        std::printf("  %s\n", Fill(Tr("items workbook: {1}"),
+                                   {(fs::path(options.output_folder) / kFciItemsWorkbookFileName).string()})
+                                  .c_str());
+    }
     if (warnings.count() > 0) {
         std::printf("  %s\n", Fill(Tr("warnings:   {1}"),
                                    {(fs::path(options.output_folder) / kWarningsFileName).string()})

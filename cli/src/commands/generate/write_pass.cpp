@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "language/translation.h"
+#include "output/fci_items_workbook.h"
 #include "records/library_session.h"
 #include "terminal/messages.h"
 
@@ -41,6 +42,10 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
     auto items_file = FciItemsWriter::Create(items_path);
     if (const auto* failure = std::get_if<Failure>(&items_file)) return *failure;
     FciItemsWriter& items = *std::get<std::unique_ptr<FciItemsWriter>>(items_file);
+    // fci-itens.xlsx beside it, for people (nothing in a build without the writer).
+    auto items_workbook = FciItemsWorkbook::Create(folder / kFciItemsWorkbookFileName);
+    if (const auto* failure = std::get_if<Failure>(&items_workbook)) return *failure;
+    FciItemsWorkbook* workbook = std::get<std::unique_ptr<FciItemsWorkbook>>(items_workbook).get();
     PendingRecord record;
     const auto failure = ForEachCheckedItem(options, check, stream, ncm_codes, [&](ComposedItem& composed) {
         const auto number = KnownNumber(composed.fields, known);
@@ -52,6 +57,7 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
         FciItem item{std::move(composed.fields), number.value_or(""),
                      number ? ItemStatus::Kept : ItemStatus::Submitted};
         items.Add(item);
+        if (workbook != nullptr) workbook->Add(item);
         if (!number) return;
         if (written.first_kept.size() < kKeptListed) written.first_kept.push_back(std::move(item));
         ++written.kept;
@@ -59,6 +65,12 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
     if (failure) return Failure{failure->Shown()};
     if (!items.Close())
         return Failure{Fill(Tr("{1}: cannot be written (the disk may be full)"), {items_path.string()})};
+    if (workbook != nullptr) {
+        auto closed = workbook->Close();
+        if (const auto* failure = std::get_if<Failure>(&closed))
+            return Failure{
+                Fill("{1}: {2}", {(folder / kFciItemsWorkbookFileName).string(), failure->message})};
+    }
     FciRecords closing;
     ComposeClosing(closing);
     for (const PendingRecord& closing_record : closing.records) writer.Write(closing_record);
