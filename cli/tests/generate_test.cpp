@@ -624,28 +624,35 @@ TEST(Messages, JsonGivesEachFindingWithItsPlace) {
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(text.status, 2);
     EXPECT_EQ(json.out, "");
-    // The company is refused before the items are read, its value escaped.
+    // The company and the items are refused together, the company's value
+    // escaped: one run tells every problem.
+    const std::string file = (scratch / "items.csv").string();
+    const std::string words =
+        "\\\"1,2E+12\\\" is a number in scientific notation, which has lost digits: format the column as "
+        "text in the spreadsheet and export it again";
+    const std::string item_error = "{\"level\":\"error\",\"code\":\"item\",\"file\":\"" + file +
+                                   "\",\"line\":2,\"column\":4,\"field\":\"gtin\",\"text\":\"" + file +
+                                   ": line 2, column 4 (gtin): " + words + "\",\"detail\":\"" + words +
+                                   "\"}\n";
+    const std::string nothing_written =
+        "{\"level\":\"error\",\"code\":\"nothing-written\",\"text\":\"nothing was "
+        "written\"}\n";
     EXPECT_EQ(
         json.err,
         "{\"level\":\"error\",\"code\":\"company\",\"field\":\"cnpj\",\"text\":\"cnpj: "
         "\\\"1\\\"2\\\\3\\u0001\\\""
         " is not a valid CNPJ (14 characters whose last two are its check digits)\",\"detail\":\"\\\"1\\\"2"
-        "\\\\3\\u0001\\\" is not a valid CNPJ (14 characters whose last two are its check digits)\"}\n");
+        "\\\\3\\u0001\\\" is not a valid CNPJ (14 characters whose last two are its check digits)\"}\n" +
+            item_error + nothing_written);
     EXPECT_NE(text.err.find("corvella: error: company data:\n  cnpj: \"1\"2\\3\\x01\" is not a valid CNPJ"),
+              std::string::npos)
+        << text.err;
+    EXPECT_NE(text.err.find("line 2, column 4 (gtin): \"1,2E+12\" is a number in scientific notation"),
               std::string::npos)
         << text.err;
 
     const ProgramRun items = Generate(scratch, csv, {"--messages", "json"});
-    const std::string file = (scratch / "items.csv").string();
-    const std::string words =
-        "\\\"1,2E+12\\\" is a number in scientific notation, which has lost digits: format the column as "
-        "text "
-        "in the spreadsheet and export it again";
-    EXPECT_EQ(items.err, "{\"level\":\"error\",\"code\":\"item\",\"file\":\"" + file +
-                             "\",\"line\":2,\"column\":4,\"field\":\"gtin\",\"text\":\"" + file +
-                             ": line 2, column 4 (gtin): " + words + "\",\"detail\":\"" + words +
-                             "\"}\n{\"level\":\"error\",\"code\":\"nothing-written\",\"text\":\"nothing was "
-                             "written\"}\n");
+    EXPECT_EQ(items.err, item_error + nothing_written);
 }
 
 TEST(Messages, JsonWarningsAndUsageErrors) {

@@ -553,6 +553,14 @@ class Page(unittest.TestCase):
         border = self.browser.execute_script("return getComputedStyle(arguments[0]).borderTopColor", field)
         self.assertGreaterEqual(contrast(border, "rgb(255, 255, 255)"), 3.0, border)
 
+    def test_a_bad_company_and_a_bad_row_are_reported_together(self):
+        csv = self.write_items("itens.csv", "Valvula;84818099;V-1;1,2E+12;UN;98,00;44,10;45,00")
+        self.fill_company(dict(COMPANY, cnpj="11.222.333/0001-00"))
+        self.assertEqual(self.generate(csv), 2)
+        self.assertIn("n\u00e3o \u00e9 um CNPJ v\u00e1lido", self.element("error-cnpj").text)
+        self.assertIn("itens.csv: linha 2, coluna 4 (gtin)", self.element("problems").text)
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#downloads a"), [])
+
     def test_company_data_is_kept_in_the_browser(self):
         self.fill_company()
         self.browser.refresh()

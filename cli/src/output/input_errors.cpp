@@ -45,4 +45,11 @@ int ReportInputErrorsUnder(const char* pattern, const std::vector<Finding>& erro
     return ReportInputError(Fill(pattern, {joined}));
 }
 
+int ReportInputErrorsTogether(const char* pattern, const std::vector<Finding>& grouped,
+                              const std::vector<Finding>& others) {
+    if (others.empty()) return ReportInputErrorsUnder(pattern, grouped);
+    if (!grouped.empty()) ReportInputErrorsUnder(pattern, grouped);
+    return ReportInputErrors(others);
+}
+
 }  // namespace corvella::cli

@@ -23,4 +23,10 @@ int ReportInputErrors(const std::vector<std::string>& errors, std::size_t not_ke
 // data:\n  {1}"); for a program, one message each. Gives kExitInputError.
 int ReportInputErrorsUnder(const char* pattern, const std::vector<Finding>& errors);
 
+// Both kinds at once, so that a run tells everything it found: the grouped
+// errors as ReportInputErrorsUnder shows them, then the others as
+// ReportInputErrors does. Gives kExitInputError.
+int ReportInputErrorsTogether(const char* pattern, const std::vector<Finding>& grouped,
+                              const std::vector<Finding>& others);
+
 }  // namespace corvella::cli

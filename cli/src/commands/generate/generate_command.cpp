@@ -183,18 +183,33 @@ int RunGenerate(const GenerateOptions& given) {
     if (const auto* failure = std::get_if<Failure>(&reference)) return ReportInputError(failure->message);
     options.input_folder = std::get<ReferenceFolder>(reference).path;
     if (const auto problem = FilesProblem(options)) return ReportInputError(*problem);
+    // Everything is checked before anything is refused: the company, then
+    // the items, their problems told together.
+    std::vector<Finding> company_problems, problems;
     auto company = LoadCompany(options);
-    if (const auto* failure = std::get_if<Failure>(&company)) return ReportInputError(failure->message);
-    if (const auto& problems = std::get<CompanyResult>(company).problems; !problems.empty())
-        return ReportInputErrorsUnder(Tr("company data:\n  {1}"), problems);
+    if (const auto* failure = std::get_if<Failure>(&company)) {
+        problems.push_back(failure->message);
+    } else {
+        company_problems = std::get<CompanyResult>(company).problems;
+    }
     FciRecords opening;
-    ComposeOpening(std::get<CompanyResult>(company).company, options.encoding, opening);
-    if (!opening.problems.empty()) return ReportInputErrors(opening.problems);
+    if (problems.empty() && company_problems.empty()) {
+        ComposeOpening(std::get<CompanyResult>(company).company, options.encoding, opening);
+        problems = opening.problems;
+    }
+    const auto refused = [&](std::vector<Finding> more) {
+        problems.insert(problems.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        return ReportInputErrorsTogether(Tr("company data:\n  {1}"), company_problems, problems);
+    };
     auto items = OpenItemsFile(options.items_file, options.sheet, options.input_encoding);
-    if (const auto* failure = std::get_if<Failure>(&items)) return ReportInputErrors(Lines(failure->message));
+    if (const auto* failure = std::get_if<Failure>(&items)) {
+        const auto lines = Lines(failure->message);
+        return refused({lines.begin(), lines.end()});
+    }
     OpenedItems& opened = std::get<OpenedItems>(items);
     for (const std::string& note : opened.notes) ShowNote(note);
-    if (!opened.problems.empty()) return ReportInputErrors(opened.problems);
+    if (!opened.problems.empty()) return refused({opened.problems.begin(), opened.problems.end()});
     if (opened.workbook_sheet) {
         // The sheet's CSV: UTF-8 with a decimal comma; messages name cells.
         options.decimal_mark = DecimalMark::Comma;
@@ -209,7 +224,8 @@ int RunGenerate(const GenerateOptions& given) {
     for (const Finding& warning : opening.cut_warnings) warnings.Add(warning);
     const NcmCodes ncm_codes = ReadNcmCodes(options.input_folder);
     ItemsCheck check = CheckItems(options, stream, ncm_codes, warnings);
-    if (!check.problems.empty()) return ReportInputErrors(check.problems);
+    if (!check.problems.empty() || !company_problems.empty() || !problems.empty())
+        return refused(std::move(check.problems));
     if (options.strict && warnings.count() > 0) return ReportInputErrors(WarningsAsErrors(warnings));
     warnings.Show(fs::path(options.output_folder) / kWarningsFileName);
 
