@@ -333,18 +333,20 @@ TEST_F(Cycle, DamagedHistoryIsRefusedWithItsLineAndNothingWritten) {
     }
 }
 
+// Two items whose codes the FCI file holds alike (blanks round a code are
+// cleaned off) are told apart by nothing in the returned file.
 TEST_F(Cycle, RepeatedItemCodeIsAWarningAndWithAHistoryAnError) {
     const std::string items =
         std::string("descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente\n") +
         "Motor;84073490;A-1;;UN;100,00;50,00;50,00\n" + "Bomba;84073490;B-2;;UN;100,00;50,00;50,00\n" +
-        "Motor 2;84073490;A-1;;UN;100,00;30,00;30,00\n";
+        "Motor 2;84073490; A-1 ;;UN;100,00;30,00;30,00\n";
     WriteBytes(scratch_ / "dup.csv", items);
     ProgramRun run = Generate(scratch_ / "dup.csv", scratch_ / "d1");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("line 4: the item code is the same as on line 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 4: the item code A-1 is on line 2 too"), std::string::npos) << run.err;
     run = Generate(scratch_ / "dup.csv", scratch_ / "d2", {"--history", (scratch_ / "none.csv").string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("line 4: the item code is the same as on line 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 4: the item code A-1 is on line 2 too"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(scratch_ / "d2"));
 }
 

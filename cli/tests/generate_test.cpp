@@ -662,10 +662,10 @@ TEST(Messages, JsonWarningsAndUsageErrors) {
         {"--messages=json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string file = (scratch / "items.csv").string();
-    EXPECT_NE(
-        run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
-                     "\",\"line\":3,\"text\":\"" + file + ": line 3: the item code is the same as on line 2"),
-        std::string::npos)
+    EXPECT_NE(run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
+                           "\",\"line\":3,\"text\":\"" + file +
+                           ": line 3: the item code A-1 is on line 2 too"),
+              std::string::npos)
         << run.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"generate", "--messages", "json", "--bogus"},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -113,9 +114,11 @@ class CheckPass {
     // and kept in spool.
     void Keep(const Item& item, RecordSpool& spool) {
         ++check_.items;
-        codes_.push_back(CodeAt::Of(item.Field(ItemColumn::ItemCode), item.line));
         FciRecords composed;
-        spool.Put(ComposeItem(item, options_.encoding, items_name_, composed));
+        const ComposedItem composed_item = ComposeItem(item, options_.encoding, items_name_, composed);
+        // The code as the record holds it: the returned file gives it so.
+        codes_.push_back(CodeAt::Of(composed_item.fields[cycle::kCodeField], item.line));
+        spool.Put(composed_item);
         for (Finding& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const ItemWarning& warning : CheckItem(item)) {
             Warn(Where(options_, warning.line, 0, "", warning.message));
@@ -163,18 +166,21 @@ class CheckPass {
     // An item code on two rows: the returned file could not tell the two
     // items apart. A warning naming both lines; an error when a history of
     // FCI numbers is used, which is kept by item code.
-    void ReportRepeatedCodes() {
+    void ReportRepeatedCodes(RecordSpool& spool) {
         std::sort(codes_.begin(), codes_.end());
+        std::map<std::uint64_t, std::string> repeated;  // the codes to name, by their hash
+        for (std::size_t i = 1; i < codes_.size(); ++i)
+            if (codes_[i].SameCode(codes_[i - 1])) repeated.emplace(codes_[i].Hash(), std::string());
+        if (!repeated.empty()) NameRepeatedCodes(spool, repeated);
         for (std::size_t i = 1; i < codes_.size(); ++i) {
             if (!codes_[i].SameCode(codes_[i - 1])) continue;
             std::size_t first = i - 1;
             while (first > 0 && codes_[first - 1].SameCode(codes_[i])) --first;
             const Finding message = Where(
                 options_, codes_[i].line, 0, "",
-                Fill(
-                    Tr("the item code is the same as on line {1}: the FCI numbers returned could not be told "
-                       "apart"),
-                    {std::to_string(codes_[first].line)}),
+                Fill(Tr("the item code {1} is on line {2} too: the FCI numbers returned could not be told "
+                        "apart"),
+                     {Quoted(repeated[codes_[i].Hash()]), std::to_string(codes_[first].line)}),
                 "repeated-code");
             if (options_.history_file.empty()) {
                 warnings_.Add(message);
@@ -186,6 +192,20 @@ class CheckPass {
     }
 
   private:
+    // The text of each repeated code, read back from the spool (only the
+    // hashes were kept); the spool is read to its end.
+    static void NameRepeatedCodes(RecordSpool& spool, std::map<std::uint64_t, std::string>& repeated) {
+        if (!spool.Rewind()) return;
+        RecordSpool::Entry entry;
+        while (spool.Get(entry)) {
+            const auto* composed = std::get_if<ComposedItem>(&entry);
+            if (composed == nullptr) continue;
+            const std::string& code = composed->fields[cycle::kCodeField];
+            const auto at = repeated.find(CodeAt::Of(code, 0).Hash());
+            if (at != repeated.end() && at->second.empty()) at->second = code;
+        }
+    }
+
     // An item code and its line in 12 bytes (its FNV-1a hash, 64 bits on
     // every system, in two halves): a million rows keep 12 MB, not the
     // codes themselves.
@@ -198,6 +218,7 @@ class CheckPass {
                     static_cast<std::uint32_t>(line)};
         }
         bool SameCode(const CodeAt& other) const { return high == other.high && low == other.low; }
+        std::uint64_t Hash() const { return (std::uint64_t{high} << 32) | low; }
         bool operator<(const CodeAt& other) const {
             return std::tie(high, low, line) < std::tie(other.high, other.low, other.line);
         }
@@ -358,7 +379,7 @@ ItemsCheck CheckItems(const GenerateOptions& options, TextStream& stream, const 
             ResolvePending(*check.spool, entries, reader.header(), check.mark, ncm_codes, pass, check);
         check.spool = std::move(resolved);
     }
-    pass.ReportRepeatedCodes();
+    pass.ReportRepeatedCodes(*check.spool);
     check.spooled = check.problems.empty() && check.spool->Rewind();
     return check;
 }
