@@ -161,10 +161,19 @@ TEST(Generate, MissingColumnsAreNamed) {
     const ProgramRun run =
         Generate(scratch, "descricao;ncm;codigo;unidade;valor_saida\nMotor;84073490;A-1;UN;100\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("no column imported_value"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("no column coefficient"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no column valor_importado"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no column coeficiente"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no column gtin"), std::string::npos) << "the GTIN column may be left out";
     EXPECT_FALSE(fs::exists(scratch / "out"));
+
+    // Another table altogether: told once, with the columns to have.
+    const ProgramRun other = Generate(scratch, "Instrucoes\nPreencha a aba Itens\n");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("the header has none of the items' columns, which are "
+                             "descricao;ncm;codigo;gtin;unidade;valor_saida;valor_importado;coeficiente"),
+              std::string::npos)
+        << other.err;
+    EXPECT_EQ(other.err.find("no column"), std::string::npos) << other.err;
 }
 
 TEST(Generate, MissingReferenceFolderOrTableStopsBeforeWriting) {
@@ -662,10 +671,10 @@ TEST(Messages, JsonWarningsAndUsageErrors) {
         {"--messages=json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string file = (scratch / "items.csv").string();
-    EXPECT_NE(run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
-                           "\",\"line\":3,\"text\":\"" + file +
-                           ": line 3: the item code A-1 is on line 2 too"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("{\"level\":\"warning\",\"code\":\"repeated-code\",\"file\":\"" + file +
+                     "\",\"line\":3,\"text\":\"" + file + ": line 3: the item code A-1 is on line 2 too"),
+        std::string::npos)
         << run.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"generate", "--messages", "json", "--bogus"},

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "zip_writer.h"
 #include "input/workbook/number_formats.h"
+#include "zip_writer.h"
 
 namespace corvella::cli::testing {
 namespace {
@@ -205,6 +205,30 @@ TEST(Workbook, ASheetThatIsNotThereListsTheSheets) {
             EXPECT_FALSE(fs::exists(scratch / "out"));
         }
     }
+}
+
+// A first sheet that is not the items' (instructions, a cover) is named
+// with the workbook's other sheets, the ones to choose from.
+TEST(Workbook, ASheetWithoutTheItemsColumnsNamesTheOthers) {
+    ScratchDir scratch;
+    WriteBytes(
+        scratch / "pasta.xml",
+        "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<Worksheet ss:Name=\"Instru\xC3\xA7\xC3\xB5"
+        "es\"><Table><Row><Cell><Data ss:Type=\"String\">Preencha a aba Itens</Data></Cell></Row>"
+        "</Table></Worksheet>\n"
+        "<Worksheet ss:Name=\"Itens\"><Table><Row><Cell><Data ss:Type=\"String\">descricao</Data></Cell>"
+        "</Row></Table></Worksheet>\n</Workbook>\n");
+    const ProgramRun run = GenerateFrom(scratch, scratch / "pasta.xml");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("the header has none of the items' columns"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sheet \"Instru\xC3\xA7\xC3\xB5"
+                           "es\" does not hold the items' columns; the workbook also has: \"Itens\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out"));
 }
 
 // `sheets` lists what --sheet can name, in the workbook's order, and

@@ -17,6 +17,8 @@ struct ColumnNames {
     ItemColumn column;
     std::string_view canonical;
     bool required;
+    // The name the documentation and the page suggest for the column.
+    std::string_view suggested;
     // Other header names, already normalised (see NormaliseHeader).
     std::vector<std::string_view> aliases;
 };
@@ -26,25 +28,30 @@ const std::vector<ColumnNames>& ColumnTable() {
         {ItemColumn::Description,
          "description",
          true,
+         "descricao",
          {"descricao", "descricao_da_mercadoria", "descricao_mercadoria", "mercadoria", "produto"}},
-        {ItemColumn::Ncm, "ncm", true, {"codigo_ncm", "cod_ncm"}},
+        {ItemColumn::Ncm, "ncm", true, "ncm", {"codigo_ncm", "cod_ncm"}},
         {ItemColumn::ItemCode,
          "item_code",
          true,
+         "codigo",
          {"codigo", "codigo_item", "codigo_do_item", "cod_item", "codigo_interno", "code", "sku"}},
-        {ItemColumn::Gtin, "gtin", false, {"ean", "codigo_de_barras", "codigo_barras", "cod_barras"}},
-        {ItemColumn::Unit, "unit", true, {"unidade", "unid", "un"}},
+        {ItemColumn::Gtin, "gtin", false, "gtin", {"ean", "codigo_de_barras", "codigo_barras", "cod_barras"}},
+        {ItemColumn::Unit, "unit", true, "unidade", {"unidade", "unid", "un"}},
         {ItemColumn::OutputValue,
          "output_value",
          true,
+         "valor_saida",
          {"valor_saida", "valor_de_saida", "valor_da_saida", "valor_venda"}},
         {ItemColumn::ImportedValue,
          "imported_value",
          true,
+         "valor_importado",
          {"valor_importado", "parcela_importada", "valor_parcela_importada", "valor_da_parcela_importada"}},
         {ItemColumn::Coefficient,
          "coefficient",
          true,
+         "coeficiente",
          {"coeficiente", "cci", "coeficiente_importacao", "conteudo_importacao",
           "coeficiente_de_importacao"}},
     };
@@ -205,11 +212,26 @@ ColumnPositions MapHeader(const CsvRow& header, ItemsResult& result) {
         }
         position = i;
     }
+    // Missing columns are named as the documentation suggests them; a
+    // header with none of them (another table, another sheet) is told so
+    // once, with the names it should have.
+    std::vector<const ColumnNames*> missing;
+    std::string suggested;
     for (const ColumnNames& names : ColumnTable()) {
-        if (names.required && !positions[static_cast<std::size_t>(names.column)]) {
-            result.problems.push_back({header.line, 0, std::string(names.canonical),
-                                       Fill(Tr("the header has no column {1}"), {names.canonical})});
-        }
+        suggested += (suggested.empty() ? "" : ";") + std::string(names.suggested);
+        if (names.required && !positions[static_cast<std::size_t>(names.column)]) missing.push_back(&names);
+    }
+    const bool none = std::none_of(positions.begin(), positions.end(), [](const auto& at) { return at; });
+    if (none) {
+        result.foreign_header = true;
+        result.problems.push_back(
+            {header.line, 0, "",
+             Fill(Tr("the header has none of the items' columns, which are {1}"), {suggested})});
+        return positions;
+    }
+    for (const ColumnNames* names : missing) {
+        result.problems.push_back({header.line, 0, std::string(names->canonical),
+                                   Fill(Tr("the header has no column {1}"), {names->suggested})});
     }
     return positions;
 }

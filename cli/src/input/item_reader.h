@@ -69,6 +69,7 @@ struct ItemsResult {
     std::vector<InputProblem> problems;  // when not empty, items must not be used
     std::vector<InputProblem> warnings;  // a cell changed to fit the FCI (errors with --strict)
     std::vector<std::string> notes;      // columns left unused, values computed, and the like
+    bool foreign_header = false;         // the header has none of the items' columns
 };
 
 // The NCM codes of the reference table, to hint at the code a 7-digit NCM

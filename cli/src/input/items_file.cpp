@@ -80,6 +80,7 @@ OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sh
         WorkbookItems& items = std::get<WorkbookItems>(converted);
         OpenedItems opened;
         opened.workbook_sheet = items.sheet;
+        opened.other_sheets = std::move(items.other_sheets);
         opened.notes = std::move(items.notes);
         if (!items.problems.empty()) {
             std::fclose(items.csv);

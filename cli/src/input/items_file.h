@@ -22,6 +22,8 @@ struct OpenedItems {
     // A workbook: the sheet read, for the messages (its CSV is UTF-8 with a
     // decimal comma).
     std::optional<std::string> workbook_sheet;
+    std::vector<std::string>
+        other_sheets;                   // the workbook's others, to suggest when this one is not the items'
     std::vector<std::string> notes;     // the sheet used, percentages read, hidden rows
     std::vector<std::string> problems;  // the workbook's refused cells: nothing may be written
 };

@@ -152,6 +152,7 @@ class CheckPass {
     // The reader's problems, and the notes past those shown.
     void Finish(ItemsResult& result) {
         Report(result);
+        check_.foreign_header = check_.foreign_header || result.foreign_header;
         for (const InputProblem& problem : result.problems)
             check_.problems.push_back(Where(options_, problem));
         result.problems.clear();

@@ -31,6 +31,7 @@ struct ItemsCheck {
     // writing pass reads the items file again instead.
     bool spooled = false;
     DecimalMark mark = DecimalMark::Auto;  // the file's, for reading it again
+    bool foreign_header = false;           // the header has none of the items' columns
 };
 
 // Reads the items from stream (the whole file), adding every warning to

@@ -38,6 +38,7 @@
 #include "reference_file.h"
 #include "terminal/messages.h"
 #include "terminal/progress_bar.h"
+#include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
 #include "text/text_helpers.h"
@@ -224,6 +225,16 @@ int RunGenerate(const GenerateOptions& given) {
     for (const Finding& warning : opening.cut_warnings) warnings.Add(warning);
     const NcmCodes ncm_codes = ReadNcmCodes(options.input_folder);
     ItemsCheck check = CheckItems(options, stream, ncm_codes, warnings);
+    if (check.foreign_header && !opened.other_sheets.empty()) {
+        // Another sheet of the workbook (instructions, a cover) was read: its others are named.
+        std::string others;
+        for (const std::string& other : opened.other_sheets)
+            others += (others.empty() ? "\"" : ", \"") + Quoted(other) + "\"";
+        check.problems.push_back(
+            Fill(Tr("sheet {1} does not hold the items' columns; the workbook also has: {2} "
+                    "(choose one with --sheet)"),
+                 {"\"" + Quoted(*opened.workbook_sheet) + "\"", others}));
+    }
     if (!check.problems.empty() || !company_problems.empty() || !problems.empty())
         return refused(std::move(check.problems));
     if (options.strict && warnings.count() > 0) return ReportInputErrors(WarningsAsErrors(warnings));

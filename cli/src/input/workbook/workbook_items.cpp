@@ -224,6 +224,8 @@ OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, W
     }
     const SheetChoice& used = std::get<SheetChoice>(read);
     items.sheet = used.name;
+    for (const std::string& other : used.all)
+        if (other != used.name) items.other_sheets.push_back(other);
     if (used.all.size() > 1 && sheet.empty()) {
         std::string others;
         for (const std::string& other : used.all)

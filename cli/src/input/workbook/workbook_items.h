@@ -21,8 +21,9 @@ struct WorkbookItems {
     std::FILE* csv = nullptr;  // a temporary file, rewound; gone once closed
     std::uintmax_t csv_bytes = 0;
     std::string sheet;
-    std::vector<std::string> notes;     // the sheet used, percentages read, hidden rows
-    std::vector<std::string> problems;  // refused cells: nothing may be written
+    std::vector<std::string> other_sheets;  // the workbook's other sheets, in order
+    std::vector<std::string> notes;         // the sheet used, percentages read, hidden rows
+    std::vector<std::string> problems;      // refused cells: nothing may be written
 };
 
 // problems name the cells as "itens.xlsx, sheet Itens, cell D7 (gtin)".
