@@ -5,7 +5,7 @@
 # files (the registration is left in place; nothing else of the machine is
 # changed back or forth). Under qemu, wine starts only with LC_ALL=C, so the
 # regional decimal separator comes from the prefix's registry, as on
-# Windows: one run with "," and one with ".".
+# Windows: the run is with ",".
 #
 # The host's thread check is left out here: wine32 under qemu user-mode
 # crashes in it (a wine server assertion) while every other check passes;
@@ -66,9 +66,10 @@ run_with_separator() {
     fail "32-bit host under 32-bit wine, decimal separator '$separator'"
   fi
 }
+# One start with the Brazilian separator: each start under qemu takes
+# minutes, and the "." from the registry is checked by the 64-bit host.
 echo "--- 32-bit host"
 run_with_separator ,
-run_with_separator .
 
 echo "--- 32-bit MSVC-ABI host (linked with /safeseh)"
 if bash hosts/msvc/build_and_run.sh x86 build/mingw32/library/corvella.dll \
