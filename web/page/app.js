@@ -161,11 +161,32 @@ function engineMessages(stderr) {
   return messages;
 }
 
+// The engine's own folders, which mean nothing to the user, made the names
+// the user chose: the invoices and tables of the Cálculo step are stored
+// under a number or a kind, the outputs in /out.
+function withoutEnginePaths(text) {
+  return String(text)
+    .replace(/\/in\/notas\/\d{6}-/g, "")
+    .replace(/\/in\/tabelas\/(bom|inputs|prices)-/g, "")
+    .replace(/\/in\/empresa\.ini/g, "dados da empresa")
+    .replace(/(^|[\s:])\/out\//g, "$1");
+}
+
+// A company value's problem named by the form's field ("Razão social: ..."),
+// not by the key the engine knows it by.
+function companyMessageText(message) {
+  const input = message.field && document.querySelector('#company input[name="' + message.field + '"]');
+  const label = input && input.closest("label");
+  if (!label) return message.text;
+  return label.firstChild.textContent.trim() + ": " + (message.detail || message.text);
+}
+
 function sortMessages(stderr) {
   const sorted = {errors: [], warnings: [], notes: [], all: engineMessages(stderr)};
   for (const message of sorted.all) {
-    const shown = message.level === "library" ? "biblioteca: " + message.text : message.text;
-    sorted[MESSAGE_LEVELS[message.level] || "errors"].push(shown);
+    let shown = message.code === "company" ? companyMessageText(message) : message.text;
+    if (message.level === "library") shown = "biblioteca: " + shown;
+    sorted[MESSAGE_LEVELS[message.level] || "errors"].push(withoutEnginePaths(shown));
   }
   return sorted;
 }
@@ -224,7 +245,14 @@ function showProgress(phase, percent) {
   document.body.dataset.lastProgress = phase + " " + percent;
 }
 
-function resultTitle(code) {
+// The warnings listed on the page; all of them are in avisos.txt.
+const WARNINGS_SHOWN = 20;
+
+function resultTitle(code, warnings) {
+  if (code === 0 && warnings > 0) {
+    return "Arquivo FCI gerado, com " + countText(warnings) + (warnings === 1 ? " aviso" : " avisos") +
+           ": veja abaixo.";
+  }
   if (code === 0) return "Arquivo FCI gerado: todos os registros aceitos.";
   if (code === 1) return "Arquivo FCI gerado, com registros rejeitados (veja o resumo e o erro.txt).";
   return "Nada foi gerado: corrija a planilha ou os dados da empresa.";
@@ -250,8 +278,16 @@ function showResult(message) {
   $("progress-area").hidden = true;
   $("result").hidden = false;
   $("result").dataset.exitCode = String(message.code);
-  $("result-title").textContent = resultTitle(message.code);
   const messages = sortMessages(message.stderr);
+  // Every warning is in warnings.txt when the file was written; the
+  // messages list only the first of them.
+  let warnings = messages.warnings;
+  if (message.files[WARNINGS_FILE]) {
+    const text = new TextDecoder("utf-8").decode(message.files[WARNINGS_FILE]);
+    warnings = text.split("\n").filter((line) => line !== "").map(withoutEnginePaths);
+  }
+  const counted = warnings.filter((line) => !/^\.\.\. /.test(line)).length;
+  $("result-title").textContent = resultTitle(message.code, counted);
   let firstField = null;
   if (messages.errors.length > 0) {
     $("problems").textContent = messages.errors.join("\n");
@@ -263,22 +299,20 @@ function showResult(message) {
   // files are the downloads above).
   const summary = message.stdout.split("\nArquivos:\n")[0].trimEnd();
   if (summary !== "") {
-    $("summary").textContent = summary;
+    $("summary").textContent = withoutEnginePaths(summary);
     $("summary-box").hidden = false;
   }
-  for (const {name, about} of OUTPUT_FILES) {
-    if (message.files[name]) addDownload(name, "Baixar " + name, about, message.files[name]);
+  for (const {name, saveAs, about} of OUTPUT_FILES) {
+    if (message.files[name]) addDownload(saveAs || name, "Baixar " + (saveAs || name), about, message.files[name]);
   }
-  // Every warning is in warnings.txt when the file was written; the
-  // messages list only the first of them.
-  let warnings = messages.warnings;
-  if (message.files[WARNINGS_FILE]) {
-    const text = new TextDecoder("utf-8").decode(message.files[WARNINGS_FILE]);
-    warnings = text.split("\n").filter((line) => line !== "");
+  // Many warnings are summed up: the first few, and how many more the
+  // download holds.
+  const listed = warnings.slice(0, WARNINGS_SHOWN);
+  if (counted > WARNINGS_SHOWN && message.files[WARNINGS_FILE]) {
+    listed.push("… e mais " + countText(counted - WARNINGS_SHOWN) + " avisos: todos estão no avisos.txt.");
   }
-  const counted = warnings.filter((line) => !/^\.\.\. /.test(line)).length;
   $("warnings-title").textContent = "Avisos (" + countText(counted) + ")";
-  showBox("warnings-box", "warnings", warnings);
+  showBox("warnings-box", "warnings", listed);
   $("notes-title").textContent = "Notas (" + countText(messages.notes.length) + ")";
   showBox("notes-box", "notes", messages.notes);
 }
@@ -395,7 +429,7 @@ function showReturnResult(message) {
   const errors = sortMessages(message.stderr).errors;
   $("return-problems").textContent = errors.join("\n");
   $("return-problems").hidden = errors.length === 0;
-  $("return-summary").textContent = message.code === 0 ? message.stdout.trim() : "";
+  $("return-summary").textContent = message.code === 0 ? withoutEnginePaths(message.stdout.trim()) : "";
   $("return-downloads").replaceChildren();
   for (const [name, about] of [["fci-itens.xlsx", "cada item com a faixa, a origem e o número de FCI, para o Excel"],
                                ["fci-itens.csv", "o mesmo em CSV, para o ERP"],
@@ -452,7 +486,7 @@ function showComputeResult(message) {
   const errors = sortMessages(message.stderr).errors;
   $("compute-problems").textContent = errors.join("\n");
   $("compute-problems").hidden = errors.length === 0;
-  $("compute-summary").textContent = message.code !== 2 ? message.stdout.trim() : "";
+  $("compute-summary").textContent = message.code !== 2 ? withoutEnginePaths(message.stdout.trim()) : "";
   $("compute-downloads").replaceChildren();
   if (items && message.code !== 2) {
     const working = message.files["calculo-fci.xlsx"];

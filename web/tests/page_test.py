@@ -311,6 +311,8 @@ class Page(unittest.TestCase):
         self.download_from("return-download-", "fci-itens.xlsx")
         self.assertEqual(workbook_cells(self.downloads / "fci-itens.xlsx"),
                          workbook_cells(self.work / "ret" / "fci-itens.xlsx"))
+        self.assertNotIn("/out/", self.element("return-summary").text, "no path of the engine's own")
+        self.assertIn("fci-itens.csv", self.element("return-summary").text)
         history = self.download_from("return-download-", "historico-fci.csv")
         self.assertEqual(history, (self.work / "historico-fci.csv").read_bytes())
         # Step 4: next month with that history: only the items whose band changed, and the new one.
@@ -466,10 +468,26 @@ class Page(unittest.TestCase):
         warnings = self.element("warnings").text
         self.assertIn("itens.csv: linha 2: GTIN 7891234010019: d\u00edgito verificador 9 incorreto", warnings)
         self.assertEqual(self.element("warnings-title").text, "Avisos (1)")
-        self.assertEqual(self.download("warnings.txt"), (cli_out / "warnings.txt").read_bytes())
+        self.assertEqual(self.element("result-title").text, "Arquivo FCI gerado, com 1 aviso: veja abaixo.")
+        self.assertEqual(self.download("avisos.txt"), (cli_out / "warnings.txt").read_bytes())
         self.element("notes-title").click()
         self.assertIn("linha 3: coeficiente calculado como 40,00", self.element("notes").text)
         self.assertIn("avisos: 1", self.element("summary").text)
+
+    def test_many_warnings_are_summed_up_in_a_bounded_box(self):
+        rows = ["Motor %d;84073490;A-%d;7891234010019;UN;100,00;50,00;50,00" % (i, i) for i in range(1200)]
+        csv = self.write_items("muitos.csv", *rows)
+        self.fill_company()
+        code, cli_out = command_line_files(csv, self.work)
+        self.assertEqual(self.generate(csv), code)
+        self.assertEqual(self.element("warnings-title").text, "Avisos (1.200)")
+        self.assertIn("com 1.200 avisos", self.element("result-title").text)
+        lines = self.element("warnings").text.split("\n")
+        self.assertEqual(len(lines), 21)
+        self.assertEqual(lines[-1], "\u2026 e mais 1.180 avisos: todos est\u00e3o no avisos.txt.")
+        box = self.element("warnings")
+        self.assertLessEqual(box.size["height"], 20 * 16 + 40, "the box's height is bounded")
+        self.assertEqual(self.download("avisos.txt"), (cli_out / "warnings.txt").read_bytes())
 
     def test_refused_company_value_is_shown_at_its_field(self):
         self.fill_company(dict(COMPANY, cnpj="11.222.333/0001-00"))
@@ -477,6 +495,9 @@ class Page(unittest.TestCase):
         field = self.element("cnpj", By.NAME)
         self.assertEqual(field.get_attribute("aria-invalid"), "true")
         self.assertIn("n\u00e3o \u00e9 um CNPJ v\u00e1lido", self.element("error-cnpj").text)
+        # In the list of problems too, by the form's name of the field, not the engine's key.
+        self.assertIn("CNPJ: \"11222333000100\" n\u00e3o \u00e9 um CNPJ v\u00e1lido", self.element("problems").text)
+        self.assertNotIn("cnpj:", self.element("problems").text)
         self.assertIsNone(self.element("name", By.NAME).get_attribute("aria-invalid"))
         # Corrected and run again, the field's error goes away.
         self.fill_company()
