@@ -504,11 +504,15 @@ TEST(Summary, CountsItemsAndWarningsAsTheyAre) {
 TEST(Summary, ManyWarningsAreCountedOnTheTerminalAndAllWrittenToTheFile) {
     ScratchDir scratch;
     std::string csv = kHeader;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 40; ++i)
         csv += "Motor|;84073490;A-" + std::to_string(i) + ";;UN;100,00;50,00;50,00\n";
+    for (int i = 40; i < 50; ++i)
+        csv += "Motor;84073490;A-" + std::to_string(i) + ";7891234010019;UN;100,00;50,00;50,00\n";
     const ProgramRun run = GenerateWith(scratch, kCompany, csv);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("... and 30 more warnings"), std::string::npos) << run.err;
+    // Counted by kind, for the warnings not shown.
+    EXPECT_NE(run.err.find("warnings by kind: GTIN: 10; value changed to fit: 40"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("50 items written, 0 rejected, 50 warnings"), std::string::npos) << run.out;
     const std::string file = ReadBytes(scratch / "out" / "warnings.txt");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 50);

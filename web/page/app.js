@@ -309,6 +309,8 @@ function showResult(message) {
   // download holds.
   const listed = warnings.slice(0, WARNINGS_SHOWN);
   if (counted > WARNINGS_SHOWN && message.files[WARNINGS_FILE]) {
+    const kinds = messages.all.find((found) => found.code === "warning-kinds");
+    if (kinds) listed.unshift(kinds.text);
     listed.push("… e mais " + countText(counted - WARNINGS_SHOWN) + " avisos: todos estão no avisos.txt.");
   }
   $("warnings-title").textContent = "Avisos (" + countText(counted) + ")";

@@ -17,7 +17,8 @@ constexpr double kRoundingSlack = 1e-9;
 
 void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
     if (const auto problem = GtinProblem(item.Field(ItemColumn::Gtin))) {
-        warnings.push_back({item.line, Fill("GTIN {1}: {2}", {item.Field(ItemColumn::Gtin), *problem})});
+        warnings.push_back(
+            {item.line, Fill("GTIN {1}: {2}", {item.Field(ItemColumn::Gtin), *problem}), "gtin"});
     }
 }
 
@@ -25,7 +26,8 @@ void CheckNumbersPresent(const Item& item, std::vector<ItemWarning>& warnings) {
     for (const ItemColumn column :
          {ItemColumn::OutputValue, ItemColumn::ImportedValue, ItemColumn::Coefficient}) {
         if (item.Field(column).empty()) {
-            warnings.push_back({item.line, Fill(Tr("{1} is empty, not a number"), {ColumnName(column)})});
+            warnings.push_back(
+                {item.line, Fill(Tr("{1} is empty, not a number"), {ColumnName(column)}), "empty-value"});
         }
     }
 }
@@ -34,19 +36,24 @@ void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
     if (!item.coefficient) return;
     const double coefficient = *item.coefficient;
     if (coefficient > 100.0) {
-        warnings.push_back({item.line, Fill(Tr("coefficient {1} is above 100 (it is a percentage)"),
-                                            {item.Field(ItemColumn::Coefficient)})});
+        warnings.push_back({item.line,
+                            Fill(Tr("coefficient {1} is above 100 (it is a percentage)"),
+                                 {item.Field(ItemColumn::Coefficient)}),
+                            "coefficient-above-100"});
     }
     if (!item.output_value || !item.imported_value) return;
     const auto expected = ExpectedCoefficient(*item.output_value, *item.imported_value);
     if (!expected) {
-        warnings.push_back({item.line, Tr("output value is zero: the coefficient cannot be checked")});
+        warnings.push_back(
+            {item.line, Tr("output value is zero: the coefficient cannot be checked"), "output-value-zero"});
         return;
     }
     if (std::fabs(coefficient - *expected) > kCoefficientTolerance + kRoundingSlack) {
         warnings.push_back(
-            {item.line, Fill(Tr("coefficient {1} disagrees with imported value / output value x 100 = {2}"),
-                             {item.Field(ItemColumn::Coefficient), TwoDecimalsWithComma(*expected)})});
+            {item.line,
+             Fill(Tr("coefficient {1} disagrees with imported value / output value x 100 = {2}"),
+                  {item.Field(ItemColumn::Coefficient), TwoDecimalsWithComma(*expected)}),
+             "coefficient-disagrees"});
     }
 }
 

@@ -16,6 +16,7 @@ namespace corvella::cli {
 struct ItemWarning {
     std::size_t line = 0;  // CSV line of the item
     std::string message;
+    const char* code;  // its kind, for a program and for counting (output/warning_log.cpp names them)
 };
 
 // The GS1 check digit (mod 10) that the digits before the last one call for.

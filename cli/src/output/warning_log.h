@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class WarningLog {
     TempFile file_;
     std::size_t count_ = 0;
     std::vector<Finding> first_;
+    // How many of each kind (by code), told when there are more warnings
+    // than are shown.
+    std::map<std::string, std::size_t> kinds_;
 };
 
 }  // namespace corvella::cli

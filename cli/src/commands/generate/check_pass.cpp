@@ -121,7 +121,7 @@ class CheckPass {
         spool.Put(composed_item);
         for (Finding& problem : composed.problems) check_.problems.push_back(std::move(problem));
         for (const ItemWarning& warning : CheckItem(item)) {
-            Warn(Where(options_, warning.line, 0, "", warning.message));
+            Warn(Where(options_, warning.line, 0, "", warning.message, warning.code));
         }
         for (const Finding& warning : composed.cut_warnings) Warn(warning);
     }
