@@ -35,9 +35,30 @@ for preset in all sanitize; do
   run_step "build and test: $preset" build_and_test "$preset"
 done
 
+# A step marked "# ci: in the background" (one that keeps a single core
+# busy for long, as the 32-bit programs under emulation do) runs beside the
+# steps after it; its output is shown, and its result counted, at the end.
+background=()
 for step in scripts/ci.d/*.sh; do
   [ -e "$step" ] || continue
+  if grep -qx '# ci: in the background' "$step"; then
+    log=$(mktemp /tmp/corvella-ci-step.XXXXXX)
+    (
+      failed=()
+      run_step "$(basename "$step")" bash "$step"
+      [ "${#failed[@]}" -eq 0 ]
+    ) >"$log" 2>&1 &
+    background+=("$!|$(basename "$step")|$log")
+    echo "==> $(basename "$step"): started in the background"
+    continue
+  fi
   run_step "$(basename "$step")" bash "$step"
+done
+for entry in "${background[@]}"; do
+  IFS='|' read -r pid name log <<<"$entry"
+  wait "$pid" || failed+=("$name")
+  cat "$log"
+  rm -f "$log"
 done
 
 if [ "${#failed[@]}" -ne 0 ]; then

@@ -11,6 +11,10 @@
 # crashes in it (a wine server assertion) while every other check passes;
 # the library's thread safety is checked natively under ThreadSanitizer and
 # by the 64-bit host under wine.
+# ci: in the background
+# (scripts/test-all.sh runs it beside the later steps: the emulated 32-bit
+# programs keep one core busy for long. Its package installs wait for the
+# others' lock.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,15 +24,15 @@ source "$(dirname "$0")/windows-common.inc"
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
 fi
 missing=()
 for package in wine32:i386 qemu-user-static binfmt-support; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
-  [ -n "$(find /var/lib/apt/lists -name '*i386*' -print -quit 2>/dev/null)" ] || apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  [ -n "$(find /var/lib/apt/lists -name '*i386*' -print -quit 2>/dev/null)" ] || apt-get -o DPkg::Lock::Timeout=900 update -qq
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null
 fi
 
 wine32=/usr/lib/wine/wine

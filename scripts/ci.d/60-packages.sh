@@ -19,7 +19,7 @@ fail() {
 }
 
 dpkg-query -W -f='${Status}' lintian 2>/dev/null | grep -q "install ok installed" ||
-  { export DEBIAN_FRONTEND=noninteractive; apt-get install -y -qq lintian dpkg-dev fakeroot >/dev/null; }
+  { export DEBIAN_FRONTEND=noninteractive; apt-get -o DPkg::Lock::Timeout=900 install -y -qq lintian dpkg-dev fakeroot >/dev/null; }
 bash scripts/build-packages.sh --from build/all
 
 # The Windows wheels, by their contents: the right DLL in each (the Linux
@@ -51,7 +51,7 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq ./dist/*.deb >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq ./dist/*.deb >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/items.csv examples/company.ini "$work/"
@@ -86,7 +86,7 @@ else
   fail "the consumer does not build or run with pkg-config"
 fi
 
-apt-get purge -y -qq corvella-demo corvella libcorvella-dev libcorvella3 >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 purge -y -qq corvella-demo corvella libcorvella-dev libcorvella3 >/dev/null
 if [ ! -e /usr/share/corvella ] && ! command -v corvella >/dev/null && [ ! -e /usr/include/corvella.h ]; then
   pass "purged without a file left"
 else
