@@ -98,6 +98,15 @@ void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string&
         ->default_str("utf8");
 }
 
+// fci-itens.xlsx is written unless asked not to: a program that reads only
+// the CSV saves the time of the workbook (about 1.5 s of CPU per 100,000
+// items).
+void AddItemsWorkbookOption(CLI::App& command, bool& items_workbook) {
+    command.add_flag_callback(
+        "--no-items-workbook,--sem-planilha-itens", [&items_workbook] { items_workbook = false; },
+        Tr("Do not write fci-itens.xlsx (the CSV alone, for a program)"));
+}
+
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
     command
         .add_option(
@@ -178,6 +187,7 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
            "are left out of the file"));
     generate->add_flag("--strict,--estrito", options.strict,
                        Tr("Treat warnings (GTIN, coefficient, empty values) as errors"));
+    AddItemsWorkbookOption(*generate, options.items_workbook);
     AddProgressOption(*generate, options.progress);
     generate->footer(Tr("Exit status: 0 all records accepted, 1 some rejected, 2 usage or input error."));
 }
@@ -231,6 +241,7 @@ void SetUpReturn(CLI::App& app, ReturnOptions& options) {
     command->add_option(
         "--history,--historico", options.history_file,
         Tr("History of FCI numbers (historico-fci.csv) to add the items to (created if missing)"));
+    AddItemsWorkbookOption(*command, options.items_workbook);
     command->footer(
         Tr("Exit status: 0 written, 1 the returned file does not answer the one handed in, 2 usage or "
            "input error; nothing is written unless the status is 0."));

@@ -179,6 +179,14 @@ TEST_F(Cycle, ItemsWorkbookKeepsCodesAsTextAndAmountsAsNumbers) {
     EXPECT_NE(sheet(scratch_ / "ret" / "fci-itens.xlsx").find("<t>" + NumberFor(1) + "</t>"),
               std::string::npos);
     EXPECT_NE(run.out.find("fci-itens.xlsx"), std::string::npos) << run.out;
+
+    // A program that reads the CSV alone can do without it.
+    const ProgramRun plain =
+        Generate(ExamplesDir() / "items.csv", scratch_ / "plain", {"--no-items-workbook"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(fs::exists(scratch_ / "plain" / "fci-itens.csv"));
+    EXPECT_FALSE(fs::exists(scratch_ / "plain" / "fci-itens.xlsx"));
+    EXPECT_EQ(plain.out.find("fci-itens.xlsx"), std::string::npos) << plain.out;
 }
 
 TEST_F(Cycle, DamagedReturnedFilesAreRefusedWithTheirLine) {

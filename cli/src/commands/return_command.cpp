@@ -218,7 +218,8 @@ int RunReturn(const ReturnOptions& options) {
     const fs::path items_file = output_folder / kFciItemsFileName;
     const std::string items_bytes = FciItemsCsv(items);
     std::vector<FileReplacement> files = {{items_file, items_bytes}};
-    auto workbook_bytes = FciItemsWorkbook::Bytes(items);
+    auto workbook_bytes =
+        options.items_workbook ? FciItemsWorkbook::Bytes(items) : OrFailure<std::string>(std::string());
     if (const auto* failure = std::get_if<Failure>(&workbook_bytes))
         return ReportInputError(failure->message);
     const fs::path workbook_file = output_folder / kFciItemsWorkbookFileName;

@@ -13,6 +13,7 @@ struct ReturnOptions {
     std::string output_folder;
     std::string submitted_file;  // the FCI.txt handed in; empty: not checked
     std::string history_file;    // empty: no history kept
+    bool items_workbook = true;  // fci-itens.xlsx beside fci-itens.csv
 };
 
 int RunReturn(const ReturnOptions& options);

@@ -21,6 +21,7 @@ struct GenerateOptions {
     std::optional<Encoding> input_encoding;  // detected per file when not given
     DecimalMark decimal_mark = DecimalMark::Auto;
     bool strict = false;
+    bool items_workbook = true;  // fci-itens.xlsx beside fci-itens.csv
     ProgressMode progress = ProgressMode::Auto;
     std::string history_file;  // historico-fci.csv: items whose band has a number are left out
     std::string sheet;         // a workbook's sheet, by name or number (the first when empty)

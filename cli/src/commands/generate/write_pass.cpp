@@ -43,7 +43,8 @@ OrFailure<Written> WriteFciFile(const GenerateOptions& options, const fs::path& 
     if (const auto* failure = std::get_if<Failure>(&items_file)) return *failure;
     FciItemsWriter& items = *std::get<std::unique_ptr<FciItemsWriter>>(items_file);
     // fci-itens.xlsx beside it, for people (nothing in a build without the writer).
-    auto items_workbook = FciItemsWorkbook::Create(folder / kFciItemsWorkbookFileName);
+    OrFailure<std::unique_ptr<FciItemsWorkbook>> items_workbook = std::unique_ptr<FciItemsWorkbook>();
+    if (options.items_workbook) items_workbook = FciItemsWorkbook::Create(folder / kFciItemsWorkbookFileName);
     if (const auto* failure = std::get_if<Failure>(&items_workbook)) return *failure;
     FciItemsWorkbook* workbook = std::get<std::unique_ptr<FciItemsWorkbook>>(items_workbook).get();
     PendingRecord record;
