@@ -68,20 +68,23 @@ def main():
     cli, bench = build / "cli" / "corvella", build / "bench" / "corvella_bench"
     codes = ncm_codes()
     print("corvella generate against the library session alone (CPU seconds, medians of %d rounds)" % args.rounds)
-    print("%10s %10s %10s %12s %12s %14s" % ("rows", "cli s", "cli wall s", "cli peak MiB", "library s",
-                                              "cli/library"))
+    print("(the command line with --no-items-workbook: fci-itens.xlsx costs the time in the last column)")
+    print("%10s %10s %10s %12s %12s %14s %16s" % ("rows", "cli s", "cli wall s", "cli peak MiB", "library s",
+                                                  "cli/library", "+ workbook s"))
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         for rows in [int(n) for n in args.rows.split(",")]:
             csv = work / ("items-%d.csv" % rows)
             write_csv(csv, rows, codes)
-            cli_runs, library_runs = [], []
+            cli_runs, workbook_runs, library_runs = [], [], []
             for _ in range(args.rounds):
                 out = work / "out"
+                command = [str(cli), "generate", str(csv), "--company", str(SOURCE / "examples" / "company.ini"),
+                           "--input", str(REFERENCE), "--output", str(out), "--progress", "never"]
                 subprocess.run(["rm", "-rf", str(out)], check=True)
-                cli_runs.append(timed([str(cli), "generate", str(csv), "--company",
-                                       str(SOURCE / "examples" / "company.ini"), "--input", str(REFERENCE),
-                                       "--output", str(out), "--progress", "never"]))
+                cli_runs.append(timed(command + ["--no-items-workbook"]))
+                subprocess.run(["rm", "-rf", str(out)], check=True)
+                workbook_runs.append(timed(command))
                 session = work / "session"
                 subprocess.run(["rm", "-rf", str(session)], check=True)
                 session.mkdir()
@@ -90,8 +93,9 @@ def main():
             cli_wall = statistics.median(run[0] for run in cli_runs)
             peak = max(run[2] for run in cli_runs) / 1024
             library = statistics.median(library_runs)
-            print("%10d %10.2f %10.2f %12.1f %12.2f %14.2f" % (rows, cli_cpu, cli_wall, peak, library,
-                                                              cli_cpu / library))
+            workbook = statistics.median(run[1] for run in workbook_runs) - cli_cpu
+            print("%10d %10.2f %10.2f %12.1f %12.2f %14.2f %16.2f" % (rows, cli_cpu, cli_wall, peak, library,
+                                                                      cli_cpu / library, workbook))
             csv.unlink()
     return 0
 
