@@ -70,10 +70,14 @@ run_with_separator() {
     fail "32-bit host under 32-bit wine, decimal separator '$separator'"
   fi
 }
-# One start with the Brazilian separator: each start under qemu takes
-# minutes, and the "." from the registry is checked by the 64-bit host.
-echo "--- 32-bit host"
-run_with_separator ,
+# Under qemu each start takes minutes. The programs that read "." run
+# first; then the host once, with the Brazilian separator (the "." from
+# the registry is checked by the 64-bit host).
+wine_decimal "$wine32" .
+
+echo "--- corvella.exe (32-bit) under 32-bit wine"
+# The Linux program runs under LC_ALL=C too: log.txt with ".".
+check_windows_cli "$wine32" build/mingw32 x86
 
 echo "--- 32-bit MSVC-ABI host (linked with /safeseh)"
 if bash hosts/msvc/build_and_run.sh x86 build/mingw32/library/corvella.dll \
@@ -83,8 +87,8 @@ else
   fail "x86 MSVC-ABI host under 32-bit wine"
 fi
 
-echo "--- corvella.exe (32-bit) under 32-bit wine"
-check_windows_cli "$wine32" build/mingw32 x86
+echo "--- 32-bit host"
+run_with_separator ,
 
 if [ "$failures" -ne 0 ]; then
   echo "windows32: $failures check(s) failed"
