@@ -99,7 +99,7 @@ void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string&
 }
 
 // fci-itens.xlsx is written unless asked not to: a program that reads only
-// the CSV saves the time of the workbook (about 1.5 s of CPU per 100,000
+// the CSV saves the time of the workbook (about 1.4 s of CPU per 100,000
 // items).
 void AddItemsWorkbookOption(CLI::App& command, bool& items_workbook) {
     command.add_flag_callback(
