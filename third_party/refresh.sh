@@ -24,6 +24,14 @@ reword() {
     -e 's/^\(   the XML\) [a-z]*\.$/\1 1.0 recommendation./' "$here/expat/lib/expat.h"
   sed -i 's/^\(    \/\/       namespaces \)[a-z]*)/\1recommendation)/' "$here/expat/lib/xmlparse.c"
   sed -i 's/^\( and zlib \)[a-z]*\( were written\)/\1formats (RFC 1951, RFC 1950)\2/' "$here/zlib/debian-copyright"
+  sed -i -e 's/^\( \*      Deutsch, L\.P\.,\)"DEFLATE Compressed Data Format [A-Za-z]*"\.$/\1 RFC 1951, the DEFLATE compressed data format./' \
+    "$here/zlib/deflate.c"
+  sed -i -e 's/^\( \* in the deflate\) [a-z]*\.$/\1 format (RFC 1951)./' \
+    -e "s/^\\( \\*      Deutsch, L\\.P\\.,\\)\"'Deflate' Compressed Data Format [A-Za-z]*\"\\.\$/\\1 deflate 1.1, the deflate compressed data format./" \
+    "$here/zlib/trees.c"
+  sed -i 's/(based on XML [a-z]*, Appendix F\.1)/(based on the XML 1.0 recommendation, Appendix F.1)/' "$here/pugixml/pugixml.cpp"
+  sed -i 's/\(The Excel 2007\) [a-z]* says that/\1 file format documentation says that/' \
+    "$here/libxlsxwriter/include/xlsxwriter/worksheet.h" "$here/libxlsxwriter/src/worksheet.c"
 }
 
 for dsc in ./*.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
