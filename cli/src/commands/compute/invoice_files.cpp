@@ -36,18 +36,14 @@ OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
     for (const std::size_t index : order) {
         const std::string& member = members[index];
         bytes.clear();
-        auto read = zip.ReadMember(index, [&bytes, &member](std::string_view piece) -> OrFailure<bool> {
+        auto read = zip.ReadMember(index, [&bytes](std::string_view piece) -> OrFailure<bool> {
             if (bytes.size() + piece.size() > kNfeDocumentBytes)
-                return Failure{Fill(Tr("{1}: larger than any NF-e"), {member})};
+                return Failure{
+                    Fill(Tr("larger than any NF-e ({1} MB)"), {std::to_string(kNfeDocumentBytes >> 20)})};
             bytes += piece;
             return true;
         });
-        if (auto* failure = std::get_if<Failure>(&read)) {
-            // The archive's failures name the archive: the member goes after it.
-            std::string_view detail = failure->message;
-            if (detail.starts_with(file.string() + ": ")) detail.remove_prefix(file.string().size() + 2);
-            return Failure{Fill("{1}: {2}: {3}", {file.string(), member, std::string(detail)})};
-        }
+        if (std::holds_alternative<Failure>(read)) return read;  // naming the archive and the member
         auto done = each(file.string() + ": " + member, bytes);
         if (std::holds_alternative<Failure>(done)) return done;
     }

@@ -31,18 +31,49 @@ std::optional<std::string> CurrentMemberName(unzFile handle) {
     return name;
 }
 
-bool IsWorkbook(ZipArchive::Holds holds) { return holds == ZipArchive::Holds::Workbook; }
+// What each kind of archive may hold, and how its faults are told ({1}
+// names the file, and the member for an archive of invoices).
+struct ArchiveRules {
+    std::size_t members;
+    const char* damaged;
+    const char* too_many_members;  // {2}: the number
+    const char* encrypted;
+    const char* too_large;  // {2}: the member, {3}: the limit in MB, {4}: the ratio
+};
+
+const ArchiveRules& RulesOf(ZipArchive::Holds holds) {
+    static const ArchiveRules kWorkbook{
+        limits::kZipMembers,
+        TrLater(
+            "{1}: the workbook is damaged or incomplete (its ZIP container cannot be read): open it in the "
+            "spreadsheet program and save it again"),
+        TrLater("{1}: the ZIP container has more than {2} members, which no workbook has: refused"),
+        TrLater(
+            "{1}: the workbook is protected by a password: remove the password in the spreadsheet program "
+            "(or save it as CSV)"),
+        TrLater("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than {4} times its "
+                "compressed size): refused as a possible ZIP bomb")};
+    static const ArchiveRules kInvoices{
+        limits::kInvoiceArchiveMembers,
+        TrLater("{1}: the ZIP archive is damaged or incomplete: ask for it again, or give the folder of its "
+                "files"),
+        TrLater("{1}: the ZIP archive has more than {2} members: refused; give the invoices in several "
+                "archives or in a folder"),
+        TrLater(
+            "{1}: the ZIP archive is protected by a password: unpack it and give the folder of its files"),
+        TrLater("{1}: the archive expands to more than {4} times its size: refused as a possible ZIP bomb")};
+    return holds == ZipArchive::Holds::Workbook ? kWorkbook : kInvoices;
+}
 
 }  // namespace
 
-Failure ZipArchive::Damaged() const {
-    return Failure{
-        Fill(IsWorkbook(holds_)
-                 ? Tr("{1}: the workbook is damaged or incomplete (its ZIP container cannot be read): "
-                      "open it in the spreadsheet program and save it again")
-                 : Tr("{1}: the ZIP archive is damaged or incomplete: ask for it again, or give the "
-                      "folder of its files"),
-             {file_.string()})};
+std::string ZipArchive::Where(std::string_view member) const {
+    if (holds_ == Holds::Workbook || member.empty()) return file_.string();
+    return file_.string() + ": " + std::string(member);
+}
+
+Failure ZipArchive::Damaged(std::string_view member) const {
+    return Failure{Fill(Tr(RulesOf(holds_).damaged), {Where(member)})};
 }
 
 OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::path& file, Holds holds) {
@@ -51,16 +82,10 @@ OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::p
     if (handle == nullptr) return archive->Damaged();
     std::error_code error;
     archive->archive_bytes_ = std::filesystem::file_size(file, error);
-    const std::size_t most = IsWorkbook(holds) ? limits::kZipMembers : limits::kInvoiceArchiveMembers;
+    const ArchiveRules& rules = RulesOf(holds);
     for (int status = unzGoToFirstFile(handle); status == UNZ_OK; status = unzGoToNextFile(handle)) {
-        if (archive->members_.size() == most) {
-            return Failure{Fill(IsWorkbook(holds)
-                                    ? Tr("{1}: the ZIP container has more than {2} members, which "
-                                         "no workbook has: refused")
-                                    : Tr("{1}: the ZIP archive has more than {2} members: refused; "
-                                         "give the invoices in several archives or in a folder"),
-                                {file.string(), Count(most)})};
-        }
+        if (archive->members_.size() == rules.members)
+            return Failure{Fill(Tr(rules.too_many_members), {file.string(), Count(rules.members)})};
         auto name = CurrentMemberName(handle);
         unz64_file_pos place;
         if (!name || unzGetFilePos64(handle, &place) != UNZ_OK) return archive->Damaged();
@@ -91,44 +116,39 @@ OrFailure<bool> ZipArchive::Read(std::string_view member,
 OrFailure<bool> ZipArchive::ReadMember(std::size_t index,
                                        const std::function<OrFailure<bool>(std::string_view piece)>& each) {
     if (index >= places_.size()) return Damaged();
+    const std::string& member = members_[index];
     unz64_file_pos place{places_[index].directory_offset, places_[index].number};
-    if (unzGoToFilePos64(Handle(handle_), &place) != UNZ_OK) return Damaged();
-    return ReadCurrent(members_[index], each);
+    if (unzGoToFilePos64(Handle(handle_), &place) != UNZ_OK) return Damaged(member);
+    // each's failures are named as the archive's own are.
+    return ReadCurrent(member, [this, &member, &each](std::string_view piece) -> OrFailure<bool> {
+        auto taken = each(piece);
+        if (auto* failure = std::get_if<Failure>(&taken))
+            return Failure{Where(member) + ": " + failure->message};
+        return taken;
+    });
 }
 
 OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
                                         const std::function<OrFailure<bool>(std::string_view piece)>& each) {
     unzFile handle = Handle(handle_);
+    const ArchiveRules& rules = RulesOf(holds_);
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return Damaged();
-    if ((info.flag & kEncryptedFlag) != 0) {
-        return Failure{Fill(IsWorkbook(holds_)
-                                ? Tr("{1}: the workbook is protected by a password: remove the "
-                                     "password in the spreadsheet program (or save it as CSV)")
-                                : Tr("{1}: the ZIP archive is protected by a password: unpack "
-                                     "it and give the folder of its files"),
-                            {file_.string()})};
-    }
-    // An archive of invoices may inflate to so many times its own size in
-    // all; a workbook to kInflatedBytes.
+        return Damaged(member);
+    if ((info.flag & kEncryptedFlag) != 0) return Failure{Fill(Tr(rules.encrypted), {Where(member)})};
+    // A workbook may inflate to kInflatedBytes in all; an archive of
+    // invoices to so many times its own size.
     const std::uint64_t inflated_most =
-        IsWorkbook(holds_)
+        holds_ == Holds::Workbook
             ? limits::kInflatedBytes
             : std::max(limits::kInvoiceArchiveFreeBytes, archive_bytes_ * limits::kInvoiceArchiveRatio);
     const auto too_large = [&] {
-        if (!IsWorkbook(holds_)) {
-            return Failure{
-                Fill(Tr("{1}: the archive expands to more than {2} times its size: refused as a possible "
-                        "ZIP bomb"),
-                     {file_.string(), std::to_string(limits::kInvoiceArchiveRatio)})};
-        }
-        return Failure{Fill(Tr("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than "
-                               "{4} times its compressed size): refused as a possible ZIP bomb"),
-                            {file_.string(), member, std::to_string(limits::kMemberBytes >> 20),
-                             std::to_string(limits::kInflateRatio)})};
+        return Failure{Fill(Tr(rules.too_large),
+                            {Where(member), member, std::to_string(limits::kMemberBytes >> 20),
+                             std::to_string(holds_ == Holds::Workbook ? limits::kInflateRatio
+                                                                      : limits::kInvoiceArchiveRatio)})};
     };
-    if (unzOpenCurrentFile(handle) != UNZ_OK) return Damaged();
+    if (unzOpenCurrentFile(handle) != UNZ_OK) return Damaged(member);
     // The compressed bytes read so far, from the reader's position in the
     // archive: what the archive declares may be a lie.
     const ZPOS64_T compressed_start = unzGetCurrentFileZStreamPos64(handle);
@@ -140,7 +160,7 @@ OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
     for (;;) {
         const int got = unzReadCurrentFile(handle, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (got < 0) {
-            outcome = Damaged();
+            outcome = Damaged(member);
             break;
         }
         if (got == 0) break;
@@ -158,7 +178,7 @@ OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
     }
     // The checksum is compared when the member is closed after its end.
     const int closed = unzCloseCurrentFile(handle);
-    if (std::holds_alternative<bool>(outcome) && closed != UNZ_OK) return Damaged();
+    if (std::holds_alternative<bool>(outcome) && closed != UNZ_OK) return Damaged(member);
     return outcome;
 }
 

@@ -43,7 +43,8 @@ class ZipArchive {
     OrFailure<bool> Read(std::string_view member,
                          const std::function<OrFailure<bool>(std::string_view piece)>& each);
     // The same for the member at that index of Members(), found at once
-    // (Read looks the name up from the start).
+    // (Read looks the name up from the start). In an archive of invoices
+    // every failure, each's too, names the archive and the member.
     OrFailure<bool> ReadMember(std::size_t index,
                                const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
@@ -53,7 +54,10 @@ class ZipArchive {
     };
     ZipArchive(void* handle, std::filesystem::path file, Holds holds)
         : handle_(handle), file_(std::move(file)), holds_(holds) {}
-    Failure Damaged() const;
+    // The file, with the member in an archive of invoices (a workbook's
+    // members are its own business).
+    std::string Where(std::string_view member) const;
+    Failure Damaged(std::string_view member = {}) const;
     OrFailure<bool> ReadCurrent(std::string_view member,
                                 const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
