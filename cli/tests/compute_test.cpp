@@ -146,6 +146,19 @@ class Compute : public ::testing::Test {
     void Bill(const std::string& rows) {
         WriteBytes(scratch_ / "ficha.csv", "produto;insumo;quantidade\n" + rows);
     }
+    // The invoices written so far, moved into notas.zip under prefix, with
+    // more members after them; the members, for another archive.
+    std::vector<std::pair<std::string, std::string>> ZipTheNotes(
+        const std::string& prefix, std::vector<std::pair<std::string, std::string>> more) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (const auto& entry : fs::directory_iterator(notes()))
+            members.emplace_back(prefix + entry.path().filename().string(), ReadBytes(entry.path()));
+        members.insert(members.end(), more.begin(), more.end());
+        fs::remove_all(notes());
+        fs::create_directories(notes());
+        WriteZip(notes() / "notas.zip", members);
+        return members;
+    }
     void Links(const std::string& rows) {
         WriteBytes(scratch_ / "insumos.csv", "insumo;cnpj_fornecedor;codigo_fornecedor;fator\n" + rows);
     }
@@ -399,13 +412,7 @@ TEST_F(Compute, InvoicesInAZipArchive) {
     Import("INS-1", "1.0000", "100.00");
     Sale("PROD-1", "1.0000", "400.00");
     Bill("PROD-1;INS-1;1\n");
-    std::vector<std::pair<std::string, std::string>> members;
-    for (const auto& entry : fs::directory_iterator(notes()))
-        members.emplace_back("2026/08/" + entry.path().filename().string(), ReadBytes(entry.path()));
-    members.emplace_back("leia-me.txt", "not an invoice");
-    fs::remove_all(notes());
-    fs::create_directories(notes());
-    WriteZip(notes() / "notas.zip", members);
+    ZipTheNotes("2026/08/", {{"leia-me.txt", "not an invoice"}});
     ProgramRun run = Run();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ItemLine("PROD-1").find(";400,00;100,00;25,00"), std::string::npos) << ItemLine("PROD-1");
@@ -428,14 +435,9 @@ TEST_F(Compute, ArchivesOfManyInvoicesAndZipBombs) {
     Import("INS-1", "1.0000", "100.00");
     Sale("PROD-1", "1.0000", "400.00");
     Bill("PROD-1;INS-1;1\n");
-    std::vector<std::pair<std::string, std::string>> members;
-    for (const auto& entry : fs::directory_iterator(notes()))
-        members.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
-    for (int i = 0; i < 69'998; ++i)
-        members.emplace_back("outros/" + std::to_string(i) + ".xml", "<resNFe/>");
-    fs::remove_all(notes());
-    fs::create_directories(notes());
-    WriteZip(notes() / "notas.zip", members);
+    std::vector<std::pair<std::string, std::string>> others;
+    for (int i = 0; i < 69'998; ++i) others.emplace_back("outros/" + std::to_string(i) + ".xml", "<resNFe/>");
+    auto members = ZipTheNotes("", std::move(others));
     ProgramRun run = Run();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ItemLine("PROD-1").find(";400,00;100,00;25,00"), std::string::npos) << ItemLine("PROD-1");

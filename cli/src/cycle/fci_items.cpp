@@ -26,13 +26,11 @@ std::string FciItemsHeader() {
            CsvLine(std::vector<std::string>(kFciItemsColumns.begin(), kFciItemsColumns.end()));
 }
 
-std::optional<cycle::Band> BandOfItem(const FciItem& item) { return cycle::BandOfText(item.coefficient()); }
-
 // Appends the item's line of fci-itens.csv to line: FciItemValues' order,
 // written in place (a file may hold a million items).
 void AppendFciItemLine(const FciItem& item, std::string& line) {
     using namespace cycle;
-    const auto band = BandOfItem(item);
+    const auto band = BandOfText(item.coefficient());
     const auto& f = item.fields;
     CsvLineBuilder fields(line);
     for (const ItemField code : {kCodeField, kNcmField, kGtinField}) fields.Field(f[code]);
@@ -50,7 +48,7 @@ void AppendFciItemLine(const FciItem& item, std::string& line) {
 
 std::array<std::string, kFciItemsColumns.size()> FciItemValues(const FciItem& item) {
     using namespace cycle;
-    const auto band = BandOfItem(item);
+    const auto band = BandOfText(item.coefficient());
     const auto& f = item.fields;
     return {f[kCodeField],
             f[kNcmField],

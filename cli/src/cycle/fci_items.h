@@ -40,6 +40,8 @@ struct FciItem {
 inline constexpr std::array<const char*, 12> kFciItemsColumns = {
     "codigo",          "ncm",         "gtin",  "descricao", "unidade",    "valor_saida",
     "valor_importado", "coeficiente", "faixa", "origem",    "numero_fci", "situacao"};
+// The columns of amounts (valor_saida to coeficiente): numbers, the others text.
+inline constexpr std::size_t kFciItemsFirstAmount = 5, kFciItemsLastAmount = 7;
 
 // An item's values in those columns: its fields, its band and NF-e origin
 // code (empty when the coefficient is no number), its number and status.

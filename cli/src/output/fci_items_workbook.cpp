@@ -9,13 +9,6 @@
 
 namespace corvella::cli {
 
-namespace {
-
-// The columns that hold amounts: numbers in the workbook.
-constexpr std::size_t kFirstAmountColumn = 5, kLastAmountColumn = 7;
-
-}  // namespace
-
 OrFailure<std::unique_ptr<FciItemsWorkbook>> FciItemsWorkbook::Create(const std::filesystem::path& file) {
     if (!TableWorkbook::Available()) return std::unique_ptr<FciItemsWorkbook>();
     auto created = TableWorkbook::Create(file);
@@ -31,7 +24,7 @@ void FciItemsWorkbook::Add(const FciItem& item) {
     std::vector<TableCell> cells;
     cells.reserve(values.size());
     for (std::size_t column = 0; column < values.size(); ++column) {
-        const bool amount = column >= kFirstAmountColumn && column <= kLastAmountColumn;
+        const bool amount = column >= kFciItemsFirstAmount && column <= kFciItemsLastAmount;
         cells.push_back({values[column],
                          amount ? coefficient::Decimal::ParsePortuguese(values[column]) : std::nullopt, 2});
     }

@@ -21,6 +21,7 @@
 #include "input/input_file.h"
 #include "input/item_reader.h"
 #include "input/items_file.h"
+#include "input/workbook/workbook_reader.h"
 #include "language/translation.h"
 #include "output/atomic_file.h"
 #include "output/exit_status.h"
@@ -38,7 +39,6 @@
 #include "reference_file.h"
 #include "terminal/messages.h"
 #include "terminal/progress_bar.h"
-#include "terminal/terminal_text.h"
 #include "text/csv_reader.h"
 #include "text/input_limits.h"
 #include "text/text_helpers.h"
@@ -227,13 +227,10 @@ int RunGenerate(const GenerateOptions& given) {
     ItemsCheck check = CheckItems(options, stream, ncm_codes, warnings);
     if (check.foreign_header && !opened.other_sheets.empty()) {
         // Another sheet of the workbook (instructions, a cover) was read: its others are named.
-        std::string others;
-        for (const std::string& other : opened.other_sheets)
-            others += (others.empty() ? "\"" : ", \"") + Quoted(other) + "\"";
         check.problems.push_back(
             Fill(Tr("sheet {1} does not hold the items' columns; the workbook also has: {2} "
                     "(choose one with --sheet)"),
-                 {"\"" + Quoted(*opened.workbook_sheet) + "\"", others}));
+                 {QuotedSheetNames({*opened.workbook_sheet}), QuotedSheetNames(opened.other_sheets)}));
     }
     if (!check.problems.empty() || !company_problems.empty() || !problems.empty())
         return refused(std::move(check.problems));

@@ -227,13 +227,10 @@ OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, W
     for (const std::string& other : used.all)
         if (other != used.name) items.other_sheets.push_back(other);
     if (used.all.size() > 1 && sheet.empty()) {
-        std::string others;
-        for (const std::string& other : used.all)
-            if (other != used.name) others += (others.empty() ? "\"" : ", \"") + other + "\"";
         items.notes.push_back(
             Fill(Tr("{1}: read sheet \"{2}\", the first of the workbook's {3} sheets (the others: "
                     "{4}); choose another with --sheet"),
-                 {name, used.name, std::to_string(used.all.size()), others}));
+                 {name, used.name, std::to_string(used.all.size()), QuotedSheetNames(items.other_sheets)}));
     }
     for (std::string& note : sink.notes) items.notes.push_back(std::move(note));
     items.problems = std::move(sink.problems);

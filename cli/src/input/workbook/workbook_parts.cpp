@@ -57,10 +57,8 @@ OrFailure<SheetChoice> ChooseSheet(const std::filesystem::path& file, const std:
             number = *given;
     }
     if (number == 0) {
-        std::string listed;
-        for (const std::string& name : names) listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
         return Failure{Fill(Tr("{1}: the workbook has no sheet \"{2}\"; its sheets are {3}"),
-                            {file.string(), wanted, listed})};
+                            {file.string(), wanted, QuotedSheetNames(names)})};
     }
     choice.number = number;
     choice.name = names[number - 1];

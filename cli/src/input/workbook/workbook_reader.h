@@ -31,6 +31,13 @@ enum class WorkbookKind {
 // (None: read as text).
 WorkbookKind DetectWorkbook(std::string_view head, const std::filesystem::path& file);
 
+// Sheets' names as messages list them: "Itens", "Data".
+inline std::string QuotedSheetNames(const std::vector<std::string>& names) {
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
+    return listed;
+}
+
 struct SheetChoice {
     std::string name;              // as the workbook names it
     std::size_t number = 0;        // 1-based
