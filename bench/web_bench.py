@@ -55,23 +55,34 @@ def native_seconds(cli, csv, work):
     return time.perf_counter() - started
 
 
-def page_run(browser, url, csv):
+def open_with_company(browser, url, fields):
+    """The page loaded, its engine ready, and the company fields given filled in; its body."""
     browser.get(url)
     body = browser.find_element(By.TAG_NAME, "body")
     while body.get_attribute("data-engine") is None:
         time.sleep(0.05)
-    for name, value in COMPANY.items():
+    for name in fields:
         field = browser.find_element(By.NAME, name)
         field.clear()
-        field.send_keys(value)
-    browser.find_element(By.ID, "items-file").send_keys(str(csv))
+        field.send_keys(COMPANY[name])
+    return body
+
+
+def timed_click(browser, button, result_id):
+    """Seconds from the click to the result; the result's exit code."""
     started = time.perf_counter()
-    browser.find_element(By.ID, "generate").click()
-    result = browser.find_element(By.ID, "result")
+    browser.find_element(By.ID, button).click()
+    result = browser.find_element(By.ID, result_id)
     while result.get_attribute("data-exit-code") is None:
         time.sleep(0.02)
-    seconds = time.perf_counter() - started
-    assert result.get_attribute("data-exit-code") == "0", browser.find_element(By.ID, "problems").text
+    return time.perf_counter() - started, result.get_attribute("data-exit-code")
+
+
+def page_run(browser, url, csv):
+    body = open_with_company(browser, url, COMPANY)
+    browser.find_element(By.ID, "items-file").send_keys(str(csv))
+    seconds, code = timed_click(browser, "generate", "result")
+    assert code == "0", browser.find_element(By.ID, "problems").text
     return seconds, int(body.get_attribute("data-last-run-memory"))
 
 
@@ -87,24 +98,13 @@ def native_compute_seconds(cli, archive, bom, work):
 
 
 def page_compute(browser, url, archive, bom):
-    browser.get(url)
-    body = browser.find_element(By.TAG_NAME, "body")
-    while body.get_attribute("data-engine") is None:
-        time.sleep(0.05)
-    field = browser.find_element(By.NAME, "cnpj")
-    field.clear()
-    field.send_keys(COMPANY["cnpj"])
+    open_with_company(browser, url, ["cnpj"])
     browser.execute_script("const month = document.getElementById('compute-month'); month.value = '2026-10';"
                            "month.dispatchEvent(new Event('input'));")
     browser.find_element(By.ID, "nfe-files").send_keys(str(archive))
     browser.find_element(By.ID, "bom-file").send_keys(str(bom))
-    started = time.perf_counter()
-    browser.find_element(By.ID, "compute").click()
-    result = browser.find_element(By.ID, "compute-result")
-    while result.get_attribute("data-exit-code") is None:
-        time.sleep(0.02)
-    seconds = time.perf_counter() - started
-    assert result.get_attribute("data-exit-code") in ("0", "1"), browser.find_element(By.ID, "compute-problems").text
+    seconds, code = timed_click(browser, "compute", "compute-result")
+    assert code in ("0", "1"), browser.find_element(By.ID, "compute-problems").text
     return seconds
 
 
