@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Demo, RecordButtonWithoutSession,
                                            "Button65", "Button179", "Button180", "Button181"));
 
 TEST_F(DemoWindowTest, Registro0001BeforeAnySessionNamesTheButton) {
-    form_.Button1->click();
+    form_.Button(demo::ControlId::Button1)->click();
 
     EXPECT_EQ(display_.shown,
               (std::vector<ShownBox>{
@@ -51,7 +51,7 @@ TEST_F(DemoWindowTest, Registro0001BeforeAnySessionNamesTheButton) {
 }
 
 TEST_F(DemoWindowTest, Registro9999WithoutSessionStillShowsTheClosingMessage) {
-    form_.Button182->click();
+    form_.Button(demo::ControlId::Button182)->click();
 
     EXPECT_EQ(display_.shown,
               (std::vector<ShownBox>{
@@ -62,10 +62,10 @@ TEST_F(DemoWindowTest, Registro9999WithoutSessionStillShowsTheClosingMessage) {
 
 TEST_F(DemoWindowTest, Registro0000TwiceWarnsThenReportsTheRejectedRecord) {
     ProvideReferenceFiles();
-    form_.Button21->click();
+    form_.Button(demo::ControlId::Button21)->click();
     ASSERT_TRUE(display_.shown.empty());
 
-    form_.Button21->click();
+    form_.Button(demo::ControlId::Button21)->click();
 
     EXPECT_EQ(display_.shown,
               (std::vector<ShownBox>{
@@ -84,17 +84,17 @@ TEST_F(DemoWindowTest, Registro0000TwiceWarnsThenReportsTheRejectedRecord) {
 }
 
 TEST_F(DemoWindowTest, VersionButtonShowsTheLibraryVersion) {
-    form_.Button54->click();
+    form_.Button(demo::ControlId::Button54)->click();
 
     EXPECT_EQ(display_.shown, std::vector<ShownBox>{Plain(QStringLiteral("307"))});
 }
 
 TEST_F(DemoWindowTest, ResultsOtherThanWrittenOrRejected) {
-    form_.Trata_FCI_Int(form_.Button15, 0);
+    form_.Trata_FCI_Int(form_.Button(demo::ControlId::Button15), 0);
     EXPECT_TRUE(display_.shown.empty());
 
-    form_.Trata_FCI_Int(form_.Button15, 1);
-    form_.Trata_FCI_Int(form_.Button15, -2);
+    form_.Trata_FCI_Int(form_.Button(demo::ControlId::Button15), 1);
+    form_.Trata_FCI_Int(form_.Button(demo::ControlId::Button15), -2);
     EXPECT_EQ(display_.shown, (std::vector<ShownBox>{Plain(QStringLiteral("Retorno desconhecido")),
                                                      Plain(QStringLiteral("Retorno desconhecido"))}));
 }
@@ -169,7 +169,7 @@ class ReferenceButtonInSession : public DemoWindowTest,
 
 TEST_P(ReferenceButtonInSession, ShowsOnlyTheAnswer) {
     ProvideReferenceFiles();
-    form_.Button21->click();
+    form_.Button(demo::ControlId::Button21)->click();
     QPushButton* button = FindButton(form_, GetParam().button);
     ASSERT_NE(button, nullptr);
 
@@ -200,7 +200,7 @@ TEST_F(DemoWindowTest, BrowsedFileGivesItsFolderToTheSession) {
     form_.BitBtn1->click();
     ASSERT_EQ(form_.Edit1->text(), QDir::toNativeSeparators(outputDir_.path()));
 
-    form_.Button21->click();
+    form_.Button(demo::ControlId::Button21)->click();
     EXPECT_TRUE(display_.shown.empty()) << display_.shown.front().text.toStdString();
     EXPECT_EQ(ReadCrLfLines(OutputPath("FCI.txt")),
               std::vector<std::string>{"|0000|58297038000239|Nome do contribuinte|1.0|"});
@@ -234,7 +234,7 @@ TEST_F(DemoWindowTest, AccentedFoldersAreFoundForOutputAndInput) {
     form_.Edit1->setText(QDir::toNativeSeparators(QDir(outputDir_.path()).filePath(desktop)));
     form_.Edit2->setText(QDir::toNativeSeparators(accentedInput));
 
-    form_.Button21->click();
+    form_.Button(demo::ControlId::Button21)->click();
 
     EXPECT_TRUE(display_.shown.empty()) << ::testing::PrintToString(display_.shown);
     EXPECT_EQ(ReadCrLfLines(QDir(outputDir_.path()).filePath(desktop + QStringLiteral("/FCI.txt"))),

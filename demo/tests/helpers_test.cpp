@@ -26,21 +26,24 @@ TEST(Windows1252, EncodesAndDecodesBothWays) {
         {u"plain |ASCII| 0123", "plain |ASCII| 0123"},
     };
     for (const CodecCase& c : cases) {
-        const QString unicode = QString::fromUtf16(c.unicode);
-        SCOPED_TRACE(unicode.toStdString());
-        EXPECT_EQ(demo::ToWindows1252(unicode), std::string(c.bytes));
-        EXPECT_EQ(demo::FromWindows1252(c.bytes), unicode);
+        const std::string unicode = QString::fromUtf16(c.unicode).toStdString();
+        SCOPED_TRACE(unicode);
+        EXPECT_EQ(demo::Utf8ToWindows1252(unicode), std::string(c.bytes));
+        EXPECT_EQ(demo::Windows1252ToUtf8(c.bytes), unicode);
     }
 }
 
 TEST(Windows1252, UnmappableCharactersBecomeOneQuestionMarkEach) {
-    EXPECT_EQ(demo::ToWindows1252(QString::fromUtf16(u"Ka'a He'ẽ \u0081 😀 ĉ")), "Ka'a He'? \x81 ? ?");
+    EXPECT_EQ(demo::Utf8ToWindows1252(QString::fromUtf16(u"Ka'a He'ẽ \u0081 😀 ĉ").toStdString()),
+              "Ka'a He'? \x81 ? ?");
+    // Bytes that are not UTF-8 (a Latin-1 "ã", a cut sequence): one "?" each.
+    EXPECT_EQ(demo::Utf8ToWindows1252("S\xE3o \xC3"), "S?o ?");
 }
 
 TEST(Windows1252, EveryByteSurvivesARoundTrip) {
     std::string all;
     for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-    EXPECT_EQ(demo::ToWindows1252(demo::FromWindows1252(all)), all);
+    EXPECT_EQ(demo::Utf8ToWindows1252(demo::Windows1252ToUtf8(all)), all);
 }
 
 struct PathCase {
@@ -60,8 +63,8 @@ TEST(ProgramPaths, DriveRootAndDirectory) {
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.programPath);
-        EXPECT_EQ(demo::DriveRootOf(QString::fromLatin1(c.programPath)), QString::fromLatin1(c.driveRoot));
-        EXPECT_EQ(demo::DirectoryOf(QString::fromLatin1(c.programPath)), QString::fromLatin1(c.directory));
+        EXPECT_EQ(demo::DriveRootOf(c.programPath), c.driveRoot);
+        EXPECT_EQ(demo::DirectoryOf(c.programPath), c.directory);
     }
 }
 

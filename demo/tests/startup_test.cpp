@@ -14,14 +14,16 @@
 
 namespace {
 
-QString LoadProblem(const QStringList& candidates) {
+QString LoadProblem(const std::vector<std::string>& candidates) {
     auto loaded = demo::LoadLibraryFunctions(candidates);
-    const auto* problem = std::get_if<QString>(&loaded);
-    return problem != nullptr ? *problem : QString();
+    const auto* problem = std::get_if<std::string>(&loaded);
+    return problem != nullptr ? QString::fromStdString(*problem) : QString();
 }
 
+QString LibraryFileName() { return QString::fromStdString(demo::LibraryFileName()); }
+
 TEST(LibraryLoading, ResolvesEveryFunctionOfTheRealLibrary) {
-    auto loaded = demo::LoadLibraryFunctions({QStringLiteral(DEMO_TEST_LIBRARY)});
+    auto loaded = demo::LoadLibraryFunctions({DEMO_TEST_LIBRARY});
     ASSERT_TRUE(std::holds_alternative<demo::LibraryFunctions>(loaded))
         << LoadProblem({DEMO_TEST_LIBRARY}).toStdString();
     const demo::LibraryFunctions& functions = std::get<demo::LibraryFunctions>(loaded);
@@ -30,7 +32,7 @@ TEST(LibraryLoading, ResolvesEveryFunctionOfTheRealLibrary) {
 }
 
 TEST(LibraryLoading, NamesTheFunctionALibraryLacks) {
-    const QString problem = LoadProblem({QStringLiteral(DEMO_STANDIN_LIBRARY)});
+    const QString problem = LoadProblem({DEMO_STANDIN_LIBRARY});
     EXPECT_TRUE(problem.contains(QStringLiteral("não tem a função vCOD_PAIS"))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(QStringLiteral(DEMO_STANDIN_LIBRARY))))
         << problem.toStdString();
@@ -38,36 +40,37 @@ TEST(LibraryLoading, NamesTheFunctionALibraryLacks) {
 
 TEST(LibraryLoading, AFolderWithoutTheLibraryNamesItsFileAndTheFolder) {
     QTemporaryDir empty;
-    const QString problem = LoadProblem(demo::LibraryCandidates(empty.path()).mid(0, 2));
-    EXPECT_TRUE(problem.contains(demo::LibraryFileName() + QStringLiteral(" não foi encontrada")))
+    std::vector<std::string> candidates = demo::LibraryCandidates(empty.path().toStdString());
+    candidates.resize(2);
+    const QString problem = LoadProblem(candidates);
+    EXPECT_TRUE(problem.contains(LibraryFileName() + QStringLiteral(" não foi encontrada")))
         << problem.toStdString();
     EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(empty.path()))) << problem.toStdString();
 }
 
 TEST(LibraryLoading, AFileThatDoesNotLoadIsToldAsSuch) {
     QTemporaryDir folder;
-    const QString notALibrary = folder.filePath(demo::LibraryFileName());
+    const QString notALibrary = folder.filePath(LibraryFileName());
     QFile file(notALibrary);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a library");
     file.close();
-    const QString problem = LoadProblem({notALibrary});
+    const QString problem = LoadProblem({notALibrary.toStdString()});
     EXPECT_TRUE(problem.contains(QStringLiteral("não pôde ser carregada"))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(notALibrary))) << problem.toStdString();
 }
 
 TEST(LibraryLoading, LooksBesideTheProgramThenInTheInstalledLibraryFolder) {
-    const QStringList candidates = demo::LibraryCandidates(QStringLiteral("/opt/corvella/bin"));
-    ASSERT_EQ(candidates.size(), 3);
-    EXPECT_EQ(candidates[0], QStringLiteral("/opt/corvella/bin/") + demo::LibraryFileName());
-    EXPECT_TRUE(candidates[1].startsWith(QStringLiteral("/opt/corvella/lib"))) << candidates[1].toStdString();
-    EXPECT_TRUE(candidates[1].endsWith(QStringLiteral("/") + demo::LibraryFileName()));
+    const std::vector<std::string> candidates = demo::LibraryCandidates("/opt/corvella/bin");
+    ASSERT_EQ(candidates.size(), 3U);
+    EXPECT_EQ(candidates[0], "/opt/corvella/bin/" + demo::LibraryFileName());
+    EXPECT_TRUE(candidates[1].starts_with("/opt/corvella/lib")) << candidates[1];
+    EXPECT_TRUE(candidates[1].ends_with("/" + demo::LibraryFileName()));
     EXPECT_EQ(candidates[2], demo::LibraryFileName());
 }
 
 TEST(LibraryLoading, ACompleteLibraryAfterAnIncompleteOneIsTaken) {
-    auto loaded =
-        demo::LoadLibraryFunctions({QStringLiteral(DEMO_STANDIN_LIBRARY), QStringLiteral(DEMO_TEST_LIBRARY)});
+    auto loaded = demo::LoadLibraryFunctions({DEMO_STANDIN_LIBRARY, DEMO_TEST_LIBRARY});
     EXPECT_TRUE(std::holds_alternative<demo::LibraryFunctions>(loaded));
 }
 

@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    auto loaded = demo::LoadLibraryFunctions({QStringLiteral(DEMO_TEST_LIBRARY)});
-    if (const auto* problem = std::get_if<QString>(&loaded)) {
-        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+    auto loaded = demo::LoadLibraryFunctions({DEMO_TEST_LIBRARY});
+    if (const auto* problem = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
     demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));

@@ -292,20 +292,21 @@ TEST(MessageBoxes, AreAsWideAsTheirCaptionAndKeepPathsOnOneLine) {
 TEST(MessageBoxes, TheMissingLibraryMessageFitsInsideItsBox) {
     const QString deep =
         QStringLiteral("/home/usuario/Área de Trabalho/Programas da Empresa Exemplo/Corvella/versão 3");
-    QStringList candidates;
+    std::vector<std::string> candidates;
     for (const QString& folder : {deep + QStringLiteral("/bin"), deep + QStringLiteral("/lib")})
-        candidates << folder + QLatin1Char('/') + demo::LibraryFileName();
+        candidates.push_back(folder.toStdString() + "/" + demo::LibraryFileName());
     auto loaded = demo::LoadLibraryFunctions(candidates);
-    const auto* problem = std::get_if<QString>(&loaded);
-    ASSERT_NE(problem, nullptr);
-    auto box = demo::NewMessageBox(demo::kProgramTitle, *problem, demo::BoxIcon::Error, nullptr);
+    const auto* found = std::get_if<std::string>(&loaded);
+    ASSERT_NE(found, nullptr);
+    const QString problem = QString::fromStdString(*found);
+    auto box = demo::NewMessageBox(demo::kProgramTitle, problem, demo::BoxIcon::Error, nullptr);
     box->show();
     QApplication::processEvents();
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_LE(label->geometry().right(), box->contentsRect().right()) << problem->toStdString();
+    EXPECT_LE(label->geometry().right(), box->contentsRect().right()) << problem.toStdString();
     if (!label->wordWrap()) {
-        for (const QString& line : problem->split(QLatin1Char('\n')))
+        for (const QString& line : problem.split(QLatin1Char('\n')))
             EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
     }
 }

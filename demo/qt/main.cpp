@@ -1,5 +1,6 @@
 // demo: one window that calls every export of the Corvella library.
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <cstdio>
 #include <variant>
@@ -14,10 +15,13 @@ int main(int argc, char* argv[]) {
     demo::InstallQtTranslations(application, QLocale::system());
 
     // Every library function the window calls, before the window opens.
-    auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(QCoreApplication::applicationDirPath()));
-    if (const auto* problem = std::get_if<QString>(&loaded)) {
-        std::fprintf(stderr, "demo: %s\n", problem->toLocal8Bit().constData());
-        demo::NewMessageBox(demo::kProgramTitle, *problem, demo::BoxIcon::Error, nullptr)->exec();
+    const QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(programFolder.toStdString()));
+    if (const auto* problem = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "demo: %s\n", problem->c_str());
+        demo::NewMessageBox(demo::kProgramTitle, QString::fromStdString(*problem), demo::BoxIcon::Error,
+                            nullptr)
+            ->exec();
         return 1;
     }
     demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));

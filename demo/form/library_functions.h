@@ -5,12 +5,11 @@
 // vanishing when the button that needs the function is pressed).
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
 #include <variant>
+#include <vector>
 
-#include "corvella.h"  // the functions' types and calling convention only
-
+#include "corvella.h"          // the functions' types and calling convention only
 #include "corvella_exports.h"  // CORVELLA_EXPORTS: every export of corvella.def
 
 namespace demo {
@@ -23,17 +22,18 @@ struct LibraryFunctions {
 
 // The library's file name on this system ("libcorvella.so.3",
 // "corvella.dll").
-QString LibraryFileName();
+std::string LibraryFileName();
 
 // Where the program looks for the library, in order: beside itself, in the
 // library folder of an installed tree (bin/../lib), then (not on Windows)
-// the system's own search (the bare file name).
-QStringList LibraryCandidates(const QString& programFolder);
+// the system's own search (the bare file name). Paths are UTF-8, with the
+// system's separators.
+std::vector<std::string> LibraryCandidates(const std::string& programFolder);
 
 // Loads the first candidate that loads and resolves every function; the
-// message for the user (Portuguese, as the window) when none does. The
-// library stays loaded for the life of the program.
-std::variant<LibraryFunctions, QString> LoadLibraryFunctions(const QStringList& candidates);
+// message for the user (Portuguese, as the window; UTF-8) when none does.
+// The library stays loaded for the life of the program.
+std::variant<LibraryFunctions, std::string> LoadLibraryFunctions(const std::vector<std::string>& candidates);
 
 // The functions in use; set once at start, before the window is created.
 void UseLibrary(const LibraryFunctions& functions);

@@ -6,12 +6,13 @@
 #include <QString>
 #include <memory>
 
+#include "form_description.h"
+#include "form_handlers.h"  // BoxIcon
+
 class QMessageBox;
 class QWidget;
 
 namespace demo {
-
-enum class BoxIcon { None, Error };
 
 class MessageDisplay {
   public:
@@ -23,7 +24,8 @@ class MessageDisplay {
 };
 
 // The program's title, which the plain messages carry as caption.
-inline const QString kProgramTitle = QStringLiteral("Corvella demo");
+inline const QString kProgramTitle =
+    QString::fromUtf8(Window().programTitle.data(), static_cast<qsizetype>(Window().programTitle.size()));
 
 // The box the window shows: plain text, OK, the icon; at least as wide as
 // its caption, and lines that fit on the screen kept whole (a path is not

@@ -1,0 +1,27 @@
+// The system calls that load a shared library and find its functions: the
+// only code of the demo's description that differs between Linux and
+// Windows. Paths and messages are UTF-8.
+#pragma once
+
+#include <string>
+
+namespace demo::platform {
+
+// The separator of the system's paths.
+char PathSeparator();
+
+bool IsFile(const std::string& path);
+
+// The lexically normal form of a path ("a/bin/../lib" is "a/lib").
+std::string NormalPath(const std::string& path);
+
+// A loaded library, or nullptr with the system's reason in *error. A name
+// without a separator goes to the system's own search.
+void* OpenLibrary(const std::string& path, std::string* error);
+void* FindFunction(void* library, const char* name);
+void CloseLibrary(void* library);
+
+// The file the library was loaded from, as the system names it.
+std::string LibraryPath(void* library, const std::string& asOpened);
+
+}  // namespace demo::platform

@@ -1,0 +1,36 @@
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "shared_library.h"
+
+namespace demo::platform {
+
+char PathSeparator() { return '/'; }
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string NormalPath(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+void* OpenLibrary(const std::string& path, std::string* error) {
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr && error != nullptr) {
+        const char* reason = ::dlerror();
+        *error = reason != nullptr ? reason : "";
+    }
+    return library;
+}
+
+void* FindFunction(void* library, const char* name) { return ::dlsym(library, name); }
+
+void CloseLibrary(void* library) { ::dlclose(library); }
+
+std::string LibraryPath(void* /*library*/, const std::string& asOpened) { return asOpened; }
+
+}  // namespace demo::platform

@@ -1,0 +1,64 @@
+#include <windows.h>
+
+#include <filesystem>
+
+#include "shared_library.h"
+#include "utf16.h"
+
+namespace demo::platform {
+
+char PathSeparator() { return '\\'; }
+
+bool IsFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Utf8ToUtf16(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string NormalPath(const std::string& path) {
+    return Utf16ToUtf8(std::filesystem::path(Utf8ToUtf16(path)).lexically_normal().wstring());
+}
+
+namespace {
+
+// The system's text for an error number, without its line end.
+std::string SystemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr) ::LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    if (message.empty()) return "erro " + std::to_string(error);
+    return Utf16ToUtf8(message);
+}
+
+}  // namespace
+
+void* OpenLibrary(const std::string& path, std::string* error) {
+    // Only the given file: its own folder, then the system's, for the DLLs
+    // it needs; never the current folder.
+    HMODULE library = ::LoadLibraryExW(Utf8ToUtf16(path).c_str(), nullptr,
+                                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library == nullptr && error != nullptr) *error = SystemMessage(::GetLastError());
+    return reinterpret_cast<void*>(library);
+}
+
+void* FindFunction(void* library, const char* name) {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { ::FreeLibrary(static_cast<HMODULE>(library)); }
+
+std::string LibraryPath(void* library, const std::string& asOpened) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(static_cast<HMODULE>(library), path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return asOpened;
+        if (length < path.size()) return Utf16ToUtf8(path.substr(0, length));
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace demo::platform

@@ -1,0 +1,281 @@
+// Drives the Windows demo as a user would, through window messages: starts
+// corvella-demo.exe, finds its window and controls by their identifiers,
+// checks that they stand as described, sets the two folders, clicks the
+// scripted session (the popup's whole-file command among them), answers
+// every message box with OK, and closes the window with "Sair". Each box
+// goes to the transcript, in the words the Linux face's transcript uses.
+//
+// Usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT
+// Exits 0 when the window was as described and every step went through.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "form_description.h"
+#include "program_paths.h"
+#include "scripted_session.h"
+#include "utf16.h"
+
+namespace {
+
+using demo::ControlId;
+using Clock = std::chrono::steady_clock;
+
+int g_failures = 0;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    ++g_failures;
+}
+
+std::string Narrow(std::wstring_view text) { return demo::Utf16ToUtf8(text); }
+
+// Asked of the window itself: GetWindowText gives another program's edit
+// fields as empty.
+std::string TextOf(HWND window) {
+    const auto length = static_cast<std::size_t>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto copied = static_cast<std::size_t>(::SendMessageW(
+        window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    return Narrow(std::wstring_view(text).substr(0, std::min(copied, length)));
+}
+
+std::string ClassOf(HWND window) {
+    wchar_t name[128] = {};
+    ::GetClassNameW(window, name, 128);
+    return Narrow(name);
+}
+
+template <typename Found>
+auto WaitFor(Found find, std::chrono::milliseconds limit) -> decltype(find()) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        if (auto found = find()) return found;
+        if (Clock::now() > end) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The window a control is a child of: a group box draws a frame among its
+// parent's controls, which hold the controls inside it.
+ControlId ContainerOf(ControlId id) {
+    ControlId parent = demo::Describe(id).parent;
+    while (parent != ControlId::Form1 && demo::Describe(parent).kind == demo::ControlKind::GroupBox)
+        parent = demo::Describe(parent).parent;
+    return parent;
+}
+
+// A control found by its identifier, from the window down its parents.
+HWND FindControl(HWND form, ControlId id) {
+    if (id == ControlId::Form1) return form;
+    HWND parent = FindControl(form, ContainerOf(id));
+    return parent == nullptr ? nullptr : ::GetDlgItem(parent, static_cast<int>(id));
+}
+
+// The message box of the demo's process that is showing, if any.
+struct BoxSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK NoteBox(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<BoxSearch*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->process || !::IsWindowVisible(window) || ClassOf(window) != "#32770") return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND ShowingBox(DWORD process) {
+    BoxSearch search{process, nullptr};
+    ::EnumWindows(&NoteBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The box's text is its static control 0xFFFF; its icon, a static holding
+// an icon (identifier 20 on Windows, stc1 on wine).
+bool HasIcon(HWND box) {
+    for (const int id : {20, 0x0440}) {
+        HWND icon = ::GetDlgItem(box, id);
+        if (icon != nullptr && ::IsWindowVisible(icon) && ::SendMessageW(icon, STM_GETICON, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+
+struct Session {
+    HWND form;
+    DWORD process;
+    std::string output;
+    std::string input;
+    std::string transcript;
+};
+
+// Answers the boxes a click shows, until none comes for a while; the first
+// may take longer, as the library may be at work.
+int AnswerBoxes(Session& session, std::chrono::milliseconds firstWait) {
+    int answered = 0;
+    for (auto wait = firstWait;; wait = std::chrono::milliseconds(1500)) {
+        HWND box = WaitFor([&] { return ShowingBox(session.process); }, wait);
+        if (box == nullptr) return answered;
+        // The text is set before the box shows; read it once it settled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        HWND text = ::GetDlgItem(box, 0xFFFF);
+        session.transcript += demo::scripted::TranscriptLine(TextOf(box), HasIcon(box),
+                                                             text != nullptr ? TextOf(text) : "<no text>",
+                                                             session.output, session.input);
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (!WaitFor([&] { return !::IsWindow(box); }, std::chrono::seconds(20)))
+            Fail("a message box did not close on OK: " + TextOf(box));
+        ++answered;
+    }
+}
+
+// A click as the button sends it: its parent is told.
+void PostClick(HWND form, ControlId id) {
+    if (id == demo::Window().popupCommand) {
+        ::PostMessageW(form, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0);
+        return;
+    }
+    HWND button = FindControl(form, id);
+    if (button == nullptr) {
+        Fail("no control " + std::string(demo::Describe(id).name));
+        return;
+    }
+    ::PostMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(static_cast<int>(id), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+}
+
+void CheckFrame(HWND form) {
+    const demo::WindowDescription& window = demo::Window();
+    if (TextOf(form) != window.title) Fail("title: " + TextOf(form));
+    RECT client{};
+    ::GetClientRect(form, &client);
+    if (client.right != window.clientWidth || client.bottom != window.clientHeight)
+        Fail("client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    const LONG_PTR style = ::GetWindowLongPtrW(form, GWL_STYLE);
+    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        Fail("the frame can be resized or minimised");
+    if (!(style & WS_SYSMENU)) Fail("the frame has no close box");
+}
+
+// Each control: there, of its class, with its text, where described; the
+// pages of a tab control showing only the first page.
+void CheckControls(HWND form) {
+    for (const demo::ControlDescription& control : demo::Controls()) {
+        const std::string name(control.name);
+        HWND window = FindControl(form, control.id);
+        if (window == nullptr) {
+            Fail("no control " + name);
+            continue;
+        }
+        const bool captioned =
+            control.kind == demo::ControlKind::Label || control.kind == demo::ControlKind::Button ||
+            control.kind == demo::ControlKind::GroupBox || control.kind == demo::ControlKind::BrowseButton;
+        if (captioned && TextOf(window) != control.text && TextOf(window) != "...")
+            Fail(name + " reads \"" + TextOf(window) + "\"");
+        if (control.kind == demo::ControlKind::TabPage) {
+            const bool opening =
+                control.id == demo::Window().firstPage || control.parent == ControlId::PageControl1;
+            if (static_cast<bool>(::IsWindowVisible(window)) != opening)
+                Fail(name + (opening ? " is not showing" : " is showing"));
+            continue;
+        }
+        RECT place{};
+        ::GetWindowRect(window, &place);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+        const demo::Rect& expected = control.place;
+        int left = expected.left, top = expected.top;
+        for (ControlId box = control.parent;
+             box != ControlId::Form1 && demo::Describe(box).kind == demo::ControlKind::GroupBox;
+             box = demo::Describe(box).parent) {
+            left += demo::Describe(box).place.left;
+            top += demo::Describe(box).place.top;
+        }
+        if (place.left != left || place.top != top || place.right - place.left != expected.width ||
+            place.bottom - place.top != expected.height)
+            Fail(name + " stands at " + std::to_string(place.left) + "," + std::to_string(place.top));
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT\n");
+        return 2;
+    }
+    const std::wstring program = argv[1];
+    Session session{nullptr, 0, Narrow(argv[2]), Narrow(argv[3]), {}};
+
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        std::fprintf(stderr, "FAIL: the demo did not start (error %lu)\n", ::GetLastError());
+        return 1;
+    }
+    session.process = process.dwProcessId;
+    ::WaitForInputIdle(process.hProcess, 60000);
+    session.form = WaitFor(
+        [&]() -> HWND {
+            HWND form = ::FindWindowW(L"TForm1", nullptr);
+            DWORD owner = 0;
+            if (form != nullptr) ::GetWindowThreadProcessId(form, &owner);
+            return owner == session.process && ::IsWindowVisible(form) ? form : nullptr;
+        },
+        std::chrono::seconds(120));
+    if (session.form == nullptr) {
+        HWND box = ShowingBox(session.process);
+        std::fprintf(stderr, "FAIL: no window TForm1%s%s\n", box ? "; a box says: " : "",
+                     box ? TextOf(::GetDlgItem(box, 0xFFFF)).c_str() : "");
+        ::TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+
+    CheckFrame(session.form);
+    CheckControls(session.form);
+    // Shown, the window proposes the program's drive and folder.
+    const std::string programPath = Narrow(program);
+    HWND edit1 = FindControl(session.form, ControlId::Edit1);
+    HWND edit2 = FindControl(session.form, ControlId::Edit2);
+    if (TextOf(edit1) != demo::DriveRootOf(programPath)) Fail("Edit1 proposes " + TextOf(edit1));
+    if (TextOf(edit2) != demo::DirectoryOf(programPath)) Fail("Edit2 proposes " + TextOf(edit2));
+
+    ::SendMessageW(edit1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]));
+    ::SendMessageW(edit2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+    for (const ControlId click : demo::scripted::kClicks) {
+        PostClick(session.form, click);
+        if (AnswerBoxes(session, std::chrono::seconds(60)) == 0)
+            Fail(
+                std::string(
+                    demo::Describe(click == demo::Window().popupCommand ? ControlId::Button21 : click).name) +
+                " showed no message");
+    }
+
+    PostClick(session.form, ControlId::Button7);
+    if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        Fail("Sair did not end the program");
+        ::TerminateProcess(process.hProcess, 1);
+    }
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    if (exitCode != 0) Fail("the program ended with " + std::to_string(exitCode));
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+
+    std::ofstream(argv[4], std::ios::binary) << session.transcript;
+    std::fprintf(stderr, "%d message boxes answered; %d failures\n",
+                 static_cast<int>(std::count(session.transcript.begin(), session.transcript.end(), '\n')),
+                 g_failures);
+    return g_failures == 0 ? 0 : 1;
+}

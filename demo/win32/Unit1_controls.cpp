@@ -1,0 +1,249 @@
+// The Win32 controls of the demo window, made from its description. The
+// window has a fixed size, so the controls sit at fixed positions, as on the
+// original dialog.
+#include <windows.h>
+// commctrl.h and shellapi.h build on windows.h.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "Unit1.h"
+#include "utf16.h"
+
+namespace {
+
+using demo::ControlDescription;
+using demo::ControlId;
+using demo::ControlKind;
+using demo::TextStyle;
+
+constexpr wchar_t kFormClass[] = L"TForm1";
+// Panels and tab pages: frames that hold controls and pass on what those
+// tell them.
+constexpr wchar_t kContainerClass[] = L"TCorvellaPanel";
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+std::wstring Wide(std::string_view utf8) { return demo::Utf8ToUtf16(utf8); }
+
+HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+// A folder glyph for the browse buttons, where the system has one.
+HICON FolderIcon() {
+    SHSTOCKICONINFO info{};
+    info.cbSize = sizeof info;
+    if (FAILED(::SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICON | SHGSI_SMALLICON, &info))) return nullptr;
+    return info.hIcon;
+}
+
+}  // namespace
+
+bool TForm1::Create() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    if (!RegisterClasses()) return false;
+    CreateFonts();
+
+    const demo::WindowDescription& description = demo::Window();
+    // A dialog frame around the described client area, centred on the
+    // desktop.
+    RECT frame{0, 0, description.clientWidth, description.clientHeight};
+    ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT desktop{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+    const int left = desktop.left + (desktop.right - desktop.left - width) / 2;
+    const int top = desktop.top + (desktop.bottom - desktop.top - height) / 2;
+    ::CreateWindowExW(kFormExStyle, kFormClass, Wide(description.title).c_str(), kFormStyle, left, top, width,
+                      height, nullptr, nullptr, instance_, this);
+    if (window_ == nullptr) return false;
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(plainFont_), FALSE);
+
+    toolTip_ =
+        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+    if (!CreateControls()) return false;
+    CreatePopupMenu();
+    // The library's own messages are shown as the window's, over it.
+    libraryRoute_ = std::make_unique<demo::LibraryMessageRoute>(demo::Library(), *this);
+    return true;
+}
+
+bool TForm1::RegisterClasses() {
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = &TForm1::FormProc;
+    form.hInstance = instance_;
+    form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    form.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    form.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    form.lpszClassName = kFormClass;
+    WNDCLASSEXW container = form;
+    container.lpfnWndProc = &TForm1::ContainerProc;
+    container.hIcon = nullptr;
+    container.hbrBackground = nullptr;
+    container.lpszClassName = kContainerClass;
+    return ::RegisterClassExW(&form) != 0 && ::RegisterClassExW(&container) != 0;
+}
+
+void TForm1::CreateFonts() {
+    const demo::WindowDescription& description = demo::Window();
+    const std::wstring family = Wide(description.fontFamily);
+    const auto font = [&family](int pixels, int weight, BOOL underline) {
+        return ::CreateFontW(-pixels, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, family.c_str());
+    };
+    plainFont_ = font(description.fontPixels, FW_NORMAL, FALSE);
+    boldFont_ = font(description.fontPixels, FW_BOLD, FALSE);
+    underlinedFont_ = font(description.fontPixels, FW_NORMAL, TRUE);
+    largeFont_ = font(description.largeFontPixels, FW_BOLD, FALSE);
+}
+
+HFONT TForm1::FontFor(TextStyle style) const {
+    switch (style) {
+        case TextStyle::Bold:
+            return boldFont_;
+        case TextStyle::Underlined:
+            return underlinedFont_;
+        case TextStyle::Large:
+            return largeFont_;
+        case TextStyle::Plain:
+            break;
+    }
+    return plainFont_;
+}
+
+bool TForm1::CreateControls() {
+    for (const ControlDescription& control : demo::Controls()) {
+        HWND window = CreateControl(control);
+        if (window == nullptr) return false;
+        controls_[control.id] = window;
+    }
+    // Each tab control shows the page the window opens with, or its first.
+    for (const ControlDescription& control : demo::Controls()) {
+        if (control.kind != ControlKind::TabControl) continue;
+        const std::vector<ControlId> pages = demo::PagesOf(control.id);
+        int selected = 0;
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            if (pages[page] == demo::Window().firstPage) selected = static_cast<int>(page);
+        }
+        TabCtrl_SetCurSel(Control(control.id), selected);
+        ShowSelectedPage(Control(control.id));
+    }
+    return true;
+}
+
+HWND TForm1::ContainerOf(const ControlDescription& control, POINT* offset) const {
+    *offset = {0, 0};
+    ControlId parent = control.parent;
+    while (parent != ControlId::Form1 && demo::Describe(parent).kind == ControlKind::GroupBox) {
+        const demo::Rect& box = demo::Describe(parent).place;
+        offset->x += box.left;
+        offset->y += box.top;
+        parent = demo::Describe(parent).parent;
+    }
+    return parent == ControlId::Form1 ? window_ : Control(parent);
+}
+
+HWND TForm1::CreateControl(const ControlDescription& control) {
+    POINT offset;
+    HWND parent = ContainerOf(control, &offset);
+    if (control.kind == ControlKind::TabPage) return CreateTabPage(control, parent);
+
+    const wchar_t* windowClass = WC_BUTTONW;
+    DWORD style = WS_CHILD | WS_VISIBLE | (control.tabStop ? WS_TABSTOP : 0);
+    DWORD exStyle = 0;
+    const void* createParameter = nullptr;
+    switch (control.kind) {
+        case ControlKind::RaisedPanel:
+        case ControlKind::SunkenWhitePanel:
+            windowClass = kContainerClass;
+            style |= WS_CLIPCHILDREN;
+            exStyle = WS_EX_CONTROLPARENT;
+            createParameter = &control;
+            break;
+        case ControlKind::Label:
+            windowClass = WC_STATICW;
+            style |= SS_NOPREFIX | (control.style == TextStyle::Large ? SS_RIGHT : SS_LEFT);
+            break;
+        case ControlKind::GroupBox:
+            style |= BS_GROUPBOX;
+            break;
+        case ControlKind::Edit:
+            windowClass = WC_EDITW;
+            style |= ES_AUTOHSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::BrowseButton:
+            // The text is not drawn beside the glyph; it names the button
+            // for screen readers.
+            style |= BS_PUSHBUTTON | BS_ICON;
+            break;
+        case ControlKind::Button:
+            style |= BS_PUSHBUTTON;
+            break;
+        case ControlKind::TabControl:
+            // Its pages are its own children, drawn over it; Tab goes into
+            // the page showing.
+            windowClass = WC_TABCONTROLW;
+            style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::TabPage:
+            break;
+    }
+    HWND window = ::CreateWindowExW(exStyle, windowClass, Wide(control.text).c_str(), style,
+                                    offset.x + control.place.left, offset.y + control.place.top,
+                                    control.place.width, control.place.height, parent, IdOf(control.id),
+                                    instance_, const_cast<void*>(createParameter));
+    if (window == nullptr) return nullptr;
+    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.style)), FALSE);
+    if (control.kind == ControlKind::BrowseButton) {
+        if (HICON icon = FolderIcon()) {
+            icons_.push_back(icon);
+            ::SendMessageW(window, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+        } else {
+            ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) & ~BS_ICON);
+            ::SetWindowTextW(window, L"...");
+        }
+    }
+    if (!control.toolTip.empty()) AddToolTip(window, control.toolTip);
+    return window;
+}
+
+HWND TForm1::CreateTabPage(const ControlDescription& control, HWND tabControl) {
+    std::wstring title = Wide(control.text);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title.data();
+    const int index = TabCtrl_GetItemCount(tabControl);
+    TabCtrl_InsertItem(tabControl, index, &item);
+    // The page fills the tab control's page area.
+    RECT area;
+    ::GetClientRect(tabControl, &area);
+    TabCtrl_AdjustRect(tabControl, FALSE, &area);
+    return ::CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, title.c_str(), WS_CHILD | WS_CLIPCHILDREN,
+                             area.left, area.top, area.right - area.left, area.bottom - area.top, tabControl,
+                             IdOf(control.id), instance_, const_cast<ControlDescription*>(&control));
+}
+
+void TForm1::AddToolTip(HWND control, std::string_view text) {
+    if (toolTip_ == nullptr) return;
+    std::wstring wide = Wide(text);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();  // copied by the tooltip control
+    ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm1::CreatePopupMenu() {
+    const demo::WindowDescription& description = demo::Window();
+    popup_ = ::CreatePopupMenu();
+    ::AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(description.popupCommand),
+                  Wide(description.popupCommandText).c_str());
+}
