@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 64-bit and 32-bit corvella.dll with mingw-w64 and puts together
 # the folder (and a zip of it) that Windows users get: both DLLs (stripped)
-# with their import libraries and corvella.exe, the header, the Pascal, Python, C# and VB
-# declarations, the reference tables, the docs, the licence and README.txt.
+# with their import libraries, corvella.exe and the demo window, the header,
+# the Pascal, Python, C# and VB declarations, the reference tables, the docs,
+# the licence and README.txt.
 #
 # Usage: scripts/windows-release.sh [OUTPUT_DIR]   (default build/windows-release)
 set -euo pipefail
@@ -28,12 +29,13 @@ mkdir -p "$release/include" "$release/pascal" "$release/python" "$release/csharp
 for target in "${targets[@]}"; do
   read -r preset arch prefix machine def <<<"$target"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target corvella corvella_cli -j "$(nproc)"
+  cmake --build --preset "$preset" --target corvella corvella_cli demo -j "$(nproc)"
   mkdir -p "$release/$arch"
   cp "build/$preset/library/corvella.dll" "build/$preset/library/corvella.dll.a" \
-    "build/$preset/cli/corvella.exe" "$release/$arch/"
+    "build/$preset/cli/corvella.exe" "build/$preset/demo/corvella-demo.exe" "$release/$arch/"
   # Debug sections are for the build machine, not for users' programs.
-  "$prefix-strip" --strip-debug "$release/$arch/corvella.dll" "$release/$arch/corvella.exe"
+  "$prefix-strip" --strip-debug "$release/$arch/corvella.dll" "$release/$arch/corvella.exe" \
+    "$release/$arch/corvella-demo.exe"
   # corvella.lib for Microsoft's linker, in the short import format that it
   # takes under /safeseh (the default of Visual Studio's 32-bit projects);
   # -k keeps the @N symbols but imports the plain names the DLL exports.
@@ -78,6 +80,10 @@ Contents
   x64\\, x86\\ corvella.exe    the command line: an FCI file from a spreadsheet
                           (.xlsx, .ods or CSV) and the company's data,
                           see docs\\cli.md
+  x64\\, x86\\ corvella-demo.exe
+                          the demo window: a button for every function of
+                          the DLL beside it, called with sample values;
+                          see docs\\demo.md
   include\\corvella.h      the C header (declares every export)
   pascal\\corvella.pas     unit for Delphi and Free Pascal
   python\\corvella.py      ctypes binding

@@ -16,12 +16,18 @@ constexpr int kMainWidth = kClientWidth - kSidePanelWidth;
 // What the page of PageControl1 leaves inside its frame, with a margin.
 constexpr int kPageWidth = kMainWidth - 20;
 
+// Windows itself puts Microsoft Sans Serif or Tahoma in the place of "MS
+// Sans Serif"; elsewhere an Arial-metric face is the closest common one.
+constexpr std::array<std::string_view, 4> kFontFaces{"Microsoft Sans Serif", "Tahoma", "Liberation Sans",
+                                                     "Arial"};
+
 constexpr WindowDescription kWindow{
     .title = "Corvella - Gerador do arquivo FCI",
     .programTitle = "Corvella demo",
     .clientWidth = kClientWidth,
     .clientHeight = kClientHeight,
     .fontFamily = "MS Sans Serif",
+    .fontFaces = kFontFaces,
     .fontPixels = 11,
     .largeFontPixels = 24,
     .firstPage = ControlId::TabSheet11,

@@ -114,8 +114,11 @@ struct WindowDescription {
     int clientWidth;
     int clientHeight;
     // "MS Sans Serif" 8 pt, drawn 11 pixels high on the 96-dpi screens it
-    // was made for; Large text is 24 pixels bold.
+    // was made for; Large text is 24 pixels bold. That face is a bitmap
+    // font without an 11-pixel size (nor a bold one) on most systems:
+    // fontFaces are drawn in instead, the first one installed.
     std::string_view fontFamily;
+    std::span<const std::string_view> fontFaces;
     int fontPixels;
     int largeFontPixels;
     ControlId firstPage;  // the inner page showing when the window opens

@@ -2,19 +2,19 @@
 
 #include <QStringList>
 
+#include "form_description.h"
+
 namespace demo {
 
 QFont DialogFont() {
     QFont font;
-    // "MS Sans Serif" is a bitmap face without an 11-pixel size on most
-    // systems; Windows itself puts Microsoft Sans Serif or Tahoma in its
-    // place. Elsewhere an Arial-metric face is the closest common one.
-    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QStringList families;
+    for (const std::string_view face : Window().fontFaces)
+        families << QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
-    // 8 pt on the 96-dpi screens the dialog was drawn for is 11 pixels; a
-    // pixel size keeps the fixed layout independent of the screen's dpi.
-    font.setPixelSize(11);
+    // A pixel size keeps the fixed layout independent of the screen's dpi.
+    font.setPixelSize(Window().fontPixels);
     return font;
 }
 

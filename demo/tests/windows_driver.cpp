@@ -5,7 +5,8 @@
 // every message box with OK, and closes the window with "Sair". Each box
 // goes to the transcript, in the words the Linux face's transcript uses.
 //
-// Usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT
+// Usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT [SCREENSHOT.bmp]
+// With a screenshot file, the window as it opens is saved there first.
 // Exits 0 when the window was as described and every step went through.
 #include <windows.h>
 
@@ -205,11 +206,56 @@ void CheckControls(HWND form) {
     }
 }
 
+// The window, frame included, as the screen shows it: a 32-bit BMP file.
+bool SaveScreenshot(HWND form, const wchar_t* path) {
+    ::SetForegroundWindow(form);
+    ::RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    RECT place{};
+    ::GetWindowRect(form, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;  // top row first
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                        &pixels, nullptr, 0);
+    bool saved = false;
+    if (bitmap != nullptr) {
+        HGDIOBJ previous = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+        ::GdiFlush();
+        const DWORD imageSize = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;  // "BM"
+        file.bfOffBits = sizeof file + sizeof header;
+        file.bfSize = file.bfOffBits + imageSize;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&file), sizeof file);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(static_cast<const char*>(pixels), imageSize);
+        saved = static_cast<bool>(out);
+        ::SelectObject(memory, previous);
+        ::DeleteObject(bitmap);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return saved;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT [SCREENSHOT.bmp]\n");
         return 2;
     }
     const std::wstring program = argv[1];
@@ -250,6 +296,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND edit2 = FindControl(session.form, ControlId::Edit2);
     if (TextOf(edit1) != demo::DriveRootOf(programPath)) Fail("Edit1 proposes " + TextOf(edit1));
     if (TextOf(edit2) != demo::DirectoryOf(programPath)) Fail("Edit2 proposes " + TextOf(edit2));
+    if (argc == 6 && !SaveScreenshot(session.form, argv[5])) Fail("no screenshot written");
 
     ::SendMessageW(edit1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]));
     ::SendMessageW(edit2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));

@@ -35,6 +35,7 @@ TForm1::~TForm1() {
     for (HFONT font : {plainFont_, boldFont_, underlinedFont_, largeFont_}) {
         if (font != nullptr) ::DeleteObject(font);
     }
+    for (HFONT font : fittedFonts_) ::DeleteObject(font);
     for (HICON icon : icons_) ::DestroyIcon(icon);
 }
 

@@ -50,7 +50,9 @@ class TForm1 final : public demo::FormFace {
     HWND CreateTabPage(const demo::ControlDescription& control, HWND tabControl);
     void AddToolTip(HWND control, std::string_view text);
     void CreatePopupMenu();
+    HFONT NewFont(int pixels, int weight, bool underline) const;
     HFONT FontFor(demo::TextStyle style) const;
+    HFONT FittedFont(const demo::ControlDescription& control);
     // The window a control is created in, and where in it: a group box is a
     // frame drawn among its parent's controls, not a window of its own, so
     // its controls go to its parent, moved by its place.
@@ -70,6 +72,8 @@ class TForm1 final : public demo::FormFace {
     HFONT boldFont_ = nullptr;
     HFONT underlinedFont_ = nullptr;
     HFONT largeFont_ = nullptr;
+    std::vector<HFONT> fittedFonts_;
+    std::wstring face_;
     std::vector<HICON> icons_;
     std::map<demo::ControlId, HWND> controls_;
     demo::FormHandlers handlers_;

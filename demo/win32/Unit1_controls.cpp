@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "Unit1.h"
 #include "utf16.h"
 
@@ -28,12 +30,61 @@ std::wstring Wide(std::string_view utf8) { return demo::Utf8ToUtf16(utf8); }
 
 HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-// A folder glyph for the browse buttons, where the system has one.
+// A folder glyph for the browse buttons: the shell's stock icon, or the
+// open folder among shell32's own icons (its fifth).
 HICON FolderIcon() {
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof info;
-    if (FAILED(::SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICON | SHGSI_SMALLICON, &info))) return nullptr;
-    return info.hIcon;
+    if (SUCCEEDED(::SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICON | SHGSI_SMALLICON, &info)))
+        return info.hIcon;
+    HICON icon = nullptr;
+    if (::ExtractIconExW(L"shell32.dll", 4, nullptr, &icon, 1) == 1) return icon;
+    return nullptr;
+}
+
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool IsInstalled(const std::wstring& face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// The first of the faces drawn in place of the window's that is installed;
+// the window's own where none is (the system then maps it).
+std::wstring InstalledFace(const demo::WindowDescription& description) {
+    for (const std::string_view face : description.fontFaces) {
+        if (IsInstalled(Wide(face))) return Wide(face);
+    }
+    return Wide(description.fontFamily);
+}
+
+// The width of the widest line of a text in a font.
+int WidestLine(std::string_view text, HFONT font) {
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(screen, font);
+    int widest = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", start);
+        const std::wstring line = Wide(text.substr(start, end == std::string_view::npos ? end : end - start));
+        SIZE size{};
+        ::GetTextExtentPoint32W(screen, line.c_str(), static_cast<int>(line.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+        if (end == std::string_view::npos) break;
+        start = end + 2;
+    }
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    return widest;
 }
 
 }  // namespace
@@ -89,7 +140,7 @@ bool TForm1::RegisterClasses() {
 
 void TForm1::CreateFonts() {
     const demo::WindowDescription& description = demo::Window();
-    const std::wstring family = Wide(description.fontFamily);
+    const std::wstring family = InstalledFace(description);
     const auto font = [&family](int pixels, int weight, BOOL underline) {
         return ::CreateFontW(-pixels, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -99,6 +150,28 @@ void TForm1::CreateFonts() {
     boldFont_ = font(description.fontPixels, FW_BOLD, FALSE);
     underlinedFont_ = font(description.fontPixels, FW_NORMAL, TRUE);
     largeFont_ = font(description.largeFontPixels, FW_BOLD, FALSE);
+}
+
+HFONT TForm1::NewFont(int pixels, int weight, bool underline) const {
+    return ::CreateFontW(-pixels, 0, 0, 0, weight, FALSE, underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                         face_.c_str());
+}
+
+// A label of several lines keeps them whole, as written: where a
+// substitute face makes one wider than its place, its font is made a pixel
+// smaller at a time (down to 8 pixels) rather than a line wrapped.
+HFONT TForm1::FittedFont(const ControlDescription& control) {
+    HFONT font = FontFor(control.style);
+    if (control.kind != ControlKind::Label || control.text.find("\r\n") == std::string_view::npos)
+        return font;
+    for (int pixels = demo::Window().fontPixels;
+         WidestLine(control.text, font) > control.place.width && pixels > 8;) {
+        if (font != FontFor(control.style)) ::DeleteObject(font);
+        font = NewFont(--pixels, FW_NORMAL, false);
+    }
+    if (font != FontFor(control.style)) fittedFonts_.push_back(font);
+    return font;
 }
 
 HFONT TForm1::FontFor(TextStyle style) const {
@@ -159,14 +232,16 @@ HWND TForm1::CreateControl(const ControlDescription& control) {
     switch (control.kind) {
         case ControlKind::RaisedPanel:
         case ControlKind::SunkenWhitePanel:
+            // Not clipping its children: a group box leaves its inside to
+            // the panel under it to paint.
             windowClass = kContainerClass;
-            style |= WS_CLIPCHILDREN;
             exStyle = WS_EX_CONTROLPARENT;
             createParameter = &control;
             break;
         case ControlKind::Label:
+            // Lines break where the text says, nowhere else.
             windowClass = WC_STATICW;
-            style |= SS_NOPREFIX | (control.style == TextStyle::Large ? SS_RIGHT : SS_LEFT);
+            style |= SS_NOPREFIX | (control.style == TextStyle::Large ? SS_RIGHT : SS_LEFTNOWORDWRAP);
             break;
         case ControlKind::GroupBox:
             style |= BS_GROUPBOX;
@@ -199,7 +274,7 @@ HWND TForm1::CreateControl(const ControlDescription& control) {
                                     control.place.width, control.place.height, parent, IdOf(control.id),
                                     instance_, const_cast<void*>(createParameter));
     if (window == nullptr) return nullptr;
-    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.style)), FALSE);
+    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FittedFont(control)), FALSE);
     if (control.kind == ControlKind::BrowseButton) {
         if (HICON icon = FolderIcon()) {
             icons_.push_back(icon);
@@ -224,8 +299,8 @@ HWND TForm1::CreateTabPage(const ControlDescription& control, HWND tabControl) {
     RECT area;
     ::GetClientRect(tabControl, &area);
     TabCtrl_AdjustRect(tabControl, FALSE, &area);
-    return ::CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, title.c_str(), WS_CHILD | WS_CLIPCHILDREN,
-                             area.left, area.top, area.right - area.left, area.bottom - area.top, tabControl,
+    return ::CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, title.c_str(), WS_CHILD, area.left,
+                             area.top, area.right - area.left, area.bottom - area.top, tabControl,
                              IdOf(control.id), instance_, const_cast<ControlDescription*>(&control));
 }
 

@@ -213,6 +213,64 @@ PYTHON
 linux_cli_for_compute=$PWD/build/all/cli/corvella
 check_windows_compute
 
+# The demo window: both builds import only Windows' own DLLs (the library is
+# loaded at start, by name) and look up every export of corvella.def by
+# name; the 64-bit one is driven under wine64 on a virtual X screen, through
+# window messages, and must show the Linux face's message boxes and leave
+# the same FCI.txt, erro.txt and log.txt.
+echo "--- the demo window"
+check_demo_imports() {
+  local exe=$1 foreign missing=0 name texts
+  texts=$(strings -a -n 3 "$exe")
+  foreign=$(objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' |
+    grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+  while read -r name; do
+    grep -x "$name" <<<"$texts" >/dev/null || missing=$((missing + 1))
+  done <<<"$expected_exports"
+  if [ -z "$foreign" ] && [ "$missing" -eq 0 ] && ! objdump -p "$exe" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+    pass "$exe imports only Windows' own DLLs, exports nothing, and asks for all $export_count functions by name"
+  else
+    fail "$exe imports $(echo $foreign), lacks $missing function names, or exports names"
+  fi
+}
+check_demo_imports build/mingw64/demo/corvella-demo.exe
+check_demo_imports build/mingw32/demo/corvella-demo.exe
+
+check_windows_demo() {
+  local work status=0 same=1 file
+  work=$(mktemp -d /tmp/corvella-demo-win.XXXXXX)
+  mkdir -p "$work/program" "$work/input" "$work/linux" "$work/windows"
+  cp build/mingw64/demo/corvella-demo.exe build/mingw64/demo/demo_driver.exe build/mingw64/library/corvella.dll \
+    "$work/program/"
+  cp examples/reference/*.res "$work/input/"
+  if ! LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen build/all/demo/tests/demo_scripted_session "$work/linux" \
+    "$work/input" "$work/linux.txt"; then
+    fail "the Linux face's scripted session fails (kept in $work)"
+    return
+  fi
+  wine_decimal /usr/lib/wine/wine64 . LC_ALL=C.UTF-8
+  local z="Z:${work//\//\\}"
+  LC_ALL=C.UTF-8 timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" /usr/lib/wine/wine64 \
+    "$work/program/demo_driver.exe" "$z\\program\\corvella-demo.exe" "$z\\windows" "$z\\input" \
+    "$z\\windows.txt" || status=$?
+  cmp -s "$work/linux.txt" "$work/windows.txt" || same=0
+  for file in FCI.txt erro.txt log.txt; do
+    if [ -e "$work/linux/$file" ] || [ -e "$work/windows/$file" ]; then
+      cmp -s "$work/linux/$file" "$work/windows/$file" || same=0
+    fi
+  done
+  if [ "$status" -eq 0 ] && [ "$same" -eq 1 ] && [ -s "$work/windows/FCI.txt" ] &&
+    [ "$(wc -l <"$work/windows.txt")" -ge 5 ]; then
+    pass "corvella-demo.exe under wine64: laid out as described; its $(wc -l <"$work/windows.txt") message boxes and its FCI.txt and log.txt are the Linux demo's"
+  else
+    fail "corvella-demo.exe under wine64 (driver status $status) differs from the Linux demo (kept in $work)"
+    diff "$work/linux.txt" "$work/windows.txt" || true
+    return
+  fi
+  rm -rf "$work"
+}
+check_windows_demo
+
 # The 32-bit DLL is executed by scripts/ci.d/25-windows32.sh, under 32-bit
 # wine (through qemu where the kernel runs no 32-bit code).
 
@@ -224,8 +282,8 @@ for file in include/corvella.h pascal/corvella.pas python/corvella.py csharp/Cor
   reference/ncm.res reference/cfop.res reference/municipio.res reference/pais.res reference/SOURCES.md \
   docs/cli.md LICENSE.txt README.txt licenses/zlib.txt licenses/expat.txt licenses/pugixml.txt \
   licenses/libxlsxwriter.txt \
-  x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x64/corvella.exe \
-  x86/corvella.dll x86/corvella.dll.a x86/corvella.lib x86/corvella.exe; do
+  x64/corvella.dll x64/corvella.dll.a x64/corvella.lib x64/corvella.exe x64/corvella-demo.exe \
+  x86/corvella.dll x86/corvella.dll.a x86/corvella.lib x86/corvella.exe x86/corvella-demo.exe; do
   [ -s "$release/$file" ] || fail "release lacks $file"
 done
 [ -s "$release.zip" ] || fail "release zip missing"
