@@ -33,16 +33,15 @@ std::string LibraryFileName() { return DEMO_LIBRARY_FILE; }
 
 std::vector<std::string> LibraryCandidates(const std::string& programFolder) {
     const std::string separator(1, platform::PathSeparator());
-    std::string toLibraryFolder = DEMO_BIN_TO_LIB;
-    for (char& c : toLibraryFolder) {
-        if (c == '/') c = platform::PathSeparator();
-    }
-    std::vector<std::string> candidates{
-        programFolder + separator + LibraryFileName(),
-        platform::NormalPath(programFolder + separator + toLibraryFolder + separator + LibraryFileName())};
+    std::vector<std::string> candidates{programFolder + separator + LibraryFileName()};
 #if !defined(_WIN32)
-    // Windows' own search would look in the current folder too, where any
-    // file of that name could stand: there, only the program's folders.
+    // An installed tree keeps the library in its own folder (on Windows
+    // DLLs are installed beside the programs), and the system's search
+    // follows. Windows' own search would look in the current folder too,
+    // where any file of that name could stand: there, only the program's
+    // folder.
+    candidates.push_back(
+        platform::NormalPath(programFolder + separator + DEMO_BIN_TO_LIB + separator + LibraryFileName()));
     candidates.push_back(LibraryFileName());
 #endif
     return candidates;

@@ -24,10 +24,11 @@ struct LibraryFunctions {
 // "corvella.dll").
 std::string LibraryFileName();
 
-// Where the program looks for the library, in order: beside itself, in the
-// library folder of an installed tree (bin/../lib), then (not on Windows)
-// the system's own search (the bare file name). Paths are UTF-8, with the
-// system's separators.
+// Where the program looks for the library, in order: beside itself, then
+// (not on Windows, where DLLs are installed beside the programs) in the
+// library folder of an installed tree (bin/../lib) and the system's own
+// search (the bare file name). Paths are UTF-8, with the system's
+// separators.
 std::vector<std::string> LibraryCandidates(const std::string& programFolder);
 
 // Loads the first candidate that loads and resolves every function; the

@@ -20,8 +20,9 @@ std::string NormalPath(const std::string& path) {
 
 namespace {
 
-// The system's text for an error number, without its line end.
-std::string SystemMessage(DWORD error) {
+// The system's text for an error number, without its line end; a "%1" in it
+// stands for the file.
+std::string SystemMessage(DWORD error, const std::string& file) {
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -30,7 +31,11 @@ std::string SystemMessage(DWORD error) {
     if (text != nullptr) ::LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
     if (message.empty()) return "erro " + std::to_string(error);
-    return Utf16ToUtf8(message);
+    std::string reason = Utf16ToUtf8(message);
+    for (std::size_t at = reason.find("%1"); at != std::string::npos;
+         at = reason.find("%1", at + file.size()))
+        reason.replace(at, 2, file);
+    return reason;
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     // it needs; never the current folder.
     HMODULE library = ::LoadLibraryExW(Utf8ToUtf16(path).c_str(), nullptr,
                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr && error != nullptr) *error = SystemMessage(::GetLastError());
+    if (library == nullptr && error != nullptr) *error = SystemMessage(::GetLastError(), path);
     return reinterpret_cast<void*>(library);
 }
 

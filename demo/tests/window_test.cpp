@@ -89,6 +89,40 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonFace{"Button207", kFa, "Codigo do NCM", Style::Plain, ""},
         ButtonFace{"Button208", kFa, "Codigo do PAIS", Style::Plain, ""}));
 
+// The Qt face is drawn from the same description as the Win32 face (whose
+// driver checks it under wine): every described control is there, by its
+// name, in its parent, with its text and, where the description fixes it,
+// its place.
+TEST_F(DemoWindowTest, EveryDescribedControlStandsAsDescribed) {
+    for (const demo::ControlDescription& control : demo::Controls()) {
+        const QString name =
+            QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        const auto* widget = form_.findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr);
+        const QString text =
+            QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), text);
+        }
+        if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+            EXPECT_EQ(box->title(), text);
+        }
+        if (control.kind == demo::ControlKind::Button) {
+            EXPECT_EQ(qobject_cast<const QPushButton*>(widget)->text(), text);
+            const demo::Rect& place = control.place;
+            EXPECT_EQ(widget->geometry(), QRect(place.left, place.top, place.width, place.height));
+        }
+        if (control.parent != demo::ControlId::Form1) {
+            const demo::ControlDescription& parent = demo::Describe(control.parent);
+            const QWidget* container = form_.findChild<QWidget*>(
+                QString::fromUtf8(parent.name.data(), static_cast<qsizetype>(parent.name.size())));
+            ASSERT_NE(container, nullptr);
+            EXPECT_TRUE(container->isAncestorOf(widget));
+        }
+    }
+}
+
 TEST_F(DemoWindowTest, IsAFixedSizeDialogNamingTheLibrary) {
     EXPECT_EQ(form_.minimumSize(), QSize(830, 471));
     EXPECT_EQ(form_.maximumSize(), QSize(830, 471));

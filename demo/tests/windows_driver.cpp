@@ -8,11 +8,17 @@
 // Usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT [SCREENSHOT.bmp]
 // With a screenshot file, the window as it opens is saved there first.
 // Exits 0 when the window was as described and every step went through.
+//
+//    or: demo_driver --start-error DEMO_EXE TRANSCRIPT
+// For a demo that cannot load its library: the box it shows instead of
+// the window is answered and written to the transcript; exits 0 when the
+// program then ends with status 1, without a window.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -252,7 +258,39 @@ bool SaveScreenshot(HWND form, const wchar_t* path) {
 
 }  // namespace
 
+PROCESS_INFORMATION Start(const std::wstring& program) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        std::fprintf(stderr, "FAIL: the demo did not start (error %lu)\n", ::GetLastError());
+        std::exit(1);
+    }
+    return process;
+}
+
+int CheckStartError(const std::wstring& program, const wchar_t* transcriptPath) {
+    const PROCESS_INFORMATION process = Start(program);
+    Session session{nullptr, process.dwProcessId, {}, {}, {}};
+    if (AnswerBoxes(session, std::chrono::seconds(120)) != 1) Fail("not one message box before the end");
+    if (::FindWindowW(L"TForm1", nullptr) != nullptr) Fail("the window opened");
+    if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        Fail("the program did not end after its message");
+        ::TerminateProcess(process.hProcess, 2);
+    }
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    if (exitCode != 1) Fail("the program ended with " + std::to_string(exitCode));
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    std::ofstream(transcriptPath, std::ios::binary) << session.transcript;
+    return g_failures == 0 ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring_view(argv[1]) == L"--start-error") return CheckStartError(argv[2], argv[3]);
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
                      "usage: demo_driver DEMO_EXE OUTPUT_FOLDER INPUT_FOLDER TRANSCRIPT [SCREENSHOT.bmp]\n");
@@ -261,15 +299,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring program = argv[1];
     Session session{nullptr, 0, Narrow(argv[2]), Narrow(argv[3]), {}};
 
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-        std::fprintf(stderr, "FAIL: the demo did not start (error %lu)\n", ::GetLastError());
-        return 1;
-    }
+    const PROCESS_INFORMATION process = Start(program);
     session.process = process.dwProcessId;
     ::WaitForInputIdle(process.hProcess, 60000);
     session.form = WaitFor(

@@ -271,6 +271,28 @@ check_windows_demo() {
 }
 check_windows_demo
 
+# Without its library, or with the 32-bit one beside the 64-bit program, the
+# demo names the file and the reason in a box, opens no window and ends.
+check_demo_start_error() {
+  local case=$1 expected=$2 work z
+  work=$(mktemp -d /tmp/corvella-demo-start.XXXXXX)
+  cp build/mingw64/demo/corvella-demo.exe build/mingw64/demo/demo_driver.exe "$work/"
+  [ "$case" = "the 32-bit library" ] && cp build/mingw32/library/corvella.dll "$work/"
+  z="Z:${work//\//\\}"
+  if LC_ALL=C.UTF-8 timeout 600 xvfb-run -a /usr/lib/wine/wine64 "$work/demo_driver.exe" --start-error \
+    "$z\\corvella-demo.exe" "$z\\box.txt" && grep -F "$expected" "$work/box.txt" >/dev/null &&
+    grep -F "(error icon)" "$work/box.txt" >/dev/null; then
+    pass "corvella-demo.exe with $case beside it: \"$expected\" in an error box, and no window"
+  else
+    fail "corvella-demo.exe with $case beside it (kept in $work)"
+    cat "$work/box.txt" 2>/dev/null || true
+    return
+  fi
+  rm -rf "$work"
+}
+check_demo_start_error "no library" "A biblioteca corvella.dll não foi encontrada"
+check_demo_start_error "the 32-bit library" "corvella.dll não pôde ser carregada"
+
 # The 32-bit DLL is executed by scripts/ci.d/25-windows32.sh, under 32-bit
 # wine (through qemu where the kernel runs no 32-bit code).
 
