@@ -146,9 +146,38 @@ int AnswerBoxes(Session& session, std::chrono::milliseconds firstWait) {
 }
 
 // A click as the button sends it: its parent is told.
-void PostClick(HWND form, ControlId id) {
+// A right click on the label "Diretorio de Saída" (a control without a
+// menu of its own): the window's popup menu must show; Down and Enter
+// choose its first command, which must run the whole file (the transcript
+// and the files show it did).
+void ChooseFromPopupMenu(HWND form, DWORD process) {
+    HWND label = FindControl(form, ControlId::Label2);
+    RECT place{};
+    ::GetWindowRect(label, &place);
+    ::PostMessageW(label, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(label),
+                   MAKELPARAM(place.left + 5, place.top + 5));
+    HWND menu = WaitFor(
+        [&]() -> HWND {
+            HWND found = ::FindWindowW(L"#32768", nullptr);
+            DWORD owner = 0;
+            if (found != nullptr) ::GetWindowThreadProcessId(found, &owner);
+            return owner == process && ::IsWindowVisible(found) ? found : nullptr;
+        },
+        std::chrono::seconds(30));
+    if (menu == nullptr) {
+        Fail("a right click shows no popup menu");
+        return;
+    }
+    for (const WPARAM key : {VK_DOWN, VK_RETURN}) {
+        ::PostMessageW(menu, WM_KEYDOWN, key, 0);
+        ::PostMessageW(menu, WM_KEYUP, key, 0);
+    }
+}
+
+void PostClick(const Session& session, ControlId id) {
+    HWND form = session.form;
     if (id == demo::Window().popupCommand) {
-        ::PostMessageW(form, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0);
+        ChooseFromPopupMenu(form, session.process);
         return;
     }
     HWND button = FindControl(form, id);
@@ -186,8 +215,7 @@ void CheckControls(HWND form) {
         const bool captioned =
             control.kind == demo::ControlKind::Label || control.kind == demo::ControlKind::Button ||
             control.kind == demo::ControlKind::GroupBox || control.kind == demo::ControlKind::BrowseButton;
-        if (captioned && TextOf(window) != control.text && TextOf(window) != "...")
-            Fail(name + " reads \"" + TextOf(window) + "\"");
+        if (captioned && TextOf(window) != control.text) Fail(name + " reads \"" + TextOf(window) + "\"");
         if (control.kind == demo::ControlKind::TabPage) {
             const bool opening =
                 control.id == demo::Window().firstPage || control.parent == ControlId::PageControl1;
@@ -331,7 +359,7 @@ int wmain(int argc, wchar_t** argv) {
     ::SendMessageW(edit1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]));
     ::SendMessageW(edit2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
     for (const ControlId click : demo::scripted::kClicks) {
-        PostClick(session.form, click);
+        PostClick(session, click);
         if (AnswerBoxes(session, std::chrono::seconds(60)) == 0)
             Fail(
                 std::string(
@@ -339,7 +367,7 @@ int wmain(int argc, wchar_t** argv) {
                 " showed no message");
     }
 
-    PostClick(session.form, ControlId::Button7);
+    PostClick(session, ControlId::Button7);
     if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         Fail("Sair did not end the program");
         ::TerminateProcess(process.hProcess, 1);

@@ -37,6 +37,7 @@ TForm1::~TForm1() {
     }
     for (HFONT font : fittedFonts_) ::DeleteObject(font);
     for (HICON icon : icons_) ::DestroyIcon(icon);
+    for (HBITMAP glyph : glyphs_) ::DeleteObject(glyph);
 }
 
 void TForm1::ShowPlainMessage(const std::string& text) {

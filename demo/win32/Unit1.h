@@ -75,6 +75,7 @@ class TForm1 final : public demo::FormFace {
     std::vector<HFONT> fittedFonts_;
     std::wstring face_;
     std::vector<HICON> icons_;
+    std::vector<HBITMAP> glyphs_;
     std::map<demo::ControlId, HWND> controls_;
     demo::FormHandlers handlers_;
     std::unique_ptr<demo::LibraryMessageRoute> libraryRoute_;

@@ -42,6 +42,36 @@ HICON FolderIcon() {
     return nullptr;
 }
 
+// Where the system has no folder icon (wine): a folder drawn in 16 by 16
+// pixels on the button's colour.
+HBITMAP DrawnFolder() {
+    constexpr int kSize = 16;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kSize, kSize);
+    ::ReleaseDC(nullptr, screen);
+    if (bitmap == nullptr) {
+        ::DeleteDC(memory);
+        return nullptr;
+    }
+    HGDIOBJ previousBitmap = ::SelectObject(memory, bitmap);
+    const RECT all{0, 0, kSize, kSize};
+    ::FillRect(memory, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+    HBRUSH yellow = ::CreateSolidBrush(RGB(240, 200, 80));
+    HPEN outline = ::CreatePen(PS_SOLID, 1, RGB(128, 96, 0));
+    HGDIOBJ previousBrush = ::SelectObject(memory, yellow);
+    HGDIOBJ previousPen = ::SelectObject(memory, outline);
+    const POINT folder[] = {{1, 3}, {6, 3}, {8, 5}, {14, 5}, {14, 13}, {1, 13}};
+    ::Polygon(memory, folder, static_cast<int>(std::size(folder)));
+    ::SelectObject(memory, previousPen);
+    ::SelectObject(memory, previousBrush);
+    ::SelectObject(memory, previousBitmap);
+    ::DeleteObject(outline);
+    ::DeleteObject(yellow);
+    ::DeleteDC(memory);
+    return bitmap;
+}
+
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
@@ -279,9 +309,11 @@ HWND TForm1::CreateControl(const ControlDescription& control) {
         if (HICON icon = FolderIcon()) {
             icons_.push_back(icon);
             ::SendMessageW(window, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-        } else {
-            ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) & ~BS_ICON);
-            ::SetWindowTextW(window, L"...");
+        } else if (HBITMAP glyph = DrawnFolder()) {
+            glyphs_.push_back(glyph);
+            ::SetWindowLongPtrW(window, GWL_STYLE,
+                                (::GetWindowLongPtrW(window, GWL_STYLE) & ~BS_ICON) | BS_BITMAP);
+            ::SendMessageW(window, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph));
         }
     }
     if (!control.toolTip.empty()) AddToolTip(window, control.toolTip);
