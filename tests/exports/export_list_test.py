@@ -45,7 +45,7 @@ class ExportList(unittest.TestCase):
     def test_generated_binding_table_follows_the_def_file(self):
         table = GENERATED_TABLE.read_text()
         self.assertEqual(re.findall(r"X\((\w+)\)", table), EXPORTS)
-        for user in ("hosts/windows/corvella_api.h", "demo/library_functions.h"):
+        for user in ("hosts/windows/corvella_api.h", "demo/form/library_functions.h"):
             self.assertIn('#include "corvella_exports.h"', (SOURCE / user).read_text(), user)
 
     def test_python_binding_declares_every_export(self):
