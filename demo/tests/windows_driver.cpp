@@ -240,6 +240,53 @@ void CheckControls(HWND form) {
     }
 }
 
+// A key as the keyboard sends it to the window that has the focus (the
+// demo's message loop hands it to IsDialogMessageW).
+void PostKey(HWND form, WPARAM key) {
+    ::PostMessageW(form, WM_KEYDOWN, key, 1);
+    ::PostMessageW(form, WM_KEYUP, key, 0xC0000001);
+}
+
+HWND FocusOf(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// The page a control stands on, if any.
+ControlId PageOf(ControlId id) {
+    for (ControlId parent = demo::Describe(id).parent; parent != ControlId::Form1;
+         parent = demo::Describe(parent).parent) {
+        if (demo::Describe(parent).kind == demo::ControlKind::TabPage) return parent;
+    }
+    return ControlId::Form1;
+}
+
+// From the first control, Tab reaches every control that takes it, in the
+// described order, on the pages showing (the window's own page and the
+// inner page it opened with), ending on the bottom "Sair". A tab control
+// passes Tab on to its page.
+void CheckTabOrder(HWND form, DWORD thread) {
+    std::vector<ControlId> expected;
+    for (const demo::ControlDescription& control : demo::Controls()) {
+        const ControlId page = PageOf(control.id);
+        const bool showing = page == ControlId::Form1 ||
+                             demo::Describe(page).parent == ControlId::PageControl1 ||
+                             page == demo::Window().firstPage;
+        if (control.tabStop && control.kind != demo::ControlKind::TabControl && showing)
+            expected.push_back(control.id);
+    }
+    if (FocusOf(thread) != FindControl(form, expected.front())) Fail("the focus is not on the first control");
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        PostKey(form, VK_TAB);
+        HWND wanted = FindControl(form, expected[i]);
+        if (!WaitFor([&] { return FocusOf(thread) == wanted; }, std::chrono::seconds(10))) {
+            Fail("Tab does not go on to " + std::string(demo::Describe(expected[i]).name));
+            return;
+        }
+    }
+}
+
 // The window, frame included, as the screen shows it: a 32-bit BMP file.
 bool SaveScreenshot(HWND form, const wchar_t* path) {
     ::SetForegroundWindow(form);
@@ -367,9 +414,12 @@ int wmain(int argc, wchar_t** argv) {
                 " showed no message");
     }
 
-    PostClick(session, ControlId::Button7);
+    // The keyboard: Tab goes round the controls in order, from the first;
+    // Enter on the bottom "Sair" ends the program.
+    CheckTabOrder(session.form, process.dwThreadId);
+    PostKey(session.form, VK_RETURN);
     if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
-        Fail("Sair did not end the program");
+        Fail("Enter on Sair did not end the program");
         ::TerminateProcess(process.hProcess, 1);
     }
     DWORD exitCode = 1;

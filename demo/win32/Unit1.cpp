@@ -105,6 +105,13 @@ void TForm1::Close() { ::SendMessageW(window_, WM_CLOSE, 0, 0); }
 void TForm1::Show() {
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
+    // The focus starts on the first control Tab reaches.
+    for (const demo::ControlDescription& control : demo::Controls()) {
+        if (control.tabStop) {
+            ::SetFocus(Control(control.id));
+            break;
+        }
+    }
 }
 
 LRESULT CALLBACK TForm1::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,6 +143,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CONTEXTMENU:
             OnContextMenu(lParam);
             return 0;
+        case WM_ACTIVATE:
+            // As a dialog does: the control that had the focus gets it back
+            // when the window is active again (after a message box).
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focused = ::GetFocus();
+                if (focused != nullptr && ::IsChild(window_, focused)) lastFocus_ = focused;
+            } else if (lastFocus_ != nullptr && ::IsWindow(lastFocus_)) {
+                ::SetFocus(lastFocus_);
+                return 0;
+            }
+            break;
         case WM_SHOWWINDOW:
             // Each time the window is shown, it proposes the two folders.
             if (wParam) handlers_.FormShow();

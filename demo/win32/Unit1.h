@@ -68,6 +68,7 @@ class TForm1 final : public demo::FormFace {
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HMENU popup_ = nullptr;
+    HWND lastFocus_ = nullptr;
     HFONT plainFont_ = nullptr;
     HFONT boldFont_ = nullptr;
     HFONT underlinedFont_ = nullptr;
