@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 4> kFontFaces{"Microsoft Sans Serif", "Ta
                                                      "Arial"};
 
 constexpr WindowDescription kWindow{
+    .formClass = "TForm1",
     .title = "Corvella - Gerador do arquivo FCI",
     .programTitle = "Corvella demo",
     .clientWidth = kClientWidth,
@@ -183,6 +184,17 @@ const ControlDescription& Describe(ControlId id) {
     // Every identifier but Form1 and the menu command is in the table; the
     // faces never ask for those.
     std::abort();
+}
+
+WindowPlace WindowPlaceOf(ControlId id) {
+    WindowPlace where{Describe(id).parent, Describe(id).place};
+    while (where.holder != ControlId::Form1 && Describe(where.holder).kind == ControlKind::GroupBox) {
+        const ControlDescription& box = Describe(where.holder);
+        where.place.left += box.place.left;
+        where.place.top += box.place.top;
+        where.holder = box.parent;
+    }
+    return where;
 }
 
 std::vector<ControlId> ChildrenOf(ControlId parent) {

@@ -109,6 +109,7 @@ struct ControlDescription {
 };
 
 struct WindowDescription {
+    std::string_view formClass;     // the class of the form, Form1
     std::string_view title;         // the window's caption, naming the library
     std::string_view programTitle;  // the caption of the plain messages
     int clientWidth;
@@ -136,6 +137,16 @@ std::span<const ControlDescription> Controls();
 
 // The description of one control (the window has each exactly once).
 const ControlDescription& Describe(ControlId id);
+
+// Where a control stands where windows hold windows (Win32): a group box
+// is a frame drawn among its parent's controls, not a window holding them,
+// so a control inside one stands in the box's parent, moved by the box's
+// place. Every other control stands in its parent, at its place.
+struct WindowPlace {
+    ControlId holder;
+    Rect place;
+};
+WindowPlace WindowPlaceOf(ControlId id);
 
 // The tab pages of a tab control, in tab order.
 std::vector<ControlId> PagesOf(ControlId tabControl);

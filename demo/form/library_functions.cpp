@@ -1,5 +1,6 @@
 #include "library_functions.h"
 
+#include "program_paths.h"
 #include "shared_library.h"
 
 namespace demo {
@@ -22,26 +23,21 @@ bool IsPath(const std::string& candidate) {
     return candidate.find(platform::PathSeparator()) != std::string::npos;
 }
 
-// The folder of a path (everything before its last separator).
-std::string FolderOf(const std::string& path) {
-    return path.substr(0, path.rfind(platform::PathSeparator()));
-}
-
 }  // namespace
 
 std::string LibraryFileName() { return DEMO_LIBRARY_FILE; }
 
 std::vector<std::string> LibraryCandidates(const std::string& programFolder) {
-    const std::string separator(1, platform::PathSeparator());
-    std::vector<std::string> candidates{programFolder + separator + LibraryFileName()};
+    // A folder that is a root ("C:\\", "/") has its separator already.
+    const std::string folder = WithTrailingSeparator(programFolder);
+    std::vector<std::string> candidates{folder + LibraryFileName()};
 #if !defined(_WIN32)
     // An installed tree keeps the library in its own folder (on Windows
     // DLLs are installed beside the programs), and the system's search
     // follows. Windows' own search would look in the current folder too,
     // where any file of that name could stand: there, only the program's
     // folder.
-    candidates.push_back(
-        platform::NormalPath(programFolder + separator + DEMO_BIN_TO_LIB + separator + LibraryFileName()));
+    candidates.push_back(platform::NormalPath(folder + DEMO_BIN_TO_LIB + "/" + LibraryFileName()));
     candidates.push_back(LibraryFileName());
 #endif
     return candidates;
@@ -82,7 +78,7 @@ std::variant<LibraryFunctions, std::string> LoadLibraryFunctions(const std::vect
     for (const std::string& candidate : candidates) {
         if (!IsPath(candidate)) continue;
         // One folder a line: a line of its own is never cut.
-        places += (places.empty() ? "" : "\nou ") + FolderOf(candidate);
+        places += (places.empty() ? "" : "\nou ") + DirectoryOf(candidate);
     }
     return "A biblioteca " + LibraryFileName() + " não foi encontrada. Coloque-a na pasta do programa:\n" +
            places;

@@ -1,6 +1,5 @@
-// The system calls that load a shared library and find its functions: the
-// only code of the demo's description that differs between Linux and
-// Windows. Paths and messages are UTF-8.
+// The system calls that load a shared library and find its functions, one
+// file per system. Paths and messages are UTF-8.
 #pragma once
 
 #include <string>
@@ -23,5 +22,8 @@ void CloseLibrary(void* library);
 
 // The file the library was loaded from, as the system names it.
 std::string LibraryPath(void* library, const std::string& asOpened);
+
+// The running program's own file.
+std::string ProgramFile();
 
 }  // namespace demo::platform

@@ -33,4 +33,9 @@ void CloseLibrary(void* library) { ::dlclose(library); }
 
 std::string LibraryPath(void* /*library*/, const std::string& asOpened) { return asOpened; }
 
+std::string ProgramFile() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
 }  // namespace demo::platform

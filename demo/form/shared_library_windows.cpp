@@ -38,13 +38,30 @@ std::string SystemMessage(DWORD error, const std::string& file) {
     return reason;
 }
 
+// The file a module was loaded from (nullptr: the program); empty when
+// Windows cannot say.
+std::string ModuleFile(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) return Utf16ToUtf8(path.substr(0, length));
+        path.resize(path.size() * 2);
+    }
+}
+
 }  // namespace
 
 void* OpenLibrary(const std::string& path, std::string* error) {
     // Only the given file: its own folder, then the system's, for the DLLs
     // it needs; never the current folder.
-    HMODULE library = ::LoadLibraryExW(Utf8ToUtf16(path).c_str(), nullptr,
+    const std::wstring file = Utf8ToUtf16(path);
+    HMODULE library = ::LoadLibraryExW(file.c_str(), nullptr,
                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without its update KB2533623 knows no such flags; the path
+    // is a full one, and its folder is searched first for what it needs.
+    if (library == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        library = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr && error != nullptr) *error = SystemMessage(::GetLastError(), path);
     return reinterpret_cast<void*>(library);
 }
@@ -56,14 +73,10 @@ void* FindFunction(void* library, const char* name) {
 void CloseLibrary(void* library) { ::FreeLibrary(static_cast<HMODULE>(library)); }
 
 std::string LibraryPath(void* library, const std::string& asOpened) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(static_cast<HMODULE>(library), path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return asOpened;
-        if (length < path.size()) return Utf16ToUtf8(path.substr(0, length));
-        path.resize(path.size() * 2);
-    }
+    const std::string path = ModuleFile(static_cast<HMODULE>(library));
+    return path.empty() ? asOpened : path;
 }
+
+std::string ProgramFile() { return ModuleFile(nullptr); }
 
 }  // namespace demo::platform

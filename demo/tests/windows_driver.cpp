@@ -69,42 +69,39 @@ auto WaitFor(Found find, std::chrono::milliseconds limit) -> decltype(find()) {
     }
 }
 
-// The window a control is a child of: a group box draws a frame among its
-// parent's controls, which hold the controls inside it.
-ControlId ContainerOf(ControlId id) {
-    ControlId parent = demo::Describe(id).parent;
-    while (parent != ControlId::Form1 && demo::Describe(parent).kind == demo::ControlKind::GroupBox)
-        parent = demo::Describe(parent).parent;
-    return parent;
-}
-
-// A control found by its identifier, from the window down its parents.
+// A control found by its identifier, from the window down the windows that
+// hold it.
 HWND FindControl(HWND form, ControlId id) {
     if (id == ControlId::Form1) return form;
-    HWND parent = FindControl(form, ContainerOf(id));
-    return parent == nullptr ? nullptr : ::GetDlgItem(parent, static_cast<int>(id));
+    HWND holder = FindControl(form, demo::WindowPlaceOf(id).holder);
+    return holder == nullptr ? nullptr : ::GetDlgItem(holder, static_cast<int>(id));
 }
 
-// The message box of the demo's process that is showing, if any.
-struct BoxSearch {
+// A visible top-level window of the demo's process, of a class: its form
+// (the form's class), a message box ("#32770"), a popup menu ("#32768").
+struct WindowSearch {
     DWORD process;
+    std::string windowClass;
     HWND found;
 };
 
-BOOL CALLBACK NoteBox(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<BoxSearch*>(context);
+BOOL CALLBACK NoteWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
-    if (owner != search->process || !::IsWindowVisible(window) || ClassOf(window) != "#32770") return TRUE;
+    if (owner != search->process || !::IsWindowVisible(window) || ClassOf(window) != search->windowClass)
+        return TRUE;
     search->found = window;
     return FALSE;
 }
 
-HWND ShowingBox(DWORD process) {
-    BoxSearch search{process, nullptr};
-    ::EnumWindows(&NoteBox, reinterpret_cast<LPARAM>(&search));
+HWND ShowingWindow(DWORD process, std::string_view windowClass) {
+    WindowSearch search{process, std::string(windowClass), nullptr};
+    ::EnumWindows(&NoteWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+HWND ShowingBox(DWORD process) { return ShowingWindow(process, "#32770"); }
 
 // The box's text is its static control 0xFFFF; its icon, a static holding
 // an icon (identifier 20 on Windows, stc1 on wine).
@@ -125,11 +122,12 @@ struct Session {
     std::string transcript;
 };
 
-// Answers the boxes a click shows, until none comes for a while; the first
-// may take longer, as the library may be at work.
+// Answers the boxes a click shows. After each, the demo is asked for
+// nothing (WM_NULL): the answer comes once it waits for messages again,
+// either in its next box or idle with the click done.
 int AnswerBoxes(Session& session, std::chrono::milliseconds firstWait) {
     int answered = 0;
-    for (auto wait = firstWait;; wait = std::chrono::milliseconds(1500)) {
+    for (auto wait = firstWait;; wait = std::chrono::milliseconds(300)) {
         HWND box = WaitFor([&] { return ShowingBox(session.process); }, wait);
         if (box == nullptr) return answered;
         // The text is set before the box shows; read it once it settled.
@@ -142,28 +140,23 @@ int AnswerBoxes(Session& session, std::chrono::milliseconds firstWait) {
         if (!WaitFor([&] { return !::IsWindow(box); }, std::chrono::seconds(20)))
             Fail("a message box did not close on OK: " + TextOf(box));
         ++answered;
+        DWORD_PTR ignored = 0;
+        if (session.form != nullptr &&
+            !::SendMessageTimeoutW(session.form, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &ignored))
+            Fail("the demo did not wait for messages again within two minutes");
     }
 }
 
-// A click as the button sends it: its parent is told.
-// A right click on the label "Diretorio de Saída" (a control without a
-// menu of its own): the window's popup menu must show; Down and Enter
+// A right click on the white panel, below the legend (where no control
+// has a menu of its own): the window's popup menu must show; Down and Enter
 // choose its first command, which must run the whole file (the transcript
 // and the files show it did).
 void ChooseFromPopupMenu(HWND form, DWORD process) {
-    HWND label = FindControl(form, ControlId::Label2);
-    RECT place{};
-    ::GetWindowRect(label, &place);
-    ::PostMessageW(label, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(label),
-                   MAKELPARAM(place.left + 5, place.top + 5));
-    HWND menu = WaitFor(
-        [&]() -> HWND {
-            HWND found = ::FindWindowW(L"#32768", nullptr);
-            DWORD owner = 0;
-            if (found != nullptr) ::GetWindowThreadProcessId(found, &owner);
-            return owner == process && ::IsWindowVisible(found) ? found : nullptr;
-        },
-        std::chrono::seconds(30));
+    HWND panel = FindControl(form, ControlId::Panel1);
+    const LPARAM at = MAKELPARAM(10, 300);
+    ::PostMessageW(panel, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessageW(panel, WM_RBUTTONUP, 0, at);
+    HWND menu = WaitFor([&] { return ShowingWindow(process, "#32768"); }, std::chrono::seconds(30));
     if (menu == nullptr) {
         Fail("a right click shows no popup menu");
         return;
@@ -174,6 +167,7 @@ void ChooseFromPopupMenu(HWND form, DWORD process) {
     }
 }
 
+// A click as the button sends it: its parent is told.
 void PostClick(const Session& session, ControlId id) {
     HWND form = session.form;
     if (id == demo::Window().popupCommand) {
@@ -202,6 +196,25 @@ void CheckFrame(HWND form) {
     if (!(style & WS_SYSMENU)) Fail("the frame has no close box");
 }
 
+// The system's window class of each kind of control; nullptr for the
+// panels and pages, which are the demo's own.
+const char* WindowClassOf(demo::ControlKind kind) {
+    switch (kind) {
+        case demo::ControlKind::Label:
+            return "Static";
+        case demo::ControlKind::GroupBox:
+        case demo::ControlKind::BrowseButton:
+        case demo::ControlKind::Button:
+            return "Button";
+        case demo::ControlKind::Edit:
+            return "Edit";
+        case demo::ControlKind::TabControl:
+            return "SysTabControl32";
+        default:
+            return nullptr;
+    }
+}
+
 // Each control: there, of its class, with its text, where described; the
 // pages of a tab control showing only the first page.
 void CheckControls(HWND form) {
@@ -212,6 +225,9 @@ void CheckControls(HWND form) {
             Fail("no control " + name);
             continue;
         }
+        if (const char* expectedClass = WindowClassOf(control.kind);
+            expectedClass != nullptr && ClassOf(window) != expectedClass)
+            Fail(name + " is a " + ClassOf(window));
         const bool captioned =
             control.kind == demo::ControlKind::Label || control.kind == demo::ControlKind::Button ||
             control.kind == demo::ControlKind::GroupBox || control.kind == demo::ControlKind::BrowseButton;
@@ -226,31 +242,26 @@ void CheckControls(HWND form) {
         RECT place{};
         ::GetWindowRect(window, &place);
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT*>(&place), 2);
-        const demo::Rect& expected = control.place;
-        int left = expected.left, top = expected.top;
-        for (ControlId box = control.parent;
-             box != ControlId::Form1 && demo::Describe(box).kind == demo::ControlKind::GroupBox;
-             box = demo::Describe(box).parent) {
-            left += demo::Describe(box).place.left;
-            top += demo::Describe(box).place.top;
-        }
-        if (place.left != left || place.top != top || place.right - place.left != expected.width ||
-            place.bottom - place.top != expected.height)
+        const demo::Rect expected = demo::WindowPlaceOf(control.id).place;
+        if (place.left != expected.left || place.top != expected.top ||
+            place.right - place.left != expected.width || place.bottom - place.top != expected.height)
             Fail(name + " stands at " + std::to_string(place.left) + "," + std::to_string(place.top));
     }
-}
-
-// A key as the keyboard sends it to the window that has the focus (the
-// demo's message loop hands it to IsDialogMessageW).
-void PostKey(HWND form, WPARAM key) {
-    ::PostMessageW(form, WM_KEYDOWN, key, 1);
-    ::PostMessageW(form, WM_KEYUP, key, 0xC0000001);
 }
 
 HWND FocusOf(DWORD thread) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// A key as the keyboard sends it: to the control that has the focus (the
+// demo's message loop hands it to IsDialogMessageW).
+void PostKey(HWND form, DWORD thread, WPARAM key) {
+    HWND focused = FocusOf(thread);
+    HWND target = focused != nullptr ? focused : form;
+    ::PostMessageW(target, WM_KEYDOWN, key, 1);
+    ::PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
 // The page a control stands on, if any.
@@ -278,7 +289,7 @@ void CheckTabOrder(HWND form, DWORD thread) {
     }
     if (FocusOf(thread) != FindControl(form, expected.front())) Fail("the focus is not on the first control");
     for (std::size_t i = 1; i < expected.size(); ++i) {
-        PostKey(form, VK_TAB);
+        PostKey(form, thread, VK_TAB);
         HWND wanted = FindControl(form, expected[i]);
         if (!WaitFor([&] { return FocusOf(thread) == wanted; }, std::chrono::seconds(10))) {
             Fail("Tab does not go on to " + std::string(demo::Describe(expected[i]).name));
@@ -350,7 +361,7 @@ int CheckStartError(const std::wstring& program, const wchar_t* transcriptPath) 
     const PROCESS_INFORMATION process = Start(program);
     Session session{nullptr, process.dwProcessId, {}, {}, {}};
     if (AnswerBoxes(session, std::chrono::seconds(120)) != 1) Fail("not one message box before the end");
-    if (::FindWindowW(L"TForm1", nullptr) != nullptr) Fail("the window opened");
+    if (ShowingWindow(process.dwProcessId, demo::Window().formClass) != nullptr) Fail("the window opened");
     if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         Fail("the program did not end after its message");
         ::TerminateProcess(process.hProcess, 2);
@@ -377,17 +388,11 @@ int wmain(int argc, wchar_t** argv) {
     const PROCESS_INFORMATION process = Start(program);
     session.process = process.dwProcessId;
     ::WaitForInputIdle(process.hProcess, 60000);
-    session.form = WaitFor(
-        [&]() -> HWND {
-            HWND form = ::FindWindowW(L"TForm1", nullptr);
-            DWORD owner = 0;
-            if (form != nullptr) ::GetWindowThreadProcessId(form, &owner);
-            return owner == session.process && ::IsWindowVisible(form) ? form : nullptr;
-        },
-        std::chrono::seconds(120));
+    session.form = WaitFor([&] { return ShowingWindow(session.process, demo::Window().formClass); },
+                           std::chrono::seconds(120));
     if (session.form == nullptr) {
         HWND box = ShowingBox(session.process);
-        std::fprintf(stderr, "FAIL: no window TForm1%s%s\n", box ? "; a box says: " : "",
+        std::fprintf(stderr, "FAIL: no window of the form's class%s%s\n", box ? "; a box says: " : "",
                      box ? TextOf(::GetDlgItem(box, 0xFFFF)).c_str() : "");
         ::TerminateProcess(process.hProcess, 1);
         return 1;
@@ -417,7 +422,7 @@ int wmain(int argc, wchar_t** argv) {
     // The keyboard: Tab goes round the controls in order, from the first;
     // Enter on the bottom "Sair" ends the program.
     CheckTabOrder(session.form, process.dwThreadId);
-    PostKey(session.form, VK_RETURN);
+    PostKey(session.form, process.dwThreadId, VK_RETURN);
     if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         Fail("Enter on Sair did not end the program");
         ::TerminateProcess(process.hProcess, 1);

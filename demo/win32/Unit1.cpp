@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include "library_functions.h"
+#include "shared_library.h"
 #include "utf16.h"
 
 namespace {
@@ -26,7 +27,8 @@ TForm1* FormOf(HWND window) { return reinterpret_cast<TForm1*>(::GetWindowLongPt
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance) : instance_(instance), handlers_(*this, demo::Library()) {}
+TForm1::TForm1(HINSTANCE instance)
+    : instance_(instance), formClass_(Wide(demo::Window().formClass)), handlers_(*this, demo::Library()) {}
 
 TForm1::~TForm1() {
     libraryRoute_.reset();
@@ -56,26 +58,21 @@ void TForm1::SetFieldText(ControlId field, const std::string& text) {
 }
 
 // The library opens paths with the ANSI functions: the field's text in the
-// ANSI code page, as Windows converts it ("?" for what the page lacks).
+// ANSI code page, "?" for what the page lacks (never a look-alike, which
+// could name another folder than the one shown).
 std::string TForm1::FieldAsPath(ControlId field) const {
     const std::wstring text = WindowText(Control(field));
     if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+    const int length = static_cast<int>(text.size());
+    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0,
                                            nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, bytes.data(), size, "?",
                           nullptr);
     return bytes;
 }
 
-std::string TForm1::ProgramPath() const {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) return demo::Utf16ToUtf8(path.substr(0, length));
-        path.resize(path.size() * 2);
-    }
-}
+std::string TForm1::ProgramPath() const { return demo::platform::ProgramFile(); }
 
 std::optional<std::string> TForm1::ChooseFile(const std::string& initialFolder) {
     // Room for the longest path Windows has.

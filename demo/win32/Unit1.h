@@ -20,8 +20,8 @@ class TForm1 final : public demo::FormFace {
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // Creates the window and its controls; false (with a message box
-    // already shown) when Windows refuses one of them.
+    // Creates the window and its controls; false when Windows refuses one
+    // of them.
     bool Create();
     void Show();
     HWND Handle() const { return window_; }
@@ -53,10 +53,6 @@ class TForm1 final : public demo::FormFace {
     HFONT NewFont(int pixels, int weight, bool underline) const;
     HFONT FontFor(demo::TextStyle style) const;
     HFONT FittedFont(const demo::ControlDescription& control);
-    // The window a control is created in, and where in it: a group box is a
-    // frame drawn among its parent's controls, not a window of its own, so
-    // its controls go to its parent, moved by its place.
-    HWND ContainerOf(const demo::ControlDescription& control, POINT* offset) const;
 
     void OnCommand(WORD id, WORD code, HWND control);
     void OnContextMenu(LPARAM lParam);
@@ -65,6 +61,7 @@ class TForm1 final : public demo::FormFace {
     HWND Control(demo::ControlId id) const { return controls_.at(id); }
 
     HINSTANCE instance_;
+    std::wstring formClass_;
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HMENU popup_ = nullptr;

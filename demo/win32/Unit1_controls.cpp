@@ -18,7 +18,6 @@ using demo::ControlId;
 using demo::ControlKind;
 using demo::TextStyle;
 
-constexpr wchar_t kFormClass[] = L"TForm1";
 // Panels and tab pages: frames that hold controls and pass on what those
 // tell them.
 constexpr wchar_t kContainerClass[] = L"TCorvellaPanel";
@@ -136,10 +135,9 @@ bool TForm1::Create() {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
     const int left = desktop.left + (desktop.right - desktop.left - width) / 2;
     const int top = desktop.top + (desktop.bottom - desktop.top - height) / 2;
-    ::CreateWindowExW(kFormExStyle, kFormClass, Wide(description.title).c_str(), kFormStyle, left, top, width,
-                      height, nullptr, nullptr, instance_, this);
+    ::CreateWindowExW(kFormExStyle, formClass_.c_str(), Wide(description.title).c_str(), kFormStyle, left,
+                      top, width, height, nullptr, nullptr, instance_, this);
     if (window_ == nullptr) return false;
-    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(plainFont_), FALSE);
 
     toolTip_ =
         ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -159,7 +157,7 @@ bool TForm1::RegisterClasses() {
     form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     form.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     form.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-    form.lpszClassName = kFormClass;
+    form.lpszClassName = formClass_.c_str();
     WNDCLASSEXW container = form;
     container.lpfnWndProc = &TForm1::ContainerProc;
     container.hIcon = nullptr;
@@ -170,16 +168,11 @@ bool TForm1::RegisterClasses() {
 
 void TForm1::CreateFonts() {
     const demo::WindowDescription& description = demo::Window();
-    const std::wstring family = InstalledFace(description);
-    const auto font = [&family](int pixels, int weight, BOOL underline) {
-        return ::CreateFontW(-pixels, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, family.c_str());
-    };
-    plainFont_ = font(description.fontPixels, FW_NORMAL, FALSE);
-    boldFont_ = font(description.fontPixels, FW_BOLD, FALSE);
-    underlinedFont_ = font(description.fontPixels, FW_NORMAL, TRUE);
-    largeFont_ = font(description.largeFontPixels, FW_BOLD, FALSE);
+    face_ = InstalledFace(description);
+    plainFont_ = NewFont(description.fontPixels, FW_NORMAL, false);
+    boldFont_ = NewFont(description.fontPixels, FW_BOLD, false);
+    underlinedFont_ = NewFont(description.fontPixels, FW_NORMAL, true);
+    largeFont_ = NewFont(description.largeFontPixels, FW_BOLD, false);
 }
 
 HFONT TForm1::NewFont(int pixels, int weight, bool underline) const {
@@ -238,21 +231,9 @@ bool TForm1::CreateControls() {
     return true;
 }
 
-HWND TForm1::ContainerOf(const ControlDescription& control, POINT* offset) const {
-    *offset = {0, 0};
-    ControlId parent = control.parent;
-    while (parent != ControlId::Form1 && demo::Describe(parent).kind == ControlKind::GroupBox) {
-        const demo::Rect& box = demo::Describe(parent).place;
-        offset->x += box.left;
-        offset->y += box.top;
-        parent = demo::Describe(parent).parent;
-    }
-    return parent == ControlId::Form1 ? window_ : Control(parent);
-}
-
 HWND TForm1::CreateControl(const ControlDescription& control) {
-    POINT offset;
-    HWND parent = ContainerOf(control, &offset);
+    const demo::WindowPlace where = demo::WindowPlaceOf(control.id);
+    HWND parent = where.holder == ControlId::Form1 ? window_ : Control(where.holder);
     if (control.kind == ControlKind::TabPage) return CreateTabPage(control, parent);
 
     const wchar_t* windowClass = WC_BUTTONW;
@@ -299,10 +280,9 @@ HWND TForm1::CreateControl(const ControlDescription& control) {
         case ControlKind::TabPage:
             break;
     }
-    HWND window = ::CreateWindowExW(exStyle, windowClass, Wide(control.text).c_str(), style,
-                                    offset.x + control.place.left, offset.y + control.place.top,
-                                    control.place.width, control.place.height, parent, IdOf(control.id),
-                                    instance_, const_cast<void*>(createParameter));
+    HWND window = ::CreateWindowExW(exStyle, windowClass, Wide(control.text).c_str(), style, where.place.left,
+                                    where.place.top, where.place.width, where.place.height, parent,
+                                    IdOf(control.id), instance_, const_cast<void*>(createParameter));
     if (window == nullptr) return nullptr;
     ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FittedFont(control)), FALSE);
     if (control.kind == ControlKind::BrowseButton) {

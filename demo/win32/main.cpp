@@ -7,22 +7,11 @@
 
 #include "Unit1.h"
 #include "library_functions.h"
+#include "program_paths.h"
+#include "shared_library.h"
 #include "utf16.h"
 
 namespace {
-
-std::string ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return demo::Utf16ToUtf8(path.substr(0, path.find_last_of(L'\\')));
-}
 
 void ShowStartError(const std::string& text) {
     ::MessageBoxW(nullptr, demo::Utf8ToUtf16(text).c_str(),
@@ -33,7 +22,8 @@ void ShowStartError(const std::string& text) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
     // Every library function the window calls, before the window opens.
-    auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(ProgramFolder()));
+    const std::string programFolder = demo::DirectoryOf(demo::platform::ProgramFile());
+    auto loaded = demo::LoadLibraryFunctions(demo::LibraryCandidates(programFolder));
     if (const auto* problem = std::get_if<std::string>(&loaded)) {
         ShowStartError(*problem);
         return 1;
@@ -46,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
         return 1;
     }
     Form1.Show();
-    MSG message;
+    MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, Enter, Alt+R and the arrow keys as in a dialog.
         if (Form1.Handle() != nullptr && ::IsDialogMessageW(Form1.Handle(), &message)) continue;

@@ -220,14 +220,16 @@ check_windows_compute
 # the same FCI.txt, erro.txt and log.txt.
 echo "--- the demo window"
 check_demo_imports() {
-  local exe=$1 foreign missing=0 name texts
+  local exe=$1 foreign missing=0 name texts dump
   texts=$(strings -a -n 3 "$exe")
   foreign=$(objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' |
     grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
   while read -r name; do
     grep -x "$name" <<<"$texts" >/dev/null || missing=$((missing + 1))
   done <<<"$expected_exports"
-  if [ -z "$foreign" ] && [ "$missing" -eq 0 ] && ! objdump -p "$exe" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+  # The dump is kept: grep -q leaving a pipe early fails it under pipefail.
+  dump=$(objdump -p "$exe")
+  if [ -z "$foreign" ] && [ "$missing" -eq 0 ] && ! grep '^\[Ordinal/Name Pointer\] Table' <<<"$dump" >/dev/null; then
     pass "$exe imports only Windows' own DLLs, exports nothing, and asks for all $export_count functions by name"
   else
     fail "$exe imports $(echo $foreign), lacks $missing function names, or exports names"
@@ -253,6 +255,8 @@ check_windows_demo() {
   LC_ALL=C.UTF-8 timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" /usr/lib/wine/wine64 \
     "$work/program/demo_driver.exe" "$z\\program\\corvella-demo.exe" "$z\\windows" "$z\\input" \
     "$z\\windows.txt" || status=$?
+  # Each virtual screen is gone with its run: wine lets go of it first.
+  timeout 600 /usr/lib/wine/wineserver -w || true
   cmp -s "$work/linux.txt" "$work/windows.txt" || same=0
   for file in FCI.txt erro.txt log.txt; do
     if [ -e "$work/linux/$file" ] || [ -e "$work/windows/$file" ]; then
@@ -280,8 +284,8 @@ check_demo_start_error() {
   [ "$case" = "the 32-bit library" ] && cp build/mingw32/library/corvella.dll "$work/"
   z="Z:${work//\//\\}"
   if LC_ALL=C.UTF-8 timeout 600 xvfb-run -a /usr/lib/wine/wine64 "$work/demo_driver.exe" --start-error \
-    "$z\\corvella-demo.exe" "$z\\box.txt" && grep -F "$expected" "$work/box.txt" >/dev/null &&
-    grep -F "(error icon)" "$work/box.txt" >/dev/null; then
+    "$z\\corvella-demo.exe" "$z\\box.txt" && timeout 600 /usr/lib/wine/wineserver -w &&
+    grep -F "$expected" "$work/box.txt" >/dev/null && grep -F "(error icon)" "$work/box.txt" >/dev/null; then
     pass "corvella-demo.exe with $case beside it: \"$expected\" in an error box, and no window"
   else
     fail "corvella-demo.exe with $case beside it (kept in $work)"
