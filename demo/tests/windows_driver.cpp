@@ -298,6 +298,49 @@ void CheckTabOrder(HWND form, DWORD thread) {
     }
 }
 
+// Keys as the keyboard types them, into the window in front: Ctrl held
+// while key is pressed (the state of Ctrl is read from the keyboard, not
+// from a message).
+void TypeWithCtrl(HWND form, WORD key, bool shift) {
+    ::SetForegroundWindow(form);
+    std::vector<INPUT> inputs;
+    const auto press = [&inputs](WORD virtualKey, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    press(VK_CONTROL, false);
+    if (shift) press(VK_SHIFT, false);
+    press(key, false);
+    press(key, true);
+    if (shift) press(VK_SHIFT, true);
+    press(VK_CONTROL, true);
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Ctrl+Tab shows the next inner page with the focus on its first button;
+// Ctrl+Shift+Tab comes back.
+void CheckPageKeys(HWND form, DWORD thread) {
+    struct Step {
+        bool shift;
+        ControlId page;
+        ControlId focus;
+    };
+    for (const Step& step : {Step{false, ControlId::TabSheet12, ControlId::Button44},
+                             Step{true, ControlId::TabSheet11, ControlId::Button179}}) {
+        TypeWithCtrl(form, VK_TAB, step.shift);
+        HWND page = FindControl(form, step.page);
+        HWND focus = FindControl(form, step.focus);
+        if (!WaitFor([&] { return ::IsWindowVisible(page) && FocusOf(thread) == focus; },
+                     std::chrono::seconds(10)))
+            Fail(std::string(step.shift ? "Ctrl+Shift+Tab" : "Ctrl+Tab") + " does not show " +
+                 std::string(demo::Describe(step.page).name) + " with the focus on " +
+                 std::string(demo::Describe(step.focus).name));
+    }
+}
+
 // The window, frame included, as the screen shows it: a 32-bit BMP file.
 bool SaveScreenshot(HWND form, const wchar_t* path) {
     ::SetForegroundWindow(form);
@@ -422,6 +465,12 @@ int wmain(int argc, wchar_t** argv) {
     // The keyboard: Tab goes round the controls in order, from the first;
     // Enter on the bottom "Sair" ends the program.
     CheckTabOrder(session.form, process.dwThreadId);
+    CheckPageKeys(session.form, process.dwThreadId);
+    HWND bottomExit = FindControl(session.form, ControlId::Button7);
+    for (int presses = 0; presses < 20 && FocusOf(process.dwThreadId) != bottomExit; ++presses) {
+        PostKey(session.form, process.dwThreadId, VK_TAB);
+        WaitFor([&] { return FocusOf(process.dwThreadId) == bottomExit; }, std::chrono::milliseconds(500));
+    }
     PostKey(session.form, process.dwThreadId, VK_RETURN);
     if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         Fail("Enter on Sair did not end the program");

@@ -204,6 +204,32 @@ void TForm1::OnContextMenu(LPARAM lParam) {
     if (command != 0) handlers_.Clicked(static_cast<ControlId>(command));
 }
 
+bool TForm1::SwitchesPage(const MSG& message) {
+    if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0) return false;
+    const bool tab = message.wParam == VK_TAB;
+    const bool back = (tab && ::GetKeyState(VK_SHIFT) < 0) || message.wParam == VK_PRIOR;
+    if (!tab && message.wParam != VK_NEXT && message.wParam != VK_PRIOR) return false;
+    // The tab control with pages to go through: the inner one.
+    for (const demo::ControlDescription& control : demo::Controls()) {
+        const std::vector<ControlId> pages = demo::PagesOf(control.id);
+        if (control.kind != demo::ControlKind::TabControl || pages.size() < 2) continue;
+        HWND tabControl = Control(control.id);
+        const int count = static_cast<int>(pages.size());
+        const int next = (TabCtrl_GetCurSel(tabControl) + (back ? count - 1 : 1)) % count;
+        TabCtrl_SetCurSel(tabControl, next);
+        ShowSelectedPage(tabControl);
+        // The focus goes to the page's first control.
+        for (const ControlId child : demo::ChildrenOf(pages[static_cast<std::size_t>(next)])) {
+            if (demo::Describe(child).tabStop) {
+                ::SetFocus(Control(child));
+                break;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 void TForm1::ShowSelectedPage(HWND tabControl) {
     const int selected = TabCtrl_GetCurSel(tabControl);
     for (const auto& [id, window] : controls_) {

@@ -25,6 +25,11 @@ class TForm1 final : public demo::FormFace {
     bool Create();
     void Show();
     HWND Handle() const { return window_; }
+    // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp go to the
+    // next or previous inner page, as in Windows' tabbed dialogs (Tab
+    // passes through a tab control into its page); true when message was
+    // such a key and was handled.
+    bool SwitchesPage(const MSG& message);
 
     // demo::FormFace
     void ShowPlainMessage(const std::string& text) override;

@@ -38,8 +38,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     Form1.Show();
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab, Enter, Alt+R and the arrow keys as in a dialog.
-        if (Form1.Handle() != nullptr && ::IsDialogMessageW(Form1.Handle(), &message)) continue;
+        // Ctrl+Tab through the inner pages; Tab, Enter, Alt+R and the arrow
+        // keys as in a dialog.
+        if (Form1.Handle() != nullptr &&
+            (Form1.SwitchesPage(message) || ::IsDialogMessageW(Form1.Handle(), &message)))
+            continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
