@@ -1,5 +1,7 @@
 #include "library_functions.h"
 
+#include <filesystem>
+
 #include "program_paths.h"
 #include "shared_library.h"
 
@@ -37,7 +39,9 @@ std::vector<std::string> LibraryCandidates(const std::string& programFolder) {
     // follows. Windows' own search would look in the current folder too,
     // where any file of that name could stand: there, only the program's
     // folder.
-    candidates.push_back(platform::NormalPath(folder + DEMO_BIN_TO_LIB + "/" + LibraryFileName()));
+    candidates.push_back(std::filesystem::path(folder + DEMO_BIN_TO_LIB + "/" + LibraryFileName())
+                             .lexically_normal()
+                             .string());
     candidates.push_back(LibraryFileName());
 #endif
     return candidates;

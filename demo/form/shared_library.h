@@ -11,9 +11,6 @@ char PathSeparator();
 
 bool IsFile(const std::string& path);
 
-// The lexically normal form of a path ("a/bin/../lib" is "a/lib").
-std::string NormalPath(const std::string& path);
-
 // A loaded library, or nullptr with the system's reason in *error. A name
 // without a separator goes to the system's own search.
 void* OpenLibrary(const std::string& path, std::string* error);

@@ -14,10 +14,6 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string NormalPath(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
-}
-
 void* OpenLibrary(const std::string& path, std::string* error) {
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr && error != nullptr) {

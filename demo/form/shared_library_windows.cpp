@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <filesystem>
-
 #include "shared_library.h"
 #include "utf16.h"
 
@@ -12,10 +10,6 @@ char PathSeparator() { return '\\'; }
 bool IsFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(Utf8ToUtf16(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::string NormalPath(const std::string& path) {
-    return Utf16ToUtf8(std::filesystem::path(Utf8ToUtf16(path)).lexically_normal().wstring());
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// UTF-8 and the UTF-16 of Windows' wide functions.
+// UTF-8 and the UTF-16 of Windows' wide functions (Windows only).
 #pragma once
 
 #include <string>

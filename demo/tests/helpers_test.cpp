@@ -5,7 +5,6 @@
 #include <string>
 
 #include "program_paths.h"
-#include "utf16.h"
 #include "windows1252.h"
 
 namespace {
@@ -75,15 +74,6 @@ TEST(ProgramPaths, TheDialogStartsInTheFolderWithItsSeparator) {
     EXPECT_EQ(demo::WithTrailingSeparator("\\\\servidor\\fiscal"), "\\\\servidor\\fiscal\\");
     EXPECT_EQ(demo::WithTrailingSeparator("/usr/local/bin"), "/usr/local/bin/");
     EXPECT_EQ(demo::WithTrailingSeparator("/"), "/");
-}
-
-// The Win32 face's texts go through these; a wchar_t of 16 bits (Windows)
-// takes a surrogate pair where one of 32 takes the character.
-TEST(Utf16, RoundTripsAndReplacesWhatIsNotText) {
-    const std::string text = "Função ñ € 😀";
-    EXPECT_EQ(demo::Utf16ToUtf8(demo::Utf8ToUtf16(text)), text);
-    EXPECT_EQ(demo::Utf8ToUtf16("S\xE3o"), L"S\uFFFDo");
-    EXPECT_EQ(demo::Utf16ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\uFFFD");
 }
 
 }  // namespace
