@@ -40,10 +40,15 @@ check_exports() {
 }
 
 # Only Windows' own DLLs: no libstdc++, libgcc or winpthread DLL to ship.
+# foreign_imports FILE ALLOWED: the DLLs FILE imports that are neither in
+# ALLOWED (names, "|" between them) nor Windows' API sets.
+foreign_imports() {
+  objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | grep -viE "^($2|api-ms-win-[a-z0-9-]+)\.dll$" || true
+}
+
 check_imports() {
   local file=$1 foreign
-  foreign=$(objdump -p "$file" | awk '/DLL Name:/ { print $3 }' |
-    grep -viE '^(kernel32|user32|msvcrt|normaliz|corvella|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+  foreign=$(foreign_imports "$file" 'kernel32|user32|msvcrt|normaliz|corvella')
   if [ -z "$foreign" ]; then
     pass "$file imports only Windows' own DLLs"
   else
@@ -220,16 +225,13 @@ check_windows_compute
 # the same FCI.txt, erro.txt and log.txt.
 echo "--- the demo window"
 check_demo_imports() {
-  local exe=$1 foreign missing=0 name texts dump
+  local exe=$1 foreign missing=0 name texts
   texts=$(strings -a -n 3 "$exe")
-  foreign=$(objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' |
-    grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+  foreign=$(foreign_imports "$exe" 'kernel32|user32|gdi32|comctl32|comdlg32|shell32|msvcrt')
   while read -r name; do
     grep -x "$name" <<<"$texts" >/dev/null || missing=$((missing + 1))
   done <<<"$expected_exports"
-  # The dump is kept: grep -q leaving a pipe early fails it under pipefail.
-  dump=$(objdump -p "$exe")
-  if [ -z "$foreign" ] && [ "$missing" -eq 0 ] && ! grep '^\[Ordinal/Name Pointer\] Table' <<<"$dump" >/dev/null; then
+  if [ -z "$foreign" ] && [ "$missing" -eq 0 ] && [ -z "$(exported_names "$exe")" ]; then
     pass "$exe imports only Windows' own DLLs, exports nothing, and asks for all $export_count functions by name"
   else
     fail "$exe imports $(echo $foreign), lacks $missing function names, or exports names"
