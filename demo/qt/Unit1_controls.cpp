@@ -89,24 +89,24 @@ QFrame* NewPanel(QWidget* parent, const ControlDescription& control) {
     return panel;
 }
 
-// Labels are as large as their text; the version label keeps to the right
-// edge of its place; the three-line note keeps its lines whole, its font
-// made smaller where a substitute font makes one wider than its place.
 QLabel* NewLabel(QWidget* parent, const ControlDescription& control) {
     auto* label = new QLabel(Text(control.text), parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-void PlaceLabel(QLabel* label, const demo::Rect& place) {
-    if (label->text().contains(QStringLiteral("\r\n"))) FitLinesToWidth(label, place.width);
+// Labels are as large as their text; the version label keeps to the right
+// edge of its place; a label of several lines keeps them whole, its font
+// made smaller where a substitute font makes one wider than its place.
+void PlaceLabel(QLabel* label, const ControlDescription& control) {
+    const demo::Rect& place = control.place;
+    const bool severalLines = control.text.find("\r\n") != std::string_view::npos;
+    if (severalLines) FitLinesToWidth(label, place.width);
     label->adjustSize();
-    const int left = label->font().pixelSize() == demo::Window().largeFontPixels
-                         ? place.left + place.width - label->width()
-                         : place.left;
+    const int left =
+        control.style == TextStyle::Large ? place.left + place.width - label->width() : place.left;
     label->move(left, place.top);
-    if (label->text().contains(QStringLiteral("\r\n")))
-        label->setGeometry(left, place.top, place.width, label->sizeHint().height());
+    if (severalLines) label->setGeometry(left, place.top, place.width, label->sizeHint().height());
 }
 
 // A glyph button has no caption: its tooltip and accessible name say
@@ -175,7 +175,7 @@ QWidget* TForm1::CreateControl(const ControlDescription& control, QWidget* paren
     ApplyStyle(widget, control.style);
     if (!control.toolTip.empty()) widget->setToolTip(Text(control.toolTip));
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        PlaceLabel(label, control.place);
+        PlaceLabel(label, control);
     } else if (control.kind != ControlKind::TabPage) {
         widget->setGeometry(Place(control.place));
     }

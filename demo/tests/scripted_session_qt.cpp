@@ -9,11 +9,10 @@
 #include <QPushButton>
 #include <cstdio>
 #include <fstream>
-#include <variant>
 
 #include "Unit1.h"
-#include "library_functions.h"
 #include "scripted_session.h"
+#include "test_library.h"
 
 namespace {
 
@@ -45,12 +44,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    auto loaded = demo::LoadLibraryFunctions({DEMO_TEST_LIBRARY});
-    if (const auto* problem = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return 1;
-    }
-    demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));
+    if (!UseTestLibrary()) return 1;
 
     TranscriptDisplay display(argv[1], argv[2]);
     TForm1 form(display);

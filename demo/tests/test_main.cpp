@@ -4,20 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdio>
-#include <variant>
 
-#include "library_functions.h"
+#include "test_library.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    auto loaded = demo::LoadLibraryFunctions({DEMO_TEST_LIBRARY});
-    if (const auto* problem = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return 1;
-    }
-    demo::UseLibrary(std::get<demo::LibraryFunctions>(loaded));
+    if (!UseTestLibrary()) return 1;
     return RUN_ALL_TESTS();
 }

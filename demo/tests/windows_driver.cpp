@@ -400,20 +400,26 @@ PROCESS_INFORMATION Start(const std::wstring& program) {
     return process;
 }
 
+// The program ends within 30 seconds with its status (or is ended, and the
+// failure told as what did not end it); its handles are let go.
+void ExpectEnd(const PROCESS_INFORMATION& process, DWORD status, const std::string& what) {
+    if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        Fail(what + " did not end the program");
+        ::TerminateProcess(process.hProcess, status + 1);
+    }
+    DWORD exitCode = status + 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    if (exitCode != status) Fail("the program ended with " + std::to_string(exitCode));
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+}
+
 int CheckStartError(const std::wstring& program, const wchar_t* transcriptPath) {
     const PROCESS_INFORMATION process = Start(program);
     Session session{nullptr, process.dwProcessId, {}, {}, {}};
     if (AnswerBoxes(session, std::chrono::seconds(120)) != 1) Fail("not one message box before the end");
     if (ShowingWindow(process.dwProcessId, demo::Window().formClass) != nullptr) Fail("the window opened");
-    if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
-        Fail("the program did not end after its message");
-        ::TerminateProcess(process.hProcess, 2);
-    }
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    if (exitCode != 1) Fail("the program ended with " + std::to_string(exitCode));
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    ExpectEnd(process, 1, "its message");
     std::ofstream(transcriptPath, std::ios::binary) << session.transcript;
     return g_failures == 0 ? 0 : 1;
 }
@@ -455,11 +461,11 @@ int wmain(int argc, wchar_t** argv) {
     ::SendMessageW(edit2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
     for (const ControlId click : demo::scripted::kClicks) {
         PostClick(session, click);
-        if (AnswerBoxes(session, std::chrono::seconds(60)) == 0)
-            Fail(
-                std::string(
-                    demo::Describe(click == demo::Window().popupCommand ? ControlId::Button21 : click).name) +
-                " showed no message");
+        if (AnswerBoxes(session, std::chrono::seconds(60)) == 0) {
+            const bool popup = click == demo::Window().popupCommand;
+            Fail((popup ? std::string("the popup command") : std::string(demo::Describe(click).name)) +
+                 " showed no message");
+        }
     }
 
     // The keyboard: Tab goes round the controls in order, from the first;
@@ -472,15 +478,7 @@ int wmain(int argc, wchar_t** argv) {
         WaitFor([&] { return FocusOf(process.dwThreadId) == bottomExit; }, std::chrono::milliseconds(500));
     }
     PostKey(session.form, process.dwThreadId, VK_RETURN);
-    if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
-        Fail("Enter on Sair did not end the program");
-        ::TerminateProcess(process.hProcess, 1);
-    }
-    DWORD exitCode = 1;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    if (exitCode != 0) Fail("the program ended with " + std::to_string(exitCode));
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    ExpectEnd(process, 0, "Enter on Sair");
 
     std::ofstream(argv[4], std::ios::binary) << session.transcript;
     std::fprintf(stderr, "%d message boxes answered; %d failures\n",
