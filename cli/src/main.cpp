@@ -443,10 +443,8 @@ static int Run(int argc, char** argv) {
     SetUpReplay(app, replay);
     SetUpCheck(app, check);
     SetUpSheets(app, sheets);
-#if CORVELLA_WORKBOOKS
     ComputeOptions compute;
     SetUpCompute(app, compute);
-#endif
     SetUpReturn(app, returned);
     for (CLI::App* command : app.get_subcommands({})) AddMessagesOption(*command);
     TranslateHelp(app);
@@ -470,9 +468,7 @@ static int Run(int argc, char** argv) {
     }
     if (app.got_subcommand("replay")) return RunReplay(replay);
     if (app.got_subcommand("sheets")) return RunSheets(sheets);
-#if CORVELLA_WORKBOOKS
     if (app.got_subcommand("compute")) return RunCompute(compute);
-#endif
     if (app.got_subcommand("return")) return RunReturn(returned);
     return RunCheck(check);
 }

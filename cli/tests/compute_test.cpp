@@ -10,8 +10,9 @@
 #include "cli_runner.h"
 #include "coefficient/calculation.h"
 #include "coefficient/law.h"
+#include "input/archive/zip_archive.h"
 #include "input/nfe/nfe_reader.h"
-#include "input/workbook/zip_archive.h"
+#include "input/workbook/workbook_reader.h"
 #include "output/table_workbook.h"
 #include "zip_writer.h"
 
@@ -221,13 +222,8 @@ TEST_F(Compute, WorkedExampleOfAnImportedInput) {
     // The working: its three sheets, the product with its exact coefficient,
     // every invoice line read into the sums (three imports, three sales).
     const fs::path working = scratch_ / "out" / "calculo-fci.xlsx";
-    if (!TableWorkbook::Available()) {
-        EXPECT_FALSE(fs::exists(working));
-        EXPECT_NE(run.err.find("calculo-fci.xlsx is not written"), std::string::npos) << run.err;
-        return;
-    }
     EXPECT_EQ(RunCorvella({"sheets", working.string()}).out, "Produtos\nInsumos\nNotas\n");
-    auto zip = ZipArchive::Open(working);
+    auto zip = ZipArchive::Open(working, WorkbookZipRules());
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ZipArchive>>(zip));
     const auto member = [&](const std::string& name) {
         std::string bytes;

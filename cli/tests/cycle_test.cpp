@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "input/workbook/zip_archive.h"
+#include "input/archive/zip_archive.h"
+#include "input/workbook/workbook_reader.h"
 #include "output/table_workbook.h"
 
 namespace corvella::cli::testing {
@@ -153,10 +154,9 @@ TEST_F(Cycle, ReturnedFileGivesEachItemItsNumberWhereverItStands) {
 // (a spreadsheet would make a GTIN 7,89E+12 and lose its digits when saved
 // again), the amounts numbers; the return writes it too, with the numbers.
 TEST_F(Cycle, ItemsWorkbookKeepsCodesAsTextAndAmountsAsNumbers) {
-    if (!TableWorkbook::Available()) GTEST_SKIP() << "this build writes no workbooks";
     const auto sheet = [](const fs::path& workbook) {
         std::string xml;
-        auto opened = ZipArchive::Open(workbook);
+        auto opened = ZipArchive::Open(workbook, WorkbookZipRules());
         if (std::holds_alternative<Failure>(opened)) return std::get<Failure>(opened).message;
         auto read = std::get<std::unique_ptr<ZipArchive>>(opened)->Read(
             "xl/worksheets/sheet1.xml", [&xml](std::string_view piece) -> OrFailure<bool> {

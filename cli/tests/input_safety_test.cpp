@@ -172,14 +172,9 @@ TEST_P(Encodings, AreDetectedPerFileAndNeverMangleText) {
 const std::string kCp1252Item = "V\xE1lvula;84818099;V-1;;UN;98,00;44,10;45,00\n";
 const std::string kValveLine = "|5020|V\xC3\xA1lvula|84818099|V-1||UN|98,00|44,10|45,00|";
 
-// A file that starts like a workbook is read as one where the program reads
-// workbooks (and this one is found damaged); elsewhere it is refused with
-// the advice to save it as CSV.
-constexpr const char* kWorkbookRefusal =
-    CORVELLA_WORKBOOKS
-        ? "the workbook is damaged or incomplete"
-        : "is a spreadsheet workbook, not a CSV file: open it in the spreadsheet program and save "
-          "it as CSV";
+// A file that starts like a workbook is read as one (and this one is found
+// damaged).
+constexpr const char* kWorkbookRefusal = "the workbook is damaged or incomplete";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Encodings,
@@ -468,7 +463,8 @@ TEST(Usage, MistakesAreNamedInPlainWords) {
         {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
         {{"frobnicate"},
          2,
-         "unknown command \"frobnicate\": the commands are generate, compute, replay, check, sheets and return"},
+         "unknown command \"frobnicate\": the commands are generate, compute, replay, check, sheets and "
+         "return"},
         {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,
@@ -512,7 +508,8 @@ TEST(Summary, ManyWarningsAreCountedOnTheTerminalAndAllWrittenToTheFile) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("... and 30 more warnings"), std::string::npos) << run.err;
     // Counted by kind, for the warnings not shown.
-    EXPECT_NE(run.err.find("warnings by kind: GTIN: 10; value changed to fit: 40"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("warnings by kind: GTIN: 10; value changed to fit: 40"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("50 items written, 0 rejected, 50 warnings"), std::string::npos) << run.out;
     const std::string file = ReadBytes(scratch / "out" / "warnings.txt");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 50);

@@ -1,9 +1,11 @@
 #include "coefficient/calculation.h"
 
-#include <functional>
+#include <cstdint>
 #include <set>
+#include <string_view>
 
 #include "language/translation.h"
+#include "text/input_limits.h"
 
 namespace corvella::cli::coefficient {
 
@@ -45,38 +47,96 @@ std::optional<UnitValue> LatestEarlier(std::initializer_list<const MonthlySums*>
 
 }  // namespace
 
-std::variant<ExpandedBill, std::string> Expand(const BillOfMaterials& bill) {
+namespace {
+
+// The products of a cycle, from the one that comes back to it: "A -> B ->
+// A", the middle left out when it is long.
+std::string CycleText(const std::vector<const std::string*>& path, std::size_t from,
+                      const std::string& back) {
+    constexpr std::size_t kShown = 20;
+    std::string text;
+    const std::size_t length = path.size() - from;
+    for (std::size_t i = from; i < path.size(); ++i) {
+        const std::size_t place = i - from;
+        if (length > kShown && place == kShown / 2)
+            text += Fill(Tr("... ({1} more) -> "), {std::to_string(length - kShown)});
+        if (length > kShown && place >= kShown / 2 && place < length - kShown / 2) continue;
+        text += *path[i] + " -> ";
+    }
+    return text + back;
+}
+
+// One product being expanded: the next of its rows to take, and the
+// inputs it takes so far.
+struct Frame {
+    const std::string* product;
+    const std::vector<std::pair<std::string, Decimal>>* rows;
+    std::size_t next = 0;
+    std::map<std::string, Decimal> leaves;
+};
+
+}  // namespace
+
+std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill) {
     ExpandedBill expanded;
-    std::vector<std::string> path;  // the products being expanded, outermost first
-    std::function<std::optional<std::string>(const std::string&)> expand =
-        [&](const std::string& product) -> std::optional<std::string> {
-        if (expanded.contains(product)) return std::nullopt;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            if (path[i] != product) continue;
-            std::string cycle;
-            for (std::size_t j = i; j < path.size(); ++j) cycle += path[j] + " -> ";
-            return cycle + product;
-        }
-        path.push_back(product);
-        std::map<std::string, Decimal> leaves;
-        for (const auto& [input, quantity] : bill.at(product)) {
-            if (!bill.contains(input)) {
-                leaves[input] += quantity;
+    std::set<std::string_view> on_path;  // the products of the stack, to find a cycle
+    std::vector<Frame> stack;
+    std::uint64_t steps = 0, kept = 0;  // inputs added up, and kept in the expansion
+    const auto too_large = [] {
+        return ExpansionFailure{Fill(Tr("the bill of materials expands to more than {1} inputs over all "
+                                        "its products and levels: refused"),
+                                     {Count(limits::kExpandedInputs)})};
+    };
+    const auto too_large_quantities = [](const std::string& product) {
+        return ExpansionFailure{Fill(Tr("{1}: the quantities are too large"), {product})};
+    };
+    for (const auto& [root, root_rows] : bill) {
+        if (expanded.contains(root)) continue;
+        stack.push_back(Frame{&root, &root_rows, 0, {}});
+        on_path.insert(root);
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.rows->size()) {
+                kept += frame.leaves.size();
+                if (kept > limits::kExpandedInputs) return too_large();
+                on_path.erase(*frame.product);
+                expanded.emplace(*frame.product, std::move(frame.leaves));
+                stack.pop_back();
                 continue;
             }
-            if (auto cycle = expand(input)) return cycle;
-            for (const auto& [leaf, per_unit] : expanded.at(input)) {
-                const auto taken = per_unit.Times(quantity);
-                if (!taken) return Fill(Tr("{1}: the quantities are too large"), {product});
-                leaves[leaf] += *taken;
+            const auto& [input, quantity] = (*frame.rows)[frame.next];
+            const auto sub_assembly = bill.find(input);
+            if (sub_assembly == bill.end()) {  // bought or imported: a leaf
+                const auto sum = frame.leaves[input].Plus(quantity);
+                if (!sum) return too_large_quantities(*frame.product);
+                frame.leaves[input] = *sum;
+                ++frame.next;
+                continue;
             }
+            if (on_path.contains(input)) {
+                std::vector<const std::string*> path;
+                for (const Frame& open : stack) path.push_back(open.product);
+                std::size_t from = 0;
+                while (*path[from] != input) ++from;
+                return ExpansionFailure{
+                    Fill(Tr("the bill of materials goes round: {1}"), {CycleText(path, from, input)})};
+            }
+            const auto done = expanded.find(input);
+            if (done == expanded.end()) {  // expanded first; this row is taken when it is done
+                stack.push_back(Frame{&sub_assembly->first, &sub_assembly->second, 0, {}});
+                on_path.insert(input);
+                continue;
+            }
+            steps += done->second.size();
+            if (steps > limits::kExpansionSteps) return too_large();
+            for (const auto& [leaf, per_unit] : done->second) {
+                const auto taken = per_unit.Times(quantity);
+                const auto sum = taken ? frame.leaves[leaf].Plus(*taken) : std::nullopt;
+                if (!sum) return too_large_quantities(*frame.product);
+                frame.leaves[leaf] = *sum;
+            }
+            ++frame.next;
         }
-        path.pop_back();
-        expanded[product] = std::move(leaves);
-        return std::nullopt;
-    };
-    for (const auto& [product, inputs] : bill) {
-        if (auto cycle = expand(product)) return *cycle;
     }
     return expanded;
 }
@@ -120,7 +180,12 @@ ProductResult ComputeProduct(const std::string& product, const std::map<std::str
             result.problem = Fill(Tr("the input {1}: the values are too large"), {input});
             return result;
         }
-        result.imported += *share;
+        const auto imported = result.imported.Plus(*share);
+        if (!imported) {
+            result.problem = Fill(Tr("the input {1}: the values are too large"), {input});
+            return result;
+        }
+        result.imported = *imported;
         result.inputs.emplace_back(input, *value);
     }
     const auto content = ImportContent(result.imported, result.output.value);

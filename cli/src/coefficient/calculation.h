@@ -41,8 +41,16 @@ using ExpandedBill = std::map<std::string, std::map<std::string, Decimal>>;
 
 // Every product of the bill expanded to the inputs it takes in the end: an
 // input that is a product itself is made in-house and replaced by its own
-// inputs, to any depth. A failure names the products of a cycle.
-std::variant<ExpandedBill, std::string> Expand(const BillOfMaterials& bill);
+// inputs, to any depth, each product's once (the depth is held in memory,
+// not on the stack: a chain of 100,000 levels expands as one of three). The
+// quantity of an input is the sum over every path to it of the products of
+// the quantities along it. A failure says why, without the file: a cycle,
+// named by its products; quantities past the Decimal's range; or a bill
+// whose expansion passes the limits of text/input_limits.h.
+struct ExpansionFailure {
+    std::string message;
+};
+std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill);
 
 // Where a value per unit came from (cl. 5ª and its fallbacks, in order).
 enum class ValueSource { SourceMonth, InternalSales, EarlierMonth, PriceList };

@@ -89,6 +89,28 @@ std::optional<Decimal> Decimal::ParsePortuguese(std::string_view text) {
     return Parse(plain);
 }
 
+std::optional<Decimal> Decimal::Plus(Decimal other) const {
+    std::int64_t sum;
+    if (__builtin_add_overflow(scaled_, other.scaled_, &sum)) return std::nullopt;
+    return Decimal(sum);
+}
+
+std::optional<Decimal> Decimal::Minus(Decimal other) const {
+    std::int64_t difference;
+    if (__builtin_sub_overflow(scaled_, other.scaled_, &difference)) return std::nullopt;
+    return Decimal(difference);
+}
+
+Decimal Decimal::operator+(Decimal other) const {
+    if (const auto sum = Plus(other)) return *sum;
+    throw DecimalOverflow();
+}
+
+Decimal Decimal::operator-(Decimal other) const {
+    if (const auto difference = Minus(other)) return *difference;
+    throw DecimalOverflow();
+}
+
 std::optional<Decimal> Decimal::Times(Decimal other) const {
     const bool negative = (scaled_ < 0) != (other.scaled_ < 0);
     return Signed(MulDivRounded(Magnitude(scaled_), Magnitude(other.scaled_), kScale), negative);
@@ -104,8 +126,11 @@ Decimal Decimal::Rounded(int decimals) const {
     std::int64_t step = 1;
     for (int d = decimals; d < kDecimals; ++d) step *= 10;
     const std::uint64_t magnitude = Magnitude(scaled_);
-    const std::uint64_t rounded = (magnitude + static_cast<std::uint64_t>(step) / 2) /
-                                  static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(step);
+    std::uint64_t rounded = (magnitude + static_cast<std::uint64_t>(step) / 2) /
+                            static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(step);
+    // At the very top of the range, rounding up would leave it: down instead.
+    if (rounded > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        rounded -= static_cast<std::uint64_t>(step);
     const auto value = static_cast<std::int64_t>(rounded);
     return Decimal(scaled_ < 0 ? -value : value);
 }

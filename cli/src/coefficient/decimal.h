@@ -6,11 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace corvella::cli::coefficient {
+
+// A sum or difference past what a Decimal holds (about ±92 billion): never
+// wrapped round, always thrown, so that no run writes a number made of an
+// overflow. The commands turn it into a refusal naming what was added up.
+class DecimalOverflow : public std::overflow_error {
+  public:
+    DecimalOverflow() : std::overflow_error("values too large") {}
+};
 
 class Decimal {
   public:
@@ -20,6 +30,8 @@ class Decimal {
     constexpr Decimal() = default;
     static constexpr Decimal Units(std::int64_t whole) { return Decimal(whole * kScale); }
     static constexpr Decimal Raw(std::int64_t scaled) { return Decimal(scaled); }
+    // The largest value held: a little over 92 billion.
+    static constexpr Decimal Largest() { return Decimal(std::numeric_limits<std::int64_t>::max()); }
     // "1200.00", "0.5", "3": digits with at most one decimal point and at
     // most eight decimals, as the NF-e writes its numbers; a leading "-"
     // allowed. Nothing for any other text or a value past ±92 billion.
@@ -32,12 +44,13 @@ class Decimal {
     constexpr bool IsZero() const { return scaled_ == 0; }
     constexpr bool operator==(const Decimal&) const = default;
     constexpr auto operator<=>(const Decimal&) const = default;
-    constexpr Decimal operator+(Decimal other) const { return Decimal(scaled_ + other.scaled_); }
-    constexpr Decimal operator-(Decimal other) const { return Decimal(scaled_ - other.scaled_); }
-    Decimal& operator+=(Decimal other) {
-        scaled_ += other.scaled_;
-        return *this;
-    }
+    // Checked: past the range they throw DecimalOverflow.
+    Decimal operator+(Decimal other) const;
+    Decimal operator-(Decimal other) const;
+    Decimal& operator+=(Decimal other) { return *this = *this + other; }
+    // The same, nothing on overflow, for a caller that names the values.
+    std::optional<Decimal> Plus(Decimal other) const;
+    std::optional<Decimal> Minus(Decimal other) const;
 
     // this x other, and this / other, rounded half up at the eighth
     // decimal; nothing on overflow or a division by zero.

@@ -48,7 +48,9 @@ CfopUse UseOfCfop(std::string_view cfop) {
 }
 
 cycle::Band BandOfExact(Decimal coefficient) {
-    return cycle::BandOfText(coefficient.Text(Decimal::kDecimals, '.')).value_or(cycle::Band::UpTo40);
+    if (coefficient <= Decimal::Units(cycle::kUpperLimitOf40Band)) return cycle::Band::UpTo40;
+    if (coefficient <= Decimal::Units(cycle::kUpperLimitOf70Band)) return cycle::Band::Above40UpTo70;
+    return cycle::Band::Above70;
 }
 
 std::optional<Decimal> ImportContent(Decimal imported_value, Decimal output_value) {
@@ -58,17 +60,28 @@ std::optional<Decimal> ImportContent(Decimal imported_value, Decimal output_valu
     return hundredfold->DividedBy(output_value);
 }
 
-Decimal ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open) {
-    Decimal value = line.product;
-    if (open.discount_comes_off) value = value - line.discount;
-    value = value - line.icms;
-    if (open.fcp_comes_off) value = value - line.fcp;
-    if (open.count_freight) value += line.freight;
-    if (open.count_insurance) value += line.insurance;
-    if (open.count_other_charges) value += line.other;
-    return value;
+std::optional<Decimal> ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open) {
+    try {
+        Decimal value = line.product;
+        if (open.discount_comes_off) value = value - line.discount;
+        value = value - line.icms;
+        if (open.fcp_comes_off) value = value - line.fcp;
+        if (open.count_freight) value += line.freight;
+        if (open.count_insurance) value += line.insurance;
+        if (open.count_other_charges) value += line.other;
+        return value;
+    } catch (const DecimalOverflow&) {
+        return std::nullopt;
+    }
 }
 
-Decimal SaleValue(const PurchaseLine& line, const OpenPoints& open) { return ValueWithoutTaxes(line, open); }
+std::optional<Decimal> SaleValue(const PurchaseLine& line, const OpenPoints& open) {
+    return ValueWithoutTaxes(line, open);
+}
+
+std::optional<Decimal> TakenOff(const PurchaseLine& line) {
+    const auto discount_and_icms = line.discount.Plus(line.icms);
+    return discount_and_icms ? discount_and_icms->Plus(line.fcp) : std::nullopt;
+}
 
 }  // namespace corvella::cli::coefficient

@@ -76,10 +76,15 @@ struct OpenPoints {
     bool discount_comes_off = true;
     bool fcp_comes_off = true;
 };
-Decimal ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open);
+// Nothing when the values are past what a Decimal holds.
+std::optional<Decimal> ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open);
 
 // Conv. ICMS 38/2013, cl. 4ª: the company's own sale counts at its value
 // less ICMS and IPI: vProd less vDesc, vICMS and vFCP (IPI is outside).
-Decimal SaleValue(const PurchaseLine& line, const OpenPoints& open);
+std::optional<Decimal> SaleValue(const PurchaseLine& line, const OpenPoints& open);
+
+// What comes off an invoice line's vProd as discount and taxes (vDesc,
+// vICMS, vFCP), as the working shows it; nothing past a Decimal's range.
+std::optional<Decimal> TakenOff(const PurchaseLine& line);
 
 }  // namespace corvella::cli::coefficient

@@ -4,19 +4,16 @@
 #include <filesystem>
 
 #include "input/input_file.h"
+#include "input/workbook/workbook_reader.h"
 #include "language/translation.h"
 #include "output/exit_status.h"
 #include "output/input_errors.h"
 #include "terminal/terminal_text.h"
-#if CORVELLA_WORKBOOKS
-#include "input/workbook/workbook_reader.h"
-#endif
 
 namespace corvella::cli {
 
 namespace {
 
-#if CORVELLA_WORKBOOKS
 // Takes the cells of the sheet read and drops them: only the names count.
 class NoCells : public CellSink {
   public:
@@ -25,15 +22,12 @@ class NoCells : public CellSink {
     void End(bool) override {}
 };
 
-#endif
-
 int Refuse(const std::string& message) { return ReportInputError(message); }
 
 }  // namespace
 
 int RunSheets(const SheetsOptions& options) {
     const std::filesystem::path file = options.file;
-#if CORVELLA_WORKBOOKS
     auto head = FirstBytes(file, 4096);
     if (auto* failure = std::get_if<Failure>(&head)) return Refuse(failure->message);
     const WorkbookKind kind = DetectWorkbook(std::get<std::string>(head), file);
@@ -48,11 +42,6 @@ int RunSheets(const SheetsOptions& options) {
     for (const std::string& name : std::get<SheetChoice>(read).all)
         std::printf("%s\n", OnOneLine(name).c_str());
     return kExitAccepted;
-#else
-    return Refuse(Fill(Tr("{1}: this build of corvella does not read workbooks: save the sheet in the "
-                          "spreadsheet program as CSV"),
-                       {file.string()}));
-#endif
 }
 
 }  // namespace corvella::cli

@@ -48,6 +48,11 @@ const std::array<OtherFormat, 5> kOtherFormats = {{
 
 OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sheet,
                                      std::optional<Encoding> encoding) {
+    return OpenTableFile(file, sheet, encoding, UseOfItemColumn);
+}
+
+OrFailure<OpenedItems> OpenTableFile(const fs::path& file, const std::string& sheet,
+                                     std::optional<Encoding> encoding, const ColumnUseOf& use_of) {
     auto first = FirstBytes(file, 4096);
     if (auto* failure = std::get_if<Failure>(&first)) return *failure;
     const std::string& head = std::get<std::string>(first);
@@ -60,7 +65,6 @@ OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sh
                      {file.string(), Tr(format.name)})};
         }
     }
-#if CORVELLA_WORKBOOKS
     // A file named as a workbook that holds none is damaged or renamed:
     // read as text it would only give a baffling complaint about its bytes.
     constexpr std::string_view kWorkbookExtensions[] = {".xlsx", ".xlsm", ".xltx", ".xls",
@@ -75,7 +79,7 @@ OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sh
     }
     const WorkbookKind kind = DetectWorkbook(head, file);
     if (kind != WorkbookKind::None) {
-        auto converted = WorkbookToItemsCsv(file, kind, sheet);
+        auto converted = WorkbookToTableCsv(file, kind, sheet, use_of);
         if (const auto* failure = std::get_if<Failure>(&converted)) return *failure;
         WorkbookItems& items = std::get<WorkbookItems>(converted);
         OpenedItems opened;
@@ -95,7 +99,6 @@ OrFailure<OpenedItems> OpenItemsFile(const fs::path& file, const std::string& sh
         opened.stream = std::move(std::get<std::unique_ptr<TextStream>>(stream));
         return opened;
     }
-#endif
     auto stream = TextStream::Open(file, encoding);
     if (auto* failure = std::get_if<Failure>(&stream)) return *failure;
     OpenedItems opened;

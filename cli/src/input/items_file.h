@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/or_failure.h"
+#include "input/column_use.h"
 #include "text/text_stream.h"
 
 namespace corvella::cli {
@@ -33,5 +34,11 @@ struct OpenedItems {
 // several lines, one finding each.
 OrFailure<OpenedItems> OpenItemsFile(const std::filesystem::path& file, const std::string& sheet,
                                      std::optional<Encoding> encoding);
+
+// The same for another table, a workbook's sheet read for the columns
+// use_of names (input/workbook/workbook_items.h); a build without
+// workbooks refuses one as the items file does.
+OrFailure<OpenedItems> OpenTableFile(const std::filesystem::path& file, const std::string& sheet,
+                                     std::optional<Encoding> encoding, const ColumnUseOf& use_of);
 
 }  // namespace corvella::cli

@@ -10,7 +10,6 @@
 namespace corvella::cli {
 
 OrFailure<std::unique_ptr<FciItemsWorkbook>> FciItemsWorkbook::Create(const std::filesystem::path& file) {
-    if (!TableWorkbook::Available()) return std::unique_ptr<FciItemsWorkbook>();
     auto created = TableWorkbook::Create(file);
     if (auto* failure = std::get_if<Failure>(&created)) return *failure;
     std::unique_ptr<FciItemsWorkbook> items(
@@ -34,7 +33,6 @@ void FciItemsWorkbook::Add(const FciItem& item) {
 OrFailure<bool> FciItemsWorkbook::Close() { return book_->Close(); }
 
 OrFailure<std::string> FciItemsWorkbook::Bytes(const std::vector<FciItem>& items) {
-    if (!TableWorkbook::Available()) return std::string();
     namespace fs = std::filesystem;
     std::error_code error;
     auto folder = platform::MakeUniqueFolder(fs::temp_directory_path(error), "corvella-");

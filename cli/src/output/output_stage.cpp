@@ -38,7 +38,13 @@ bool EntryExists(const fs::path& path) {
 }  // namespace
 
 std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs::path& output_folder) {
-    for (const std::string_view name : files::kOutputs) {
+    return OutputNameClash(input_file, output_folder,
+                           std::vector<std::string>(std::begin(files::kOutputs), std::end(files::kOutputs)));
+}
+
+std::optional<std::string> OutputNameClash(const fs::path& input_file, const fs::path& output_folder,
+                                           const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
         std::error_code error;
         if (fs::equivalent(input_file, output_folder / name, error)) {
             return Fill(Tr("{1} is the output folder's {2}, which this run replaces: copy it elsewhere or "
@@ -70,12 +76,24 @@ OrFailure<std::unique_ptr<OutputStage>> OutputStage::Prepare(const fs::path& out
         if (error)
             return Failure{Fill(Tr("the output folder {1} is not a folder"), {output_folder.string()})};
     }
+    // One run at a time in a folder: two at once would leave one's file
+    // beside the other's.
+    auto hold = std::make_unique<platform::FolderHold>();
+    if (hold->Acquire(folder) == platform::FolderHold::Outcome::InUse)
+        return Failure{
+            Fill(Tr("the output folder {1} is in use by another run of corvella: wait for it to end, "
+                    "or choose another folder"),
+                 {output_folder.string()})};
+    // From the staging folder's making until its cleanup is armed, an
+    // interrupt waits: it would leave the folder behind.
+    platform::InterruptsHeld held;
     auto staging = platform::MakeUniqueFolder(folder, ".corvella-");
     if (const auto* failure = std::get_if<Failure>(&staging)) {
         return Failure{Fill(Tr("cannot write in the output folder {1}: {2}"),
                             {output_folder.string(), failure->message})};
     }
     std::unique_ptr<OutputStage> stage(new OutputStage(folder, std::get<fs::path>(staging)));
+    stage->hold_ = std::move(hold);
     stage->created_output_ = created;
     if (!names.empty()) {
         stage->names_ = std::move(names);
@@ -107,20 +125,43 @@ OrFailure<bool> OutputStage::Commit() {
                 Fill(Tr("cannot write {1} to the disk: {2}"), {staged.string(), failure->message})};
         }
     }
-    // The renames are not interrupted by Ctrl-C half way.
+    // The renames are not interrupted by Ctrl-C half way, and they are done
+    // together: each old file is first kept aside in the staging folder, so
+    // that when one new file cannot take its place the others are put back
+    // as they were.
     const platform::InterruptsHeld held;
+    std::vector<std::pair<fs::path, fs::path>> kept_aside;  // (old file's place, where it is kept)
+    std::vector<fs::path> placed;                           // new files moved in
+    const auto undo = [&] {
+        std::error_code ignored;
+        for (const fs::path& file : placed) fs::remove(file, ignored);
+        for (const auto& [place, kept] : kept_aside) fs::rename(kept, place, ignored);
+    };
+    for (const std::string& name : names_) {
+        std::error_code error;
+        const fs::path final_path = output_ / name;
+        if (!EntryExists(final_path)) continue;
+        const fs::path kept = staging_ / (".previous-" + name);
+        fs::rename(final_path, kept, error);
+        if (error) {
+            undo();
+            return Failure{Fill(Tr("cannot move {1} to {2}: {3}"),
+                                {final_path.string(), kept.string(), error.message()})};
+        }
+        kept_aside.emplace_back(final_path, kept);
+    }
     for (const std::string& name : names_) {
         std::error_code error;
         const fs::path staged = staging_ / name;
         const fs::path final_path = output_ / name;
-        if (fs::exists(staged, error)) {
-            fs::rename(staged, final_path, error);
-            if (error)
-                return Failure{Fill(Tr("cannot move {1} to {2}: {3}"),
-                                    {staged.string(), final_path.string(), error.message()})};
-        } else if (EntryExists(final_path)) {
-            fs::remove(final_path, error);
+        if (!fs::exists(staged, error)) continue;  // an old file without a new one stays aside, and goes
+        fs::rename(staged, final_path, error);
+        if (error) {
+            undo();
+            return Failure{Fill(Tr("cannot move {1} to {2}: {3}"),
+                                {staged.string(), final_path.string(), error.message()})};
         }
+        placed.push_back(final_path);
     }
     committed_ = true;
     RemoveStaging();

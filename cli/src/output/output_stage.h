@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/or_failure.h"
+#include "platform/cli_platform.h"
 
 namespace corvella::cli {
 
@@ -18,6 +19,10 @@ namespace corvella::cli {
 // folder's three files, which the run replaces. Nothing when it is not.
 std::optional<std::string> OutputNameClash(const std::filesystem::path& input_file,
                                            const std::filesystem::path& output_folder);
+// The same for a run that writes the files named.
+std::optional<std::string> OutputNameClash(const std::filesystem::path& input_file,
+                                           const std::filesystem::path& output_folder,
+                                           const std::vector<std::string>& names);
 
 class OutputStage {
   public:
@@ -45,6 +50,7 @@ class OutputStage {
     OutputStage(std::filesystem::path output, std::filesystem::path staging);
     void RemoveStaging() noexcept;
 
+    std::unique_ptr<platform::FolderHold> hold_;  // this run's, until the stage is gone
     std::filesystem::path output_;
     std::filesystem::path staging_;
     std::vector<std::string> names_;  // the files staged and moved

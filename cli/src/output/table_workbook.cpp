@@ -21,8 +21,6 @@ struct TableWorkbook::State {
     bool failed = false;
 };
 
-bool TableWorkbook::Available() { return true; }
-
 TableWorkbook::TableWorkbook(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 TableWorkbook::~TableWorkbook() {

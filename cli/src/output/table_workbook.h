@@ -24,8 +24,9 @@ struct TableCell {
 
 class TableWorkbook {
   public:
-    // False in a build without the workbook writer (Create then fails).
-    static bool Available();
+    // The rows a sheet holds, its header's among them (Excel's limit).
+    static constexpr std::size_t kRowsPerSheet = 1'048'576;
+
     static OrFailure<std::unique_ptr<TableWorkbook>> Create(const std::filesystem::path& file);
     ~TableWorkbook();
     TableWorkbook(const TableWorkbook&) = delete;

@@ -7,8 +7,10 @@
 // (cli_normalise_js.cpp).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,11 @@ enum class OpenProblem { Missing, Folder, NotRegular, Unreadable };
 // ends and a FIFO blocks until someone writes.
 std::variant<std::FILE*, OpenProblem> OpenRegularFile(const std::filesystem::path& file);
 
+// A position in a file of any size (past 2 GB on 32-bit systems too):
+// whence as fseek's; false, or nothing, when the system refuses.
+bool SeekFile(std::FILE* file, std::uint64_t offset, int whence);
+std::optional<std::uint64_t> TellFile(std::FILE* file);
+
 // Creates file for writing only if nothing stands at its name (no file, no
 // link): a name chosen beside another file is never one somebody put there.
 // Nothing when it cannot.
@@ -81,6 +88,31 @@ class InterruptsHeld {
     InterruptsHeld(const InterruptsHeld&) = delete;
     InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
+
+// An exclusive hold on a folder, kept by this process until released or the
+// process ends (a killed process frees it); it leaves nothing in the folder.
+// Two runs writing into one folder at once would end with one's file beside
+// the other's. Where the system cannot hold a folder at all, it is taken as
+// held.
+class FolderHold {
+  public:
+    enum class Outcome { Held, InUse };
+    FolderHold() = default;
+    ~FolderHold() { Release(); }
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+
+    Outcome Acquire(const std::filesystem::path& folder);
+    void Release() noexcept;
+
+  private:
+    std::intptr_t handle_ = -1;
+};
+
+// What a library writes to the standard error stream while call runs, taken
+// instead of shown (libxlsxwriter prints its own "[ERROR]" lines): every
+// line the program shows goes through its one message place.
+std::string CaptureStandardError(const std::function<void()>& call);
 
 bool IsTerminal(std::FILE* stream);
 // Makes a Windows console show the program's UTF-8 output as such; nothing

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ char g_files[kFilesKept][kPathRoom];
 std::size_t g_file_count = 0;
 char g_folder[kPathRoom];
 volatile sig_atomic_t g_armed = 0;
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // A crash takes the staging folder away too. Under the sanitizers their own
 // handlers report the fault instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -149,6 +150,17 @@ std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
     return stream;
 }
 
+bool SeekFile(std::FILE* file, std::uint64_t offset, int whence) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+}
+
+std::optional<std::uint64_t> TellFile(std::FILE* file) {
+    const off_t at = ftello(file);
+    if (at < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(at);
+}
+
 OrFailure<bool> FlushFolderToDisk(const fs::path& folder) { return FlushToDisk(folder, O_DIRECTORY); }
 
 bool ArmInterruptCleanup(const std::vector<fs::path>& files, const fs::path& folder) {
@@ -179,6 +191,54 @@ void HoldInterrupts() {
 }
 
 void ReleaseInterrupts() { sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr); }
+
+FolderHold::Outcome FolderHold::Acquire(const fs::path& folder) {
+    Release();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return Outcome::Held;
+    int result;
+    do {
+        result = flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const bool in_use = errno == EWOULDBLOCK;
+        close(descriptor);
+        return in_use ? Outcome::InUse : Outcome::Held;
+    }
+    handle_ = descriptor;
+    return Outcome::Held;
+}
+
+void FolderHold::Release() noexcept {
+    if (handle_ == -1) return;
+    close(static_cast<int>(handle_));  // closing the descriptor frees the lock
+    handle_ = -1;
+}
+
+std::string CaptureStandardError(const std::function<void()>& call) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    const int saved = capture == nullptr ? -1 : dup(STDERR_FILENO);
+    if (saved < 0 || dup2(fileno(capture), STDERR_FILENO) < 0) {
+        if (saved >= 0) close(saved);
+        if (capture != nullptr) std::fclose(capture);
+        call();
+        return {};
+    }
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string captured;
+    if (std::fseek(capture, 0, SEEK_SET) == 0) {
+        char piece[4096];
+        for (std::size_t got;
+             captured.size() < 65536 && (got = std::fread(piece, 1, sizeof piece, capture)) > 0;)
+            captured.append(piece, got);
+    }
+    std::fclose(capture);
+    return captured;
+}
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <mutex>
 #include <random>
 
@@ -160,6 +161,17 @@ std::FILE* CreateNewFile(const fs::path& file) {
     return stream;
 }
 
+bool SeekFile(std::FILE* file, std::uint64_t offset, int whence) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    return _fseeki64(file, static_cast<__int64>(offset), whence) == 0;
+}
+
+std::optional<std::uint64_t> TellFile(std::FILE* file) {
+    const __int64 at = _ftelli64(file);
+    if (at < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(at);
+}
+
 std::variant<std::FILE*, OpenProblem> OpenRegularFile(const fs::path& file) {
     std::error_code error;
     if (fs::is_directory(file, error)) return OpenProblem::Folder;
@@ -198,6 +210,64 @@ void DisarmInterruptCleanup() {
 void HoldInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(g_cleanup_mutex); }
 
 void ReleaseInterrupts() { g_hold = std::unique_lock<std::recursive_mutex>(); }
+
+FolderHold::Outcome FolderHold::Acquire(const fs::path& folder) {
+    Release();
+    // Keyed by the folder's identity (volume and file index), so that every
+    // spelling of its path meets one hold.
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Outcome::Held;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool identified = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!identified) return Outcome::Held;
+    wchar_t name[96];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\Corvella.Output.%08lx.%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return Outcome::Held;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return Outcome::InUse;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    return Outcome::Held;
+}
+
+void FolderHold::Release() noexcept {
+    if (handle_ == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+std::string CaptureStandardError(const std::function<void()>& call) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    const int saved = capture == nullptr ? -1 : _dup(_fileno(stderr));
+    if (saved < 0 || _dup2(_fileno(capture), _fileno(stderr)) != 0) {
+        if (saved >= 0) _close(saved);
+        if (capture != nullptr) std::fclose(capture);
+        call();
+        return {};
+    }
+    call();
+    std::fflush(stderr);
+    _dup2(saved, _fileno(stderr));
+    _close(saved);
+    std::string captured;
+    if (std::fseek(capture, 0, SEEK_SET) == 0) {
+        char piece[4096];
+        for (std::size_t got;
+             captured.size() < 65536 && (got = std::fread(piece, 1, sizeof piece, capture)) > 0;)
+            captured.append(piece, got);
+    }
+    std::fclose(capture);
+    return captured;
+}
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 

@@ -67,14 +67,17 @@ inline constexpr std::size_t kXmlDepth = 256;
 // Members of a ZIP container: a workbook has a few dozen.
 inline constexpr std::size_t kZipMembers = 65'536;
 // Members of an archive of invoices: a year's invoices of a large company
-// (the names and places of 1,000,000 members take about 100 MB).
+// (the names and places of 1,000,000 members take about 100 MB, and their
+// names no more than kZipNameTotalBytes).
 inline constexpr std::size_t kInvoiceArchiveMembers = 1'000'000;
-// All an archive of invoices may inflate to: XML invoices compress 5 to 15
-// times each, a bomb a thousand times.
+// All an archive of invoices may inflate to: past the free bytes, 100
+// times the compressed bytes actually read (XML invoices compress 5 to 15
+// times each, a bomb a thousand times).
 inline constexpr std::uint64_t kInvoiceArchiveRatio = 100;
 inline constexpr std::uint64_t kInvoiceArchiveFreeBytes = std::uint64_t{64} << 20;
-// A member's name: a few dozen bytes in any workbook.
-inline constexpr std::size_t kZipNameBytes = 1'024;
+// The names of all the members of an archive together: a workbook's take a
+// few KB, a year's invoices (1,000,000 names of about 60 bytes) 60 MB.
+inline constexpr std::uint64_t kZipNameTotalBytes = std::uint64_t{64} << 20;
 // What one member, and all the members read, may inflate to; and past
 // kRatioFreeBytes no more than kInflateRatio times the compressed bytes
 // actually read (spreadsheet XML compresses 10 to 100 times, a bomb far
@@ -83,6 +86,15 @@ inline constexpr std::uint64_t kMemberBytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kInflatedBytes = std::uint64_t{2} << 30;
 inline constexpr std::uint64_t kInflateRatio = 1000;
 inline constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{16} << 20;
+
+// ---- Bills of materials -------------------------------------------------------
+// A bill of materials expanded to the bought inputs of every product, sub-
+// assemblies to any depth: the inputs kept over all its products (a real
+// bill of 10,000 products of 50 inputs keeps 500,000; each takes about 100
+// bytes), and the inputs added up on the way (each sub-assembly's inputs
+// once for every row that takes it).
+inline constexpr std::uint64_t kExpandedInputs = 2'000'000;
+inline constexpr std::uint64_t kExpansionSteps = 50'000'000;
 
 // ---- Messages ----------------------------------------------------------------
 // A value quoted in a message shows at most this many bytes.

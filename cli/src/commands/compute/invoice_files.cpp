@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "input/archive/zip_archive.h"
 #include "input/input_file.h"
 #include "input/nfe/nfe_reader.h"
-#include "input/workbook/zip_archive.h"
 #include "language/translation.h"
+#include "text/input_limits.h"
 #include "text/text_helpers.h"
 
 namespace corvella::cli {
@@ -19,17 +20,46 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() && AsciiLower(name.substr(name.size() - suffix.size())) == suffix;
 }
 
-using EachDocument = std::function<OrFailure<bool>(const std::string&, std::string_view)>;
+// An archive of a year's invoices: many small members, and what they
+// inflate to counted against the compressed bytes read.
+const ZipRules& InvoiceZipRules() {
+    static const ZipRules kRules{
+        {limits::kInvoiceArchiveMembers, limits::kZipNameTotalBytes, limits::kMemberBytes,
+         limits::kInflateRatio, limits::kRatioFreeBytes, UINT64_MAX, limits::kInvoiceArchiveRatio,
+         limits::kInvoiceArchiveFreeBytes},
+        {TrLater("{1}: the ZIP archive is damaged or incomplete: ask for it again, or give the folder of its "
+                 "files"),
+         TrLater("{1}: the ZIP archive has more than {2} members: refused; give the invoices in several "
+                 "archives or in a folder"),
+         TrLater(
+             "{1}: the ZIP archive is protected by a password: unpack it and give the folder of its files"),
+         TrLater("{1}: the archive expands to more than {4} times its size: refused as a possible ZIP bomb"),
+         TrLater("{1}: the names of the ZIP archive's members take more than {2} MB: refused; give the "
+                 "invoices in several archives or in a folder"),
+         true}};
+    return kRules;
+}
 
-OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
-    auto opened = ZipArchive::Open(file, ZipArchive::Holds::Invoices);
+OrFailure<ArchiveSkips> ReadZip(const fs::path& file, const EachDocument& each) {
+    auto opened = ZipArchive::Open(file, InvoiceZipRules());
     if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
     ZipArchive& zip = *std::get<std::unique_ptr<ZipArchive>>(opened);
     const std::vector<std::string>& members = zip.Members();
+    ArchiveSkips skips;
     // In name order, each found by its place in the archive.
     std::vector<std::size_t> order;
-    for (std::size_t index = 0; index < members.size(); ++index)
-        if (EndsWithIgnoringCase(members[index], ".xml")) order.push_back(index);
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        switch (KindOfDocumentFile(members[index])) {
+            case DocumentFile::Xml:
+                order.push_back(index);
+                break;
+            case DocumentFile::Zip:
+                ++skips.nested_archives;  // not opened: an archive in an archive is unpacked by hand
+                break;
+            case DocumentFile::Other:
+                break;
+        }
+    }
     std::sort(order.begin(), order.end(),
               [&members](std::size_t a, std::size_t b) { return members[a] < members[b]; });
     std::string bytes;
@@ -43,14 +73,21 @@ OrFailure<bool> ReadZip(const fs::path& file, const EachDocument& each) {
             bytes += piece;
             return true;
         });
-        if (std::holds_alternative<Failure>(read)) return read;  // naming the archive and the member
+        if (auto* failure = std::get_if<Failure>(&read))
+            return *failure;  // naming the archive and the member
         auto done = each(file.string() + ": " + member, bytes);
-        if (std::holds_alternative<Failure>(done)) return done;
+        if (auto* failure = std::get_if<Failure>(&done)) return *failure;
     }
-    return true;
+    return skips;
 }
 
 }  // namespace
+
+DocumentFile KindOfDocumentFile(std::string_view name) {
+    if (EndsWithIgnoringCase(name, ".xml")) return DocumentFile::Xml;
+    if (EndsWithIgnoringCase(name, ".zip")) return DocumentFile::Zip;
+    return DocumentFile::Other;
+}
 
 OrFailure<std::vector<std::string>> InvoiceFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> files;
@@ -63,9 +100,8 @@ OrFailure<std::vector<std::string>> InvoiceFiles(const std::vector<std::string>&
         std::vector<std::string> found;
         for (fs::recursive_directory_iterator entry(given, error), end; !error && entry != end;
              entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
             if (entry->is_regular_file(error) &&
-                (EndsWithIgnoringCase(name, ".xml") || EndsWithIgnoringCase(name, ".zip")))
+                KindOfDocumentFile(entry->path().filename().string()) != DocumentFile::Other)
                 found.push_back(entry->path().string());
         }
         if (error) return Failure{Fill(Tr("{1}: cannot be read: {2}"), {given, error.message()})};
@@ -75,11 +111,13 @@ OrFailure<std::vector<std::string>> InvoiceFiles(const std::vector<std::string>&
     return files;
 }
 
-OrFailure<bool> ForEachXmlDocument(const std::string& file, const EachDocument& each) {
-    if (EndsWithIgnoringCase(file, ".zip")) return ReadZip(file, each);
+OrFailure<ArchiveSkips> ForEachXmlDocument(const std::string& file, const EachDocument& each) {
+    if (KindOfDocumentFile(file) == DocumentFile::Zip) return ReadZip(file, each);
     auto bytes = ReadFileBytes(file, kNfeDocumentBytes);
     if (auto* failure = std::get_if<Failure>(&bytes)) return *failure;
-    return each(file, std::get<std::string>(bytes));
+    auto done = each(file, std::get<std::string>(bytes));
+    if (auto* failure = std::get_if<Failure>(&done)) return *failure;
+    return ArchiveSkips{};
 }
 
 }  // namespace corvella::cli

@@ -151,7 +151,7 @@ void PrintGenerateSummary(const GenerateOptions& options, const Written& written
     std::printf("  %s\n",
                 Fill(Tr("items file: {1}"), {(fs::path(options.output_folder) / kFciItemsFileName).string()})
                     .c_str());
-    if (TableWorkbook::Available() && options.items_workbook) {
+    if (options.items_workbook) {
         std::printf("  %s\n", Fill(Tr("items workbook: {1}"),
                                    {(fs::path(options.output_folder) / kFciItemsWorkbookFileName).string()})
                                   .c_str());

@@ -1,5 +1,6 @@
 #include "input/nfe/nfe_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -78,8 +79,30 @@ void ForEachChild(const pugi::xml_node& parent, Each each) {
         if (child.type() == pugi::node_element) each(child, LocalName(child));
 }
 
+std::size_t LineAt(std::string_view xml, std::ptrdiff_t offset) {
+    const auto end = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset));
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < end && at < xml.size(); ++at) line += xml[at] == '\n';
+    return line;
+}
+
+// A character reference to NUL ("&#0;", "&#x00;"), which XML does not
+// allow: the parser would end the text there, and "5&#0;0" would read as 5.
+bool HasReferenceToNul(std::string_view xml) {
+    for (std::size_t at = 0; (at = xml.find("&#", at)) != std::string_view::npos; at += 2) {
+        std::size_t digit = at + 2;
+        if (digit < xml.size() && (xml[digit] == 'x' || xml[digit] == 'X')) ++digit;
+        const std::size_t first = digit;
+        while (digit < xml.size() && xml[digit] == '0') ++digit;
+        if (digit > first && digit < xml.size() && xml[digit] == ';') return true;
+    }
+    return false;
+}
+
 class NfeFields {
   public:
+    explicit NfeFields(std::string_view xml) : xml_(xml) {}
+
     // An element's text (its text and CDATA pieces, trimmed), at most
     // kFieldBytes of UTF-8; the first failure is kept.
     std::string TextOf(const pugi::xml_node& element) {
@@ -106,12 +129,18 @@ class NfeFields {
         return element ? TextOf(element) : std::string();
     }
 
+    // A value or quantity: a number the layout allows, never below zero.
     void Number(const pugi::xml_node& element, Decimal& to) {
         const std::string text = TextOf(element);
-        if (const auto value = Decimal::Parse(text)) {
-            to = *value;
-        } else {
+        const auto value = Decimal::Parse(text);
+        if (!value) {
             Fail(Fill(Tr("{1} \"{2}\" is not a number"), {std::string(LocalName(element)), Quoted(text)}));
+        } else if (*value < Decimal()) {
+            Fail(Fill(Tr("line {1}: {2} \"{3}\" is negative, which no invoice holds"),
+                      {std::to_string(LineAt(xml_, element.offset_debug())), std::string(LocalName(element)),
+                       Quoted(text)}));
+        } else {
+            to = *value;
         }
     }
 
@@ -131,10 +160,15 @@ class NfeFields {
     }
 
     std::string failure;
+
+  private:
+    std::string_view xml_;  // the document, for the line of a finding
 };
 
 class NfeWalk : public NfeFields {
   public:
+    using NfeFields::NfeFields;
+
     OrFailure<NfeDocument> Document(const pugi::xml_node& root) {
         const std::string_view name = LocalName(root);
         if (name == "procEventoNFe" || name == "evento") return Event(root, name);
@@ -184,9 +218,9 @@ class NfeWalk : public NfeFields {
     void Identification(const pugi::xml_node& identification, Nfe& invoice) {
         ForEachChild(identification, [&](const pugi::xml_node& element, std::string_view name) {
             if (name == "nNF") invoice.number = TextOf(element);
-            if (name == "tpAmb") invoice.environment = Whole(element);
-            if (name == "finNFe") invoice.purpose = Whole(element);
-            if (name == "idDest") invoice.destination = Whole(element);
+            if (name == "tpAmb") invoice.environment = coefficient::EnvironmentOfCode(Whole(element));
+            if (name == "finNFe") invoice.purpose = coefficient::PurposeOfCode(Whole(element));
+            if (name == "idDest") invoice.destination = coefficient::DestinationOfCode(Whole(element));
             if (name == "dhEmi" || name == "dEmi") IssueDate(TextOf(element), invoice);
         });
     }
@@ -240,18 +274,12 @@ class NfeWalk : public NfeFields {
     }
 };
 
-std::size_t LineAt(std::string_view xml, std::ptrdiff_t offset) {
-    const auto end = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset));
-    std::size_t line = 1;
-    for (std::size_t at = 0; at < end && at < xml.size(); ++at) line += xml[at] == '\n';
-    return line;
-}
-
 }  // namespace
 
 OrFailure<NfeDocument> ReadNfe(std::string_view xml) {
     if (xml.size() > kNfeDocumentBytes)
         return Failure{Fill(Tr("larger than any NF-e ({1} MB)"), {std::to_string(kNfeDocumentBytes >> 20)})};
+    if (HasReferenceToNul(xml)) return Failure{Tr("damaged XML: a character reference to NUL (&#0;)")};
     CountParserMemory();
     // Only the five entities of XML itself and character references are
     // replaced; a document type is read only to be refused, so no entity
@@ -272,7 +300,7 @@ OrFailure<NfeDocument> ReadNfe(std::string_view xml) {
         if (node.type() == pugi::node_element && !root) root = node;
     }
     if (!root) return Failure{Tr("damaged XML: no element")};
-    NfeWalk walk;
+    NfeWalk walk(xml);
     return walk.Document(root);
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/or_failure.h"
 #include "coefficient/decimal.h"
+#include "coefficient/invoice_rules.h"
 #include "coefficient/law.h"
 
 namespace corvella::cli {
@@ -36,11 +37,11 @@ struct Nfe {
     std::string number;  // ide/nNF
     std::string date;    // ide/dhEmi, its date part ("2026-08-14")
     coefficient::Month month = 0;
-    int environment = 0;      // ide/tpAmb: 1 production, 2 test
-    int purpose = 0;          // ide/finNFe: 1 normal, 2 complementary, 3 adjustment, 4 return
-    int destination = 0;      // ide/idDest: 1 internal, 2 interstate, 3 abroad
-    std::string issuer;       // emit/CNPJ
-    std::string recipient;    // dest/CNPJ
+    coefficient::Environment environment = coefficient::Environment::Unknown;  // ide/tpAmb
+    coefficient::Purpose purpose = coefficient::Purpose::Unknown;              // ide/finNFe
+    coefficient::Destination destination = coefficient::Destination::Unknown;  // ide/idDest
+    std::string issuer;                                                        // emit/CNPJ
+    std::string recipient;                                                     // dest/CNPJ
     bool authorised = false;  // protNFe/infProt/cStat 100 or 150
     std::vector<NfeLine> lines;
 };

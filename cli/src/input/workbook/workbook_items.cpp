@@ -14,25 +14,6 @@ namespace corvella::cli {
 
 namespace {
 
-enum class ColumnUse { Text, Number, Code, Coefficient };
-
-ColumnUse UseOf(std::optional<ItemColumn> column) {
-    if (!column) return ColumnUse::Text;
-    switch (*column) {
-        case ItemColumn::Ncm:
-        case ItemColumn::ItemCode:
-        case ItemColumn::Gtin:
-            return ColumnUse::Code;
-        case ItemColumn::OutputValue:
-        case ItemColumn::ImportedValue:
-            return ColumnUse::Number;
-        case ItemColumn::Coefficient:
-            return ColumnUse::Coefficient;
-        default:
-            return ColumnUse::Text;
-    }
-}
-
 // A field of the CSV, its line breaks made tabs, which keep the CSV's lines
 // the sheet's rows (the item reader makes either one blank, with its
 // warning).
@@ -50,7 +31,8 @@ std::string WithDecimalComma(std::string number) {
 
 class ItemsCsvSink : public CellSink {
   public:
-    ItemsCsvSink(std::FILE* out, std::string file) : out_(out), file_(std::move(file)) {}
+    ItemsCsvSink(std::FILE* out, std::string file, const ColumnUseOf& use_of)
+        : out_(out), file_(std::move(file)), use_of_(use_of) {}
 
     std::vector<std::string> notes;
     std::vector<std::string> problems;
@@ -93,7 +75,7 @@ class ItemsCsvSink : public CellSink {
             header_.emplace();
             for (const SheetCell& cell : row_cells_) {
                 if (cell.column > header_->size()) header_->resize(cell.column);
-                (*header_)[cell.column - 1] = ColumnForHeader(cell.text);
+                (*header_)[cell.column - 1] = use_of_(HeaderField(cell));
             }
             names_.resize(header_->size());
             for (const SheetCell& cell : row_cells_) names_[cell.column - 1] = cell.text;
@@ -156,7 +138,7 @@ class ItemsCsvSink : public CellSink {
     }
 
     std::string Field(const SheetCell& cell) {
-        const ColumnUse use = UseOf((*header_)[cell.column - 1]);
+        const ColumnUse use = (*header_)[cell.column - 1].value_or(ColumnUse::Text);
         const auto refuse = [&](const char* why) {
             if (problems.size() < limits::kProblemsKept)
                 // Each problem is one line: the sheet's own texts cannot
@@ -198,9 +180,10 @@ class ItemsCsvSink : public CellSink {
     std::string sheet_;
     std::size_t row_ = 0;
     std::vector<SheetCell> row_cells_;
-    std::optional<std::vector<std::optional<ItemColumn>>> header_;
+    const ColumnUseOf& use_of_;
+    std::optional<std::vector<std::optional<ColumnUse>>> header_;
     std::vector<std::string> names_;
-    std::size_t item_width_ = 0;  // up to the header's last item column
+    std::size_t item_width_ = 0;  // up to the header's last column read
     std::uint64_t padding_ = 0;   // empty fields written so far
     bool refused_padding_ = false;
     std::size_t written_rows_ = 0;
@@ -209,14 +192,37 @@ class ItemsCsvSink : public CellSink {
 
 }  // namespace
 
+std::optional<ColumnUse> UseOfItemColumn(std::string_view header) {
+    const std::optional<ItemColumn> column = ColumnForHeader(header);
+    if (!column) return std::nullopt;
+    switch (*column) {
+        case ItemColumn::Ncm:
+        case ItemColumn::ItemCode:
+        case ItemColumn::Gtin:
+            return ColumnUse::Code;
+        case ItemColumn::OutputValue:
+        case ItemColumn::ImportedValue:
+            return ColumnUse::Number;
+        case ItemColumn::Coefficient:
+            return ColumnUse::Coefficient;
+        default:
+            return ColumnUse::Text;
+    }
+}
+
 OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, WorkbookKind kind,
                                             const std::string& sheet) {
+    return WorkbookToTableCsv(file, kind, sheet, UseOfItemColumn);
+}
+
+OrFailure<WorkbookItems> WorkbookToTableCsv(const std::filesystem::path& file, WorkbookKind kind,
+                                            const std::string& sheet, const ColumnUseOf& use_of) {
     auto scratch = platform::CreateTempFile();
     if (const auto* failure = std::get_if<Failure>(&scratch)) return *failure;
     WorkbookItems items;
     items.csv = std::get<std::FILE*>(scratch);
     const std::string name = file.filename().string();
-    ItemsCsvSink sink(items.csv, name);
+    ItemsCsvSink sink(items.csv, name, use_of);
     auto read = ReadWorkbook(file, kind, sheet, sink);
     if (const auto* failure = std::get_if<Failure>(&read)) {
         std::fclose(items.csv);

@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/or_failure.h"
+#include "input/column_use.h"
 #include "input/workbook/workbook_reader.h"
 
 namespace corvella::cli {
@@ -26,8 +30,14 @@ struct WorkbookItems {
     std::vector<std::string> problems;      // refused cells: nothing may be written
 };
 
+// The items' columns (input/item_reader.h).
+std::optional<ColumnUse> UseOfItemColumn(std::string_view header);
+
 // problems name the cells as "itens.xlsx, sheet Itens, cell D7 (gtin)".
 OrFailure<WorkbookItems> WorkbookToItemsCsv(const std::filesystem::path& file, WorkbookKind kind,
                                             const std::string& sheet);
+// The same for any table, its columns told by use_of.
+OrFailure<WorkbookItems> WorkbookToTableCsv(const std::filesystem::path& file, WorkbookKind kind,
+                                            const std::string& sheet, const ColumnUseOf& use_of);
 
 }  // namespace corvella::cli

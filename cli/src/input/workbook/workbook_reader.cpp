@@ -6,6 +6,7 @@
 
 #include "input/workbook/workbook_formats.h"
 #include "language/translation.h"
+#include "text/input_limits.h"
 #include "text/input_open.h"
 
 namespace corvella::cli {
@@ -53,6 +54,23 @@ WorkbookKind DetectWorkbook(std::string_view head, const std::filesystem::path& 
     return WorkbookKind::None;
 }
 
+const ZipRules& WorkbookZipRules() {
+    static const ZipRules kRules{
+        {limits::kZipMembers, limits::kZipNameTotalBytes, limits::kMemberBytes, limits::kInflateRatio,
+         limits::kRatioFreeBytes, limits::kInflatedBytes, 0, 0},
+        {TrLater("{1}: the workbook is damaged or incomplete (its ZIP container cannot be read): open it in "
+                 "the spreadsheet program and save it again"),
+         TrLater("{1}: the ZIP container has more than {2} members, which no workbook has: refused"),
+         TrLater("{1}: the workbook is protected by a password: remove the password in the spreadsheet "
+                 "program (or save it as CSV)"),
+         TrLater("{1}: {2} expands to more than a workbook can hold (over {3} MB, or more than {4} times its "
+                 "compressed size): refused as a possible ZIP bomb"),
+         TrLater("{1}: the names of the ZIP container's members take more than {2} MB, which no workbook's "
+                 "do: refused"),
+         false}};
+    return kRules;
+}
+
 OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookKind kind,
                                     const std::string& sheet, CellSink& sink) {
     if (kind == WorkbookKind::LegacyOrEncrypted) {
@@ -65,9 +83,7 @@ OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookK
     if (kind == WorkbookKind::FlatOpenDocument) {
         return ReadOds([&](XmlHandler& handler) { return ParseFile(file, handler); }, file, sheet, sink);
     }
-    if (auto checked = CheckInput(file); std::holds_alternative<Failure>(checked))
-        return std::get<Failure>(checked);
-    auto opened = ZipArchive::Open(file);
+    auto opened = ZipArchive::Open(file, WorkbookZipRules());
     if (const auto* failure = std::get_if<Failure>(&opened)) return *failure;
     ZipArchive& archive = *std::get<std::unique_ptr<ZipArchive>>(opened);
     const ParseContent content = [&](XmlHandler& handler) -> OrFailure<bool> {

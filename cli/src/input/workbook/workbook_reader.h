@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/or_failure.h"
+#include "input/archive/zip_archive.h"
 #include "input/workbook/sheet_cells.h"
-#include "input/workbook/zip_archive.h"
 
 namespace corvella::cli {
 
@@ -48,6 +48,10 @@ struct SheetChoice {
 // first sheet when empty) into sink. Fails naming the file for a damaged,
 // encrypted or oversized workbook, and listing the sheets for one that is
 // not there.
+// A workbook's ZIP container: a few dozen members, each within the
+// workbook limits of text/input_limits.h.
+const ZipRules& WorkbookZipRules();
+
 OrFailure<SheetChoice> ReadWorkbook(const std::filesystem::path& file, WorkbookKind kind,
                                     const std::string& sheet, CellSink& sink);
 
