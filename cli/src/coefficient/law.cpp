@@ -1,5 +1,6 @@
 #include "coefficient/law.h"
 
+#include <algorithm>
 #include <string>
 
 namespace corvella::cli::coefficient {
@@ -58,6 +59,35 @@ std::optional<Decimal> ImportContent(Decimal imported_value, Decimal output_valu
     const auto hundredfold = imported_value.Times(Decimal::Units(100));
     if (!hundredfold) return std::nullopt;
     return hundredfold->DividedBy(output_value);
+}
+
+std::optional<Decimal> ExpectedCoefficient(Decimal output_value, Decimal imported_value) {
+    const auto content = ImportContent(imported_value, output_value);
+    if (!content) return std::nullopt;
+    return content->Rounded(2);
+}
+
+bool CoefficientAgrees(Decimal output_value, Decimal imported_value, Decimal coefficient) {
+    const auto expected = ExpectedCoefficient(output_value, imported_value);
+    if (!expected) return true;  // nothing to hold it against (a warning of its own)
+    const Decimal cent = Decimal::Raw(Decimal::kScale / 100);
+    const auto difference = coefficient.Minus(*expected);
+    if (difference && *difference <= cent && *difference >= Decimal() - cent) return true;
+    // The values as they may have been before their rounding to two
+    // decimals: half a cent either way, and so the coefficient too.
+    const Decimal half_cent = Decimal::Raw(Decimal::kScale / 200);
+    const auto lowest_output = output_value.Minus(half_cent);
+    const auto highest_output = output_value.Plus(half_cent);
+    const auto lowest_imported = imported_value.Minus(half_cent);
+    const auto highest_imported = imported_value.Plus(half_cent);
+    if (!lowest_output || !highest_output || !lowest_imported || !highest_imported) return false;
+    const auto least = ImportContent(std::max(*lowest_imported, Decimal()), *highest_output);
+    const auto most =
+        *lowest_output > Decimal() ? ImportContent(*highest_imported, *lowest_output) : std::nullopt;
+    const auto low_end = coefficient.Minus(half_cent);
+    const auto high_end = coefficient.Plus(half_cent);
+    if (!least || !low_end || !high_end) return false;
+    return *high_end >= *least && (!most || *low_end <= *most);
 }
 
 std::optional<Decimal> ValueWithoutTaxes(const PurchaseLine& line, const OpenPoints& open) {

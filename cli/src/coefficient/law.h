@@ -55,6 +55,17 @@ inline Decimal FileCoefficient(Decimal exact) { return exact.Rounded(2); }
 // Nothing when the output value is zero or the quotient does not fit.
 std::optional<Decimal> ImportContent(Decimal imported_value, Decimal output_value);
 
+// Whether a coefficient written in a file agrees with the file's output
+// and imported values, each written with two decimals: it does when it is
+// within 0.01 of imported / output x 100 rounded to two decimals, or when
+// values that round to the two written give it (a coefficient computed from
+// the exact values, as compute writes it, before they were rounded for the
+// file). One rule for every command that checks a coefficient.
+bool CoefficientAgrees(Decimal output_value, Decimal imported_value, Decimal coefficient);
+// imported / output x 100 to two decimals, for the message; nothing when
+// the output value is zero.
+std::optional<Decimal> ExpectedCoefficient(Decimal output_value, Decimal imported_value);
+
 // Conv. ICMS 38/2013, cl. 4ª: a domestic purchase counts at its value less
 // ICMS and IPI. IPI and ICMS-ST stand outside vProd; the item's own ICMS
 // (vICMS) and the poverty fund's (vFCP) are inside it and come off, and so

@@ -137,7 +137,8 @@ class ScratchFolder {
 
 std::string Joined(const Values& values) {
     std::string out;
-    for (const std::string& value : values) out += (out.empty() ? "" : " ") + value;
+    // Each value on one line, escaped: a value is the user's (or a script's) text.
+    for (const std::string& value : values) out += (out.empty() ? "" : " ") + OnOneLine(value);
     return out;
 }
 

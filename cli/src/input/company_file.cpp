@@ -187,6 +187,23 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void NoteControlCharacters(const Company& company, std::vector<std::string>& notes) {
+    // The free texts: a code with a control character is refused as invalid.
+    for (const CompanyKey& key : CompanyKeys()) {
+        if (key.field != &Company::name && key.field != &Company::address) continue;
+        const std::string& value = company.*(key.field);
+        const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        });
+        if (control)
+            notes.push_back(
+                Fill(Tr("{1} \"{2}\" holds control characters (a tab, a line break...), which the "
+                        "file cannot hold: they are left out"),
+                     {std::string(key.names.front()), OnOneLine(Quoted(value))}));
+    }
+}
+
 std::vector<Municipality> ReadMunicipalities(std::string_view bytes) {
     const std::string text =
         DetectEncoding(bytes) == Encoding::Utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);

@@ -50,6 +50,11 @@ void RequireCompanyFields(CompanyResult& result);
 // holds in upper case (the CNPJ's letters, the state, ISENTO) upper-cased.
 void NormaliseCompanyCodes(Company& company);
 
+// A note for each free text (the name, the address) that holds control characters (a tab, a line
+// break, an escape), which no field of the file may: the library takes them
+// out, and the user is told rather than finding the name changed.
+void NoteControlCharacters(const Company& company, std::vector<std::string>& notes);
+
 // A municipality of the reference table municipio.res.
 struct Municipality {
     std::string code;  // IBGE, seven digits

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "coefficient/law.h"
 #include "language/translation.h"
 #include "text/text_helpers.h"
 
@@ -11,9 +12,10 @@ namespace corvella::cli {
 
 namespace {
 
-constexpr double kCoefficientTolerance = 0.01;
-// Room for binary fractions: 0.01 itself is not exact in a double.
-constexpr double kRoundingSlack = 1e-9;
+// A value of the file as the exact decimal it is written as ("1234,56").
+std::optional<coefficient::Decimal> Exact(const Item& item, ItemColumn column) {
+    return coefficient::Decimal::ParsePortuguese(item.Field(column));
+}
 
 void CheckGtin(const Item& item, std::vector<ItemWarning>& warnings) {
     if (const auto problem = GtinProblem(item.Field(ItemColumn::Gtin))) {
@@ -42,17 +44,24 @@ void CheckCoefficient(const Item& item, std::vector<ItemWarning>& warnings) {
                             "coefficient-above-100"});
     }
     if (!item.output_value || !item.imported_value) return;
-    const auto expected = ExpectedCoefficient(*item.output_value, *item.imported_value);
-    if (!expected) {
+    const auto output = Exact(item, ItemColumn::OutputValue);
+    const auto imported = Exact(item, ItemColumn::ImportedValue);
+    const auto written = Exact(item, ItemColumn::Coefficient);
+    const auto expected =
+        output && imported ? coefficient::ExpectedCoefficient(*output, *imported) : std::nullopt;
+    if (!(*item.output_value > 0.0) || (output && imported && !expected)) {
         warnings.push_back(
             {item.line, Tr("output value is zero: the coefficient cannot be checked"), "output-value-zero"});
         return;
     }
-    if (std::fabs(coefficient - *expected) > kCoefficientTolerance + kRoundingSlack) {
+    // Past the eight decimals an exact decimal holds: not checked here (the
+    // reader warns of decimals past the second).
+    if (!expected || !written) return;
+    if (!coefficient::CoefficientAgrees(*output, *imported, *written)) {
         warnings.push_back(
             {item.line,
              Fill(Tr("coefficient {1} disagrees with imported value / output value x 100 = {2}"),
-                  {item.Field(ItemColumn::Coefficient), TwoDecimalsWithComma(*expected)}),
+                  {item.Field(ItemColumn::Coefficient), expected->Text(2)}),
              "coefficient-disagrees"});
     }
 }
@@ -90,11 +99,6 @@ std::optional<std::string> GtinProblem(std::string_view gtin) {
                     {std::string(1, gtin.back()), std::to_string(expected)});
     }
     return std::nullopt;
-}
-
-std::optional<double> ExpectedCoefficient(double output_value, double imported_value) {
-    if (!(output_value > 0.0)) return std::nullopt;
-    return std::round(imported_value / output_value * 100.0 * 100.0) / 100.0;
 }
 
 std::vector<ItemWarning> CheckItem(const Item& item) {

@@ -26,10 +26,6 @@ int GtinCheckDigit(std::string_view digits_without_check);
 // merchandise has none).
 std::optional<std::string> GtinProblem(std::string_view gtin);
 
-// The coefficient that imported / output x 100 gives, to two decimals;
-// nothing when the output value is not above zero.
-std::optional<double> ExpectedCoefficient(double output_value, double imported_value);
-
 std::vector<ItemWarning> CheckItem(const Item& item);
 
 }  // namespace corvella::cli

@@ -5,10 +5,36 @@
 #include <map>
 
 #include "language/translation.h"
+#include "platform/cli_platform.h"
+#include "terminal/terminal_text.h"
 
 namespace corvella::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// libxlsxwriter tells its own faults on the standard error stream
+// ("[ERROR][file.c:123]: text"); the calls that may are made through here,
+// and what it said is kept, its lines without their prefix, for the
+// program's message.
+template <typename Call>
+void Quietly(std::string& said, Call call) {
+    const std::string captured = platform::CaptureStandardError(call);
+    std::size_t start = 0;
+    while (start < captured.size()) {
+        std::size_t end = captured.find('\n', start);
+        if (end == std::string::npos) end = captured.size();
+        std::string_view line(captured.data() + start, end - start);
+        if (const std::size_t colon = line.find("]: ");
+            line.starts_with("[") && colon != std::string_view::npos)
+            line.remove_prefix(colon + 3);
+        if (!line.empty() && said.size() < 1024) said += (said.empty() ? "" : "; ") + OnOneLine(line);
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 struct TableWorkbook::State {
     lxw_workbook* workbook = nullptr;
@@ -19,13 +45,15 @@ struct TableWorkbook::State {
     std::map<int, lxw_format*> numbers;  // by decimals
     std::string temporary_folder;
     bool failed = false;
+    std::string said;  // what libxlsxwriter said of its faults
 };
 
 TableWorkbook::TableWorkbook(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 TableWorkbook::~TableWorkbook() {
     if (state_->workbook != nullptr) {
-        workbook_close(state_->workbook);  // not closed by Close: a failed run, whose staging folder goes
+        // Not closed by Close: a failed run, whose staging folder goes.
+        Quietly(state_->said, [this] { workbook_close(state_->workbook); });
     }
 }
 
@@ -37,7 +65,7 @@ OrFailure<std::unique_ptr<TableWorkbook>> TableWorkbook::Create(const fs::path& 
     options.constant_memory = LXW_TRUE;
     options.tmpdir = state->temporary_folder.empty() ? nullptr : state->temporary_folder.data();
     options.use_zip64 = LXW_TRUE;
-    state->workbook = workbook_new_opt(file.string().c_str(), &options);
+    Quietly(state->said, [&] { state->workbook = workbook_new_opt(file.string().c_str(), &options); });
     if (state->workbook == nullptr) return Failure{Fill(Tr("{1}: cannot be written"), {file.string()})};
     state->header = workbook_add_format(state->workbook);
     format_set_bold(state->header);
@@ -47,7 +75,8 @@ OrFailure<std::unique_ptr<TableWorkbook>> TableWorkbook::Create(const fs::path& 
 }
 
 std::size_t TableWorkbook::AddSheet(const std::string& name, const std::vector<std::string>& headers) {
-    lxw_worksheet* sheet = workbook_add_worksheet(state_->workbook, name.c_str());
+    lxw_worksheet* sheet = nullptr;
+    Quietly(state_->said, [&] { sheet = workbook_add_worksheet(state_->workbook, name.c_str()); });
     if (sheet == nullptr) state_->failed = true;
     state_->sheets.push_back(sheet);
     state_->next_row.push_back(1);
@@ -91,10 +120,14 @@ void TableWorkbook::AddRow(std::size_t sheet_number, const std::vector<TableCell
 }
 
 OrFailure<bool> TableWorkbook::Close() {
-    const lxw_error closed = workbook_close(state_->workbook);
+    lxw_error closed = LXW_NO_ERROR;
+    Quietly(state_->said, [this, &closed] { closed = workbook_close(state_->workbook); });
     state_->workbook = nullptr;
-    if (closed != LXW_NO_ERROR || state_->failed)
-        return Failure{Fill(Tr("the workbook cannot be written: {1}"), {lxw_strerror(closed)})};
+    if (closed != LXW_NO_ERROR || state_->failed) {
+        std::string why = closed != LXW_NO_ERROR ? lxw_strerror(closed) : Tr("a cell could not be written");
+        if (!state_->said.empty()) why += " (" + state_->said + ")";
+        return Failure{Fill(Tr("the workbook cannot be written: {1}"), {why})};
+    }
     return true;
 }
 

@@ -118,6 +118,18 @@ std::string JsonMessage(Level level, const Finding& finding, std::string_view de
     return out;
 }
 
+void ShowProgressLine(std::FILE* stream, std::string_view label, int percent) {
+    if (g_format == MessageFormat::Json) {
+        std::string out = "{\"level\":\"progress\",\"code\":\"progress\",\"text\":";
+        AppendJsonString(label, out);
+        out += ",\"percent\":" + std::to_string(percent) + "}\n";
+        std::fputs(out.c_str(), stream);
+    } else {
+        std::fprintf(stream, "%s %d%%\n", OnOneLine(label).c_str(), percent);
+    }
+    std::fflush(stream);
+}
+
 void Show(Level level, const Finding& finding, std::string_view default_code) {
     if (g_format == MessageFormat::Json) {
         Print(JsonMessage(level, finding, default_code));

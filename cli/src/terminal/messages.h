@@ -13,6 +13,7 @@
 // detail the finding without its place, when the two differ.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ void ShowFollowing(Level level, std::string_view code, const std::string& text);
 
 inline void ShowWarning(const Finding& warning) { Show(Level::Warning, warning); }
 inline void ShowNote(const Finding& note) { Show(Level::Note, note); }
+
+// A progress line for a program ("--progress lines") on stream: "label N%",
+// or with --messages json the object {"level":"progress","code":"progress",
+// "text":label,"percent":N}, so that standard error stays one kind of line.
+void ShowProgressLine(std::FILE* stream, std::string_view label, int percent);
 
 // One finding as a JSON object, without the line end.
 std::string JsonMessage(Level level, const Finding& finding, std::string_view default_code);

@@ -5,6 +5,7 @@
 
 #include "language/translation.h"
 #include "platform/cli_platform.h"
+#include "terminal/messages.h"
 
 namespace corvella::cli {
 
@@ -32,8 +33,7 @@ void ProgressBar::Update(std::size_t done) {
     if (percent == last_percent_) return;
     last_percent_ = percent;
     if (lines_) {
-        std::fprintf(out_, "%s %d%%\n", label_.c_str(), percent);
-        std::fflush(out_);
+        ShowProgressLine(out_, label_, percent);
         return;
     }
     // "label [####----] 42%": the bar takes what the terminal's width leaves.

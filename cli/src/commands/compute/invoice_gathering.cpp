@@ -4,6 +4,7 @@
 
 #include "coefficient/invoice_rules.h"
 #include "language/translation.h"
+#include "terminal/terminal_text.h"
 
 namespace corvella::cli {
 
@@ -165,10 +166,11 @@ OrFailure<GatheredSums> Gathering::Sum() {
             if (line.unit_matters) {
                 auto [at, inserted] = units.emplace(std::pair{input, line.code}, line.unit);
                 if (!inserted && at->second != line.unit) {
-                    return Failure{Fill(input ? Tr("the input {1} is bought in two units ({2} and {3}): give "
-                                                   "its factor in --inputs")
-                                              : Tr("the product {1} is sold in two units ({2} and {3})"),
-                                        {code, names_[at->second], names_[line.unit]})};
+                    return Failure{
+                        Fill(input ? Tr("the input {1} is bought in two units ({2} and {3}): give "
+                                        "its factor in --inputs")
+                                   : Tr("the product {1} is sold in two units ({2} and {3})"),
+                             {Quoted(code), Quoted(names_[at->second]), Quoted(names_[line.unit])})};
                 }
             }
             coefficient::MonthlySums& months =

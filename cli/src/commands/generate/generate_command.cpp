@@ -74,6 +74,7 @@ OrFailure<CompanyResult> LoadCompany(const GenerateOptions& options) {
     RequireCompanyFields(result);
     CheckCompanyValues(result);
     std::vector<std::string> notes;
+    NoteControlCharacters(result.company, notes);
     if (const auto table = ReadFileBytes(ReferenceTablePath(options.input_folder, files::kMunicipio.name),
                                          limits::kRecordFileBytes);
         std::holds_alternative<std::string>(table)) {
