@@ -93,7 +93,7 @@ inline constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{16} << 20;
 // bill of 10,000 products of 50 inputs keeps 500,000; each takes about 100
 // bytes), and the inputs added up on the way (each sub-assembly's inputs
 // once for every row that takes it).
-inline constexpr std::uint64_t kExpandedInputs = 2'000'000;
+inline constexpr std::uint64_t kExpandedInputs = 1'000'000;
 inline constexpr std::uint64_t kExpansionSteps = 50'000'000;
 
 // ---- Messages ----------------------------------------------------------------
