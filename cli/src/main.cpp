@@ -43,6 +43,67 @@ const std::map<std::string, ProgressMode> kProgressModes = {{"auto", ProgressMod
 const std::map<std::string, MessageFormat> kMessageFormats = {{"text", MessageFormat::Text},
                                                               {"json", MessageFormat::Json}};
 
+template <class T>
+std::vector<std::string> Names(const std::map<std::string, T>& choices) {
+    std::vector<std::string> names;
+    for (const auto& entry : choices) names.push_back(entry.first);
+    return names;
+}
+
+// An option whose value is one of a few names: its option names (CLI11's
+// form, the English one first), its type in the help, the allowed values
+// as a person reads them (a gettext key) and as given.
+struct ChoiceOption {
+    std::string_view names;
+    std::string_view type_name;
+    const char* allowed;
+    std::vector<std::string> values;
+
+    std::string_view FirstName() const { return names.substr(0, names.find(',')); }
+};
+
+const ChoiceOption& EncodingOption() {
+    static const ChoiceOption option{"--encoding,--codificacao", "utf8|cp1252", TrLater("utf8 or cp1252"),
+                                     Names(kEncodings)};
+    return option;
+}
+const ChoiceOption& InputEncodingOption() {
+    static const ChoiceOption option{"--input-encoding,--codificacao-entrada", "utf8|cp1252",
+                                     TrLater("utf8 or cp1252"), Names(kEncodings)};
+    return option;
+}
+const ChoiceOption& DecimalSeparatorOption() {
+    static const ChoiceOption option{"--decimal-separator,--separador-decimal", "auto|comma|point",
+                                     TrLater("auto, comma or point"), Names(kDecimalMarks)};
+    return option;
+}
+const ChoiceOption& ProgressOption() {
+    static const ChoiceOption option{"--progress,--progresso", "auto|always|never|lines",
+                                     TrLater("auto, always, never or lines"), Names(kProgressModes)};
+    return option;
+}
+const ChoiceOption& MessagesOption() {
+    static const ChoiceOption option{"--messages,--mensagens", "text|json", TrLater("text or json"),
+                                     Names(kMessageFormats)};
+    return option;
+}
+
+// Every choice option, for a plain message when a value is not one of them.
+std::vector<const ChoiceOption*> ChoiceOptions() {
+    return {&EncodingOption(), &InputEncodingOption(), &DecimalSeparatorOption(), &ProgressOption(),
+            &MessagesOption()};
+}
+
+// The option on command, its values checked against choices (value may
+// be an optional T).
+template <class Value, class T>
+CLI::Option* AddChoice(CLI::App& command, const ChoiceOption& choice, Value& value,
+                       const std::map<std::string, T>& choices, const std::string& help) {
+    return command.add_option(std::string(choice.names), value, help)
+        ->transform(CLI::CheckedTransformer(choices, CLI::ignore_case).description(""))
+        ->type_name(std::string(choice.type_name));
+}
+
 // An existing file that is not a folder, with the reason in the user's
 // language when it is not.
 CLI::Validator ExistingFile() {
@@ -55,12 +116,6 @@ CLI::Validator ExistingFile() {
             return {};
         },
         "");
-}
-
-// A named choice, shown in the help by its option's type name only.
-template <class T>
-CLI::Validator Choices(const std::map<std::string, T>& names) {
-    return CLI::CheckedTransformer(names, CLI::ignore_case).description("");
 }
 
 // "state_registration" -> "--state-registration"
@@ -92,10 +147,7 @@ void AddFolderOptions(CLI::App& command, std::string& input, std::string& output
 }
 
 void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string& help) {
-    command.add_option("--encoding,--codificacao", encoding, help)
-        ->transform(Choices(kEncodings))
-        ->type_name("utf8|cp1252")
-        ->default_str("utf8");
+    AddChoice(command, EncodingOption(), encoding, kEncodings, help)->default_str("utf8");
 }
 
 // fci-itens.xlsx is written unless asked not to: a program that reads only
@@ -108,13 +160,9 @@ void AddItemsWorkbookOption(CLI::App& command, bool& items_workbook) {
 }
 
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
-    command
-        .add_option(
-            "--progress,--progresso", mode,
-            Tr("Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
-               "line per step, for a program that shows the progress"))
-        ->transform(Choices(kProgressModes))
-        ->type_name("auto|always|never|lines")
+    AddChoice(command, ProgressOption(), mode, kProgressModes,
+              Tr("Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
+                 "line per step, for a program that shows the progress"))
         ->default_str("auto");
 }
 
@@ -122,12 +170,9 @@ void AddProgressOption(CLI::App& command, ProgressMode& mode) {
 // is parsed (MessageFormatAsked), so that a usage error comes as asked too.
 void AddMessagesOption(CLI::App& command) {
     static MessageFormat parsed = MessageFormat::Text;
-    command
-        .add_option("--messages,--mensagens", parsed,
-                    Tr("Errors, warnings and notes on stderr: text, for a person, or json, one JSON object a "
-                       "line for a program (see the manual)"))
-        ->transform(Choices(kMessageFormats))
-        ->type_name("text|json")
+    AddChoice(command, MessagesOption(), parsed, kMessageFormats,
+              Tr("Errors, warnings and notes on stderr: text, for a person, or json, one JSON object a "
+                 "line for a program (see the manual)"))
         ->default_str("text");
 }
 
@@ -137,7 +182,13 @@ MessageFormat MessageFormatAsked(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::string name = arg.substr(0, arg.find('='));
-        if (name != "--messages" && name != "--mensagens") continue;
+        bool messages = false;
+        for (std::string_view names = MessagesOption().names; !names.empty();) {
+            const std::size_t comma = names.find(',');
+            messages = messages || names.substr(0, comma) == name;
+            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+        }
+        if (!messages) continue;
         const std::string value = arg.find('=') != std::string::npos ? arg.substr(arg.find('=') + 1)
                                   : i + 1 < argc                     ? argv[i + 1]
                                                                      : "";
@@ -147,10 +198,20 @@ MessageFormat MessageFormatAsked(int argc, char** argv) {
     return format;
 }
 
-void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string, std::string>& company) {
-    CLI::App* generate = app.add_subcommand(
-        "generate", Tr("Write a complete FCI file from a company file and a CSV of items"));
-    generate->alias("gerar");
+// What the command line gives each command.
+struct CommandOptions {
+    GenerateOptions generate;
+    std::map<std::string, std::string> company;  // generate's company values given as options
+    ReplayOptions replay;
+    CheckOptions check;
+    SheetsOptions sheets;
+    ComputeOptions compute;
+    ReturnOptions returned;
+};
+
+void SetUpGenerate(CLI::App* generate, CommandOptions& all) {
+    GenerateOptions& options = all.generate;
+    std::map<std::string, std::string>& company = all.company;
     generate
         ->add_option("items", options.items_file,
                      Tr("The items: a CSV (header row; ';' ',' or tab) or a workbook (.xlsx, .ods)"))
@@ -166,16 +227,10 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
     AddFolderOptions(*generate, options.input_folder, options.output_folder);
     AddEncodingOption(*generate, options.encoding,
                       Tr("Encoding of the fields written: utf8 (official) or cp1252"));
-    generate
-        ->add_option("--input-encoding,--codificacao-entrada", options.input_encoding,
-                     Tr("Encoding of the CSV and company files (default: detected for each file)"))
-        ->transform(Choices(kEncodings))
-        ->type_name("utf8|cp1252");
-    generate
-        ->add_option("--decimal-separator,--separador-decimal", options.decimal_mark,
-                     Tr("Decimal separator of the CSV's numbers: auto, comma or point"))
-        ->transform(Choices(kDecimalMarks))
-        ->type_name("auto|comma|point")
+    AddChoice(*generate, InputEncodingOption(), options.input_encoding, kEncodings,
+              Tr("Encoding of the CSV and company files (default: detected for each file)"));
+    AddChoice(*generate, DecimalSeparatorOption(), options.decimal_mark, kDecimalMarks,
+              Tr("Decimal separator of the CSV's numbers: auto, comma or point"))
         ->default_str("auto");
     generate
         ->add_option("--sheet,--aba", options.sheet,
@@ -192,11 +247,8 @@ void SetUpGenerate(CLI::App& app, GenerateOptions& options, std::map<std::string
     generate->footer(Tr("Exit status: 0 all records accepted, 1 some rejected, 2 usage or input error."));
 }
 
-void SetUpReplay(CLI::App& app, ReplayOptions& options) {
-    CLI::App* replay = app.add_subcommand(
-        "replay",
-        Tr("Pass the record lines of an FCI file through the library again and recompute its totals"));
-    replay->alias("reprocessar");
+void SetUpReplay(CLI::App* replay, CommandOptions& all) {
+    ReplayOptions& options = all.replay;
     replay->add_option("file", options.file, Tr("FCI file (\"|CODE|field|...|\" lines, CR LF or LF)"))
         ->required()
         ->check(ExistingFile());
@@ -207,10 +259,8 @@ void SetUpReplay(CLI::App& app, ReplayOptions& options) {
         Tr("Exit status: 0 all records accepted, 1 some rejected or unknown, 2 usage or input error."));
 }
 
-void SetUpCheck(CLI::App& app, CheckOptions& options) {
-    CLI::App* check =
-        app.add_subcommand("check", Tr("Run one validator on values; exit 0 when all are valid"));
-    check->alias("verificar");
+void SetUpCheck(CLI::App* check, CommandOptions& all) {
+    CheckOptions& options = all.check;
     check->add_option("kind", options.kind, Tr("What to check"))
         ->required()
         ->check(CLI::IsMember(CheckKinds()).description(""))
@@ -223,10 +273,8 @@ void SetUpCheck(CLI::App& app, CheckOptions& options) {
     check->footer(CheckKindsHelp() + Tr("Exit status: 0 all valid, 1 some invalid, 2 usage error."));
 }
 
-void SetUpReturn(CLI::App& app, ReturnOptions& options) {
-    CLI::App* command = app.add_subcommand(
-        "return", Tr("Make the returned file's FCI numbers fci-itens.csv and keep them in a history"));
-    command->alias("retorno");
+void SetUpReturn(CLI::App* command, CommandOptions& all) {
+    ReturnOptions& options = all.returned;
     command->add_option("file", options.returned_file, Tr("The file returned for the FCI file handed in"))
         ->required()
         ->check(ExistingFile());
@@ -247,11 +295,8 @@ void SetUpReturn(CLI::App& app, ReturnOptions& options) {
            "input error; nothing is written unless the status is 0."));
 }
 
-void SetUpCompute(CLI::App& app, ComputeOptions& options) {
-    CLI::App* compute = app.add_subcommand(
-        "compute",
-        Tr("Compute each product's import-content coefficient from NF-e invoices and a bill of materials"));
-    compute->alias("calcular");
+void SetUpCompute(CLI::App* compute, CommandOptions& all) {
+    ComputeOptions& options = all.compute;
     compute
         ->add_option("--month,--mes", options.month,
                      Tr("The month the FCI is for (2026-10): its values come from the "
@@ -296,37 +341,56 @@ void SetUpCompute(CLI::App& app, ComputeOptions& options) {
            "input error; nothing is written then."));
 }
 
-void SetUpSheets(CLI::App& app, SheetsOptions& options) {
-    CLI::App* sheets =
-        app.add_subcommand("sheets", Tr("List a workbook's sheets, one per line, as --sheet names them"));
-    sheets->alias("abas");
+void SetUpSheets(CLI::App* sheets, CommandOptions& all) {
+    SheetsOptions& options = all.sheets;
     sheets->add_option("workbook", options.file, Tr("Workbook (.xlsx, .xlsm, .ods, .fods, .xml)"))
         ->required()
         ->check(ExistingFile());
     sheets->footer(Tr("Exit status: 0 listed, 2 not a workbook, or one that cannot be read."));
 }
 
-// The allowed values of each choice option, for a plain message when a
-// value is not one of them.
-struct ChoiceOption {
-    std::string_view name;
-    std::string_view allowed;  // as shown to a person
-    std::vector<std::string> values;
-};
-
-template <class T>
-std::vector<std::string> Names(const std::map<std::string, T>& choices) {
-    std::vector<std::string> names;
-    for (const auto& entry : choices) names.push_back(entry.first);
-    return names;
+int RunGenerateGiven(CommandOptions& all, CLI::App& command) {
+    for (const auto& [key, value] : all.company) {
+        if (command.count(OptionName(key)) > 0) all.generate.company_values[key] = value;
+    }
+    return RunGenerate(all.generate);
 }
 
-std::vector<ChoiceOption> ChoiceOptions() {
-    return {{"--encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
-            {"--input-encoding", Tr("utf8 or cp1252"), Names(kEncodings)},
-            {"--decimal-separator", Tr("auto, comma or point"), Names(kDecimalMarks)},
-            {"--progress", Tr("auto, always, never or lines"), Names(kProgressModes)},
-            {"--messages", Tr("text or json"), Names(kMessageFormats)}};
+// Every command once, in the order the help lists them: its names (English,
+// then Portuguese), what it does, its options and how it runs. The help, the
+// lists of commands in the messages and the choice of what runs are all
+// made from this table.
+struct Command {
+    std::string_view name;
+    std::string_view alias;
+    const char* about;  // a gettext key
+    void (*set_up)(CLI::App* command, CommandOptions& options);
+    int (*run)(CommandOptions& options, CLI::App& command);
+};
+
+constexpr Command kCommands[] = {
+    {"generate", "gerar", TrLater("Write a complete FCI file from a company file and a CSV of items"),
+     SetUpGenerate, RunGenerateGiven},
+    {"replay", "reprocessar",
+     TrLater("Pass the record lines of an FCI file through the library again and recompute its totals"),
+     SetUpReplay, [](CommandOptions& all, CLI::App&) { return RunReplay(all.replay); }},
+    {"check", "verificar", TrLater("Run one validator on values; exit 0 when all are valid"), SetUpCheck,
+     [](CommandOptions& all, CLI::App&) { return RunCheck(all.check); }},
+    {"sheets", "abas", TrLater("List a workbook's sheets, one per line, as --sheet names them"), SetUpSheets,
+     [](CommandOptions& all, CLI::App&) { return RunSheets(all.sheets); }},
+    {"compute", "calcular",
+     TrLater("Compute each product's import-content coefficient from NF-e invoices and a bill of materials"),
+     SetUpCompute, [](CommandOptions& all, CLI::App&) { return RunCompute(all.compute); }},
+    {"return", "retorno",
+     TrLater("Make the returned file's FCI numbers fci-itens.csv and keep them in a history"), SetUpReturn,
+     [](CommandOptions& all, CLI::App&) { return RunReturn(all.returned); }},
+};
+
+// "generate, replay, check, sheets, compute, return"
+std::string CommandNames() {
+    std::string names;
+    for (const Command& command : kCommands) names += (names.empty() ? "" : ", ") + std::string(command.name);
+    return names;
 }
 
 std::string Lowercase(std::string text) { return AsciiLower(text); }
@@ -343,9 +407,8 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
     try {
         sub = app.get_subcommand(command);
     } catch (const CLI::OptionNotFound&) {
-        return Fill(Tr("unknown command \"{1}\": the commands are generate, compute, replay, check, sheets "
-                       "and return"),
-                    {command});
+        return Fill(Tr("unknown command \"{1}\": the commands are {2}"),
+                    {OnOneLine(command), CommandNames()});
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -357,15 +420,16 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
         if (option == nullptr) {
             return Fill(Tr("unknown option {1} for {2} (see corvella {2} --help)"), {name, command});
         }
-        for (const ChoiceOption& choice : ChoiceOptions()) {
+        for (const ChoiceOption* choice : ChoiceOptions()) {
             // By any of the option's names ("--codificacao" is "--encoding").
-            if (option != sub->get_option_no_throw(std::string(choice.name))) continue;
+            if (option != sub->get_option_no_throw(std::string(choice->FirstName()))) continue;
             const std::size_t equals = arg.find('=');
             const std::string value =
                 equals != std::string::npos ? arg.substr(equals + 1) : (i + 1 < argc ? argv[i + 1] : "");
-            if (std::find(choice.values.begin(), choice.values.end(), Lowercase(value)) ==
-                choice.values.end()) {
-                return Fill(Tr("{1} must be {2}, not \"{3}\""), {choice.name, choice.allowed, value});
+            if (std::find(choice->values.begin(), choice->values.end(), Lowercase(value)) ==
+                choice->values.end()) {
+                return Fill(Tr("{1} must be {2}, not \"{3}\""),
+                            {std::string(choice->FirstName()), Tr(choice->allowed), OnOneLine(value)});
             }
         }
     }
@@ -398,7 +462,7 @@ std::string PlainParseError(const CLI::ParseError& error) {
     const std::string what = error.what();
     constexpr std::string_view required = " is required";
     if (what == "A subcommand is required")
-        return Tr("a command is required: generate, replay, check, sheets or return (see corvella --help)");
+        return Fill(Tr("a command is required: {1} (see corvella --help)"), {CommandNames()});
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && what.ends_with(required))
         return Fill(Tr("{1} is required"), {what.substr(0, what.size() - required.size())});
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
@@ -433,19 +497,12 @@ static int Run(int argc, char** argv) {
         Tr("Display program version information and exit"));
     app.require_subcommand(1);
 
-    GenerateOptions generate;
-    std::map<std::string, std::string> company;
-    ReplayOptions replay;
-    CheckOptions check;
-    SheetsOptions sheets;
-    ReturnOptions returned;
-    SetUpGenerate(app, generate, company);
-    SetUpReplay(app, replay);
-    SetUpCheck(app, check);
-    SetUpSheets(app, sheets);
-    ComputeOptions compute;
-    SetUpCompute(app, compute);
-    SetUpReturn(app, returned);
+    CommandOptions options;
+    for (const Command& command : kCommands) {
+        CLI::App* sub = app.add_subcommand(std::string(command.name), Tr(command.about));
+        sub->alias(std::string(command.alias));
+        command.set_up(sub, options);
+    }
     for (CLI::App* command : app.get_subcommands({})) AddMessagesOption(*command);
     TranslateHelp(app);
 
@@ -459,18 +516,11 @@ static int Run(int argc, char** argv) {
         return ReportParseError(app, error);
     }
 
-    if (app.got_subcommand("generate")) {
-        for (const auto& [key, value] : company) {
-            if (app.get_subcommand("generate")->count(OptionName(key)) > 0)
-                generate.company_values[key] = value;
-        }
-        return RunGenerate(generate);
+    for (const Command& command : kCommands) {
+        CLI::App* sub = app.get_subcommand(std::string(command.name));
+        if (sub->parsed()) return command.run(options, *sub);
     }
-    if (app.got_subcommand("replay")) return RunReplay(replay);
-    if (app.got_subcommand("sheets")) return RunSheets(sheets);
-    if (app.got_subcommand("compute")) return RunCompute(compute);
-    if (app.got_subcommand("return")) return RunReturn(returned);
-    return RunCheck(check);
+    return kExitInputError;  // CLI11 asks for one command: not reached
 }
 
 // What still escapes a command (memory exhausted on input past every limit,

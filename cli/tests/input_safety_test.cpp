@@ -463,8 +463,9 @@ TEST(Usage, MistakesAreNamedInPlainWords) {
         {{"--version"}, 0, "corvella 3.0.7 (library version 307)"},
         {{"frobnicate"},
          2,
-         "unknown command \"frobnicate\": the commands are generate, compute, replay, check, sheets and "
-         "return"},
+         "unknown command \"frobnicate\": the commands are generate, replay, check, sheets, "
+         "compute, return"},
+        {{}, 2, "a command is required: generate, replay, check, sheets, compute, return"},
         {{"generate", "--bogus"}, 2, "unknown option --bogus for generate"},
         {{"generate", "x.csv", "--encoding", "latin1"},
          2,
