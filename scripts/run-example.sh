@@ -12,3 +12,7 @@ cmake --build --preset default -j "$(nproc)" --target corvella_cli
   --output out
 echo
 echo "FCI file: $PWD/out/FCI.txt"
+# The workbook of the items is part of every build's output: a build that
+# could not write it would be a smaller program than the one documented.
+test -s out/fci-itens.xlsx || { echo "fci-itens.xlsx was not written" >&2; exit 1; }
+echo "Items for the ERP: $PWD/out/fci-itens.csv and $PWD/out/fci-itens.xlsx"

@@ -17,7 +17,7 @@ packages=(
 )
 if [ "${1:-}" = "--minimal" ]; then
   packages=(build-essential cmake pkg-config libgtest-dev locales libcli11-dev libunistring-dev gettext
-    libminizip-dev libexpat1-dev libpugixml-dev)
+    libminizip-dev libexpat1-dev libpugixml-dev libxlsxwriter-dev)
 fi
 # The browser page: Emscripten (its optimizer needs node's acorn), the
 # command line's headers and msgfmt for its messages.
