@@ -87,6 +87,35 @@ TEST_F(ComputeRefusals, ValuesNoInvoiceHoldsAndSumsPastTheRange) {
     }
 }
 
+// What a person or a broken export may give on the command line or in a
+// unit: a month before the FCI existed, a unit of a thousand letters; each
+// named, and quoted short.
+TEST_F(Compute, MonthsAndUnitsAreNamedWithinBounds) {
+    Import("INS-1", "1.0000", "100.00");
+    Sale("PROD-1", "1.0000", "400.00");
+    Bill("PROD-1;INS-1;1\n");
+    for (const char* month : {"0000-01", "2012-12", "2026-13"}) {
+        SCOPED_TRACE(month);
+        const ProgramRun run =
+            RunCorvella({"compute", "--month", month, "--company", (ExamplesDir() / "company.ini").string(),
+                         "--bom", (scratch_ / "ficha.csv").string(), "--nfe", notes().string(), "--output",
+                         (scratch_ / "out").string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("--month \"" + std::string(month) + "\" is not a month such as 2026-10"),
+                  std::string::npos)
+            << run.err;
+    }
+    Add(I(kCompany, kSupplier, "2026-08-21",
+          {L("PROD-1", "6102", "1.0000", "400.00", "0.00", "0.00", 0, "", std::string(1000, 'X'))}, 2));
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(
+        run.err.find("the product PROD-1 is sold in two units (UN and " + std::string(120, 'X') + "...)"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(std::string(121, 'X')), std::string::npos);
+}
+
 // A product whose latest sales were all cancelled is described by an
 // earlier sale that was not.
 TEST_F(Compute, AnEarlierSaleDescribesAProductWhoseLatestSalesWereCancelled) {
