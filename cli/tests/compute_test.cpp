@@ -414,6 +414,45 @@ TEST(CoefficientLaw, BandEdgesAndRounding) {
     EXPECT_EQ(coefficient::ImportedShareOfOrigin(9), std::nullopt);
 }
 
+// One rule for a coefficient and the two values beside it, each written
+// with two decimals: within a cent of their quotient, or given by values
+// that round to them (compute writes the coefficient of the exact values).
+TEST(CoefficientLaw, ACoefficientAgreesWithItsRoundedValues) {
+    struct Case {
+        const char *output, *imported, *coefficient;
+        bool agrees;
+    };
+    for (const Case& c :
+         {Case{"3037.75", "1710.00", "56.29", true}, Case{"3037.75", "1710.00", "56.30", true},
+          Case{"3037.75", "1710.00", "56.31", false},
+          // 0.06 of 0.125 is 48 %; the file shows 0.13, whose quotient is 46.15
+          Case{"0.13", "0.06", "48.00", true}, Case{"0.13", "0.06", "52.00", true},
+          Case{"0.13", "0.06", "52.10", false}, Case{"0.13", "0.06", "40.00", false},
+          Case{"0.01", "0.01", "100.00", true}, Case{"0.01", "0.02", "300.00", true},
+          Case{"100.00", "0.00", "0.00", true}, Case{"100.00", "0.00", "0.01", true},
+          Case{"100.00", "0.00", "0.02", false}}) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.imported + " " + c.coefficient);
+        EXPECT_EQ(coefficient::CoefficientAgrees(D(c.output), D(c.imported), D(c.coefficient)), c.agrees);
+    }
+}
+
+// compute's own items file passes generate's check of its coefficients,
+// whatever the rounding of the values did.
+TEST_F(Compute, GenerateAgreesWithComputesCoefficients) {
+    Import("INS-1", "1.0000", "0.06");
+    Sale("PROD-1", "8.0000", "1.00");  // 0.125 a unit, written 0,13
+    Bill("PROD-1;INS-1;1\n");
+    const ProgramRun run = Run();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ItemLine("PROD-1").find(";0,13;0,06;48,00"), std::string::npos) << ItemLine("PROD-1");
+    const ProgramRun generated = RunCorvella({"generate", (scratch_ / "out" / "itens.csv").string(),
+                                              "--company", (ExamplesDir() / "company.ini").string(),
+                                              "--input", (ExamplesDir() / "reference").string(), "--output",
+                                              (scratch_ / "fci").string(), "--strict"});
+    EXPECT_EQ(generated.status, 0) << generated.err;
+    EXPECT_EQ(generated.err.find("disagrees"), std::string::npos) << generated.err;
+}
+
 TEST(CoefficientLaw, DecimalsAreExact) {
     EXPECT_EQ((D("0.1") + D("0.2")), D("0.3"));
     EXPECT_EQ(D("2850.00").DividedBy(D("3"))->Text(8, '.'), "950.00000000");
