@@ -16,6 +16,8 @@
 
 #include "cli_runner.h"
 #include "compute_fixture.h"
+#include "input/archive/zip_archive.h"
+#include "input/workbook/workbook_reader.h"
 #include "output/table_workbook.h"
 #include "output/working/calculation_working.h"
 
@@ -272,6 +274,24 @@ TEST_F(ComputeRefusals, DamagedArchivesAreRefusedWhole) {
         EXPECT_NE(run.err.find("notas.zip"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the ZIP archive is damaged or incomplete"), std::string::npos) << run.err;
         ExpectOldOutputs();
+    }
+}
+
+// A member read twice is its own data, not another's overlapping it.
+TEST(ZipArchive, AMemberReadAgainIsNoOverlap) {
+    ScratchDir scratch;
+    WriteZip(scratch / "a.zip", {{"um.xml", "<um/>"}, {"dois.xml", "<dois/>"}});
+    auto opened = ZipArchive::Open(scratch / "a.zip", WorkbookZipRules());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ZipArchive>>(opened));
+    ZipArchive& zip = *std::get<std::unique_ptr<ZipArchive>>(opened);
+    for (const char* member : {"um.xml", "dois.xml", "um.xml"}) {
+        std::string bytes;
+        const auto read = zip.Read(member, [&bytes](std::string_view piece) -> OrFailure<bool> {
+            bytes += piece;
+            return true;
+        });
+        ASSERT_TRUE(std::holds_alternative<bool>(read)) << std::get<Failure>(read).message;
+        EXPECT_EQ(bytes, std::string(member) == "um.xml" ? "<um/>" : "<dois/>");
     }
 }
 

@@ -191,9 +191,9 @@ OrFailure<bool> ZipArchive::ReadMember(std::size_t index,
     const std::string& member = members_[index];
     unz64_file_pos place{places_[index].directory_offset, places_[index].number};
     if (unzGoToFilePos64(Handle(handle_), &place) != UNZ_OK) return Damaged(member);
-    if (!rules_.words.failures_name_the_member) return ReadCurrent(member, each);
+    if (!rules_.words.failures_name_the_member) return ReadCurrent(index, each);
     // each's failures are named as the archive's own are.
-    return ReadCurrent(member, [this, &member, &each](std::string_view piece) -> OrFailure<bool> {
+    return ReadCurrent(index, [this, &member, &each](std::string_view piece) -> OrFailure<bool> {
         auto taken = each(piece);
         if (auto* failure = std::get_if<Failure>(&taken))
             return Failure{Where(member) + ": " + failure->message};
@@ -201,17 +201,21 @@ OrFailure<bool> ZipArchive::ReadMember(std::size_t index,
     });
 }
 
-bool ZipArchive::ClaimData(std::uint64_t start, std::uint64_t end) {
+bool ZipArchive::ClaimData(std::size_t index, std::uint64_t start, std::uint64_t end) {
     if (end <= start) return true;  // an empty member takes no room
     auto next = data_read_.lower_bound(start);
+    if (next != data_read_.end() && next->first == start && next->second.end == end &&
+        next->second.member == index)
+        return true;  // the same member read again
     if (next != data_read_.end() && next->first < end) return false;
-    if (next != data_read_.begin() && std::prev(next)->second > start) return false;
-    data_read_.emplace(start, end);
+    if (next != data_read_.begin() && std::prev(next)->second.end > start) return false;
+    data_read_.emplace(start, DataRead{end, index});
     return true;
 }
 
-OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
+OrFailure<bool> ZipArchive::ReadCurrent(std::size_t index,
                                         const std::function<OrFailure<bool>(std::string_view piece)>& each) {
+    const std::string_view member = members_[index];
     unzFile handle = Handle(handle_);
     const ZipLimits& limits = rules_.limits;
     unz_file_info64 info;
@@ -230,7 +234,7 @@ OrFailure<bool> ZipArchive::ReadCurrent(std::string_view member,
     // data overlap would let a few compressed bytes inflate many times.
     const ZPOS64_T compressed_start = unzGetCurrentFileZStreamPos64(handle);
     if (info.compressed_size > UINT64_MAX - compressed_start ||
-        !ClaimData(compressed_start, compressed_start + info.compressed_size)) {
+        !ClaimData(index, compressed_start, compressed_start + info.compressed_size)) {
         unzCloseCurrentFile(handle);
         return Damaged(member);
     }

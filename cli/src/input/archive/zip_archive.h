@@ -90,9 +90,10 @@ class ZipArchive {
     OrFailure<bool> List();
     std::string Where(std::string_view member) const;
     Failure Damaged(std::string_view member = {}) const;
-    // False when the data [start, end) overlap a member's read before.
-    bool ClaimData(std::uint64_t start, std::uint64_t end);
-    OrFailure<bool> ReadCurrent(std::string_view member,
+    // False when the data [start, end) of the member at index overlap
+    // another member's read before (a member read again is itself).
+    bool ClaimData(std::size_t index, std::uint64_t start, std::uint64_t end);
+    OrFailure<bool> ReadCurrent(std::size_t index,
                                 const std::function<OrFailure<bool>(std::string_view piece)>& each);
 
     void* handle_;
@@ -100,11 +101,15 @@ class ZipArchive {
     ZipRules rules_;
     std::vector<std::string> members_;
     std::vector<Place> places_;
-    std::map<std::uint64_t, std::uint64_t> data_read_;  // start -> end of each member's data read
-    std::uint64_t directory_end_listed_ = 0;            // where the last entry listed ends
-    std::uint64_t inflated_ = 0;                        // by all the members read
-    std::uint64_t compressed_ = 0;                      // their compressed bytes read
-    std::string buffer_;                                // the pieces handed over
+    struct DataRead {
+        std::uint64_t end;
+        std::size_t member;
+    };
+    std::map<std::uint64_t, DataRead> data_read_;  // by start, each member's data read
+    std::uint64_t directory_end_listed_ = 0;       // where the last entry listed ends
+    std::uint64_t inflated_ = 0;                   // by all the members read
+    std::uint64_t compressed_ = 0;                 // their compressed bytes read
+    std::string buffer_;                           // the pieces handed over
 };
 
 }  // namespace corvella::cli
