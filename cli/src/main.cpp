@@ -62,37 +62,23 @@ struct ChoiceOption {
     std::string_view FirstName() const { return names.substr(0, names.find(',')); }
 };
 
-const ChoiceOption& EncodingOption() {
-    static const ChoiceOption option{"--encoding,--codificacao", "utf8|cp1252", TrLater("utf8 or cp1252"),
-                                     Names(kEncodings)};
-    return option;
+// Every choice option once, for the options and for a plain message when a
+// value is not one of them.
+enum class Choice { Encoding, InputEncoding, DecimalSeparator, Progress, Messages };
+const std::vector<ChoiceOption>& ChoiceOptions() {
+    static const std::vector<ChoiceOption> options = {
+        {"--encoding,--codificacao", "utf8|cp1252", TrLater("utf8 or cp1252"), Names(kEncodings)},
+        {"--input-encoding,--codificacao-entrada", "utf8|cp1252", TrLater("utf8 or cp1252"),
+         Names(kEncodings)},
+        {"--decimal-separator,--separador-decimal", "auto|comma|point", TrLater("auto, comma or point"),
+         Names(kDecimalMarks)},
+        {"--progress,--progresso", "auto|always|never|lines", TrLater("auto, always, never or lines"),
+         Names(kProgressModes)},
+        {"--messages,--mensagens", "text|json", TrLater("text or json"), Names(kMessageFormats)},
+    };
+    return options;
 }
-const ChoiceOption& InputEncodingOption() {
-    static const ChoiceOption option{"--input-encoding,--codificacao-entrada", "utf8|cp1252",
-                                     TrLater("utf8 or cp1252"), Names(kEncodings)};
-    return option;
-}
-const ChoiceOption& DecimalSeparatorOption() {
-    static const ChoiceOption option{"--decimal-separator,--separador-decimal", "auto|comma|point",
-                                     TrLater("auto, comma or point"), Names(kDecimalMarks)};
-    return option;
-}
-const ChoiceOption& ProgressOption() {
-    static const ChoiceOption option{"--progress,--progresso", "auto|always|never|lines",
-                                     TrLater("auto, always, never or lines"), Names(kProgressModes)};
-    return option;
-}
-const ChoiceOption& MessagesOption() {
-    static const ChoiceOption option{"--messages,--mensagens", "text|json", TrLater("text or json"),
-                                     Names(kMessageFormats)};
-    return option;
-}
-
-// Every choice option, for a plain message when a value is not one of them.
-std::vector<const ChoiceOption*> ChoiceOptions() {
-    return {&EncodingOption(), &InputEncodingOption(), &DecimalSeparatorOption(), &ProgressOption(),
-            &MessagesOption()};
-}
+const ChoiceOption& OptionOf(Choice choice) { return ChoiceOptions()[static_cast<std::size_t>(choice)]; }
 
 // The option on command, its values checked against choices (value may
 // be an optional T).
@@ -147,7 +133,7 @@ void AddFolderOptions(CLI::App& command, std::string& input, std::string& output
 }
 
 void AddEncodingOption(CLI::App& command, Encoding& encoding, const std::string& help) {
-    AddChoice(command, EncodingOption(), encoding, kEncodings, help)->default_str("utf8");
+    AddChoice(command, OptionOf(Choice::Encoding), encoding, kEncodings, help)->default_str("utf8");
 }
 
 // fci-itens.xlsx is written unless asked not to: a program that reads only
@@ -160,7 +146,7 @@ void AddItemsWorkbookOption(CLI::App& command, bool& items_workbook) {
 }
 
 void AddProgressOption(CLI::App& command, ProgressMode& mode) {
-    AddChoice(command, ProgressOption(), mode, kProgressModes,
+    AddChoice(command, OptionOf(Choice::Progress), mode, kProgressModes,
               Tr("Progress bar: auto (on a terminal, long runs), always, never; lines: one \"label N%\" "
                  "line per step, for a program that shows the progress"))
         ->default_str("auto");
@@ -170,7 +156,7 @@ void AddProgressOption(CLI::App& command, ProgressMode& mode) {
 // is parsed (MessageFormatAsked), so that a usage error comes as asked too.
 void AddMessagesOption(CLI::App& command) {
     static MessageFormat parsed = MessageFormat::Text;
-    AddChoice(command, MessagesOption(), parsed, kMessageFormats,
+    AddChoice(command, OptionOf(Choice::Messages), parsed, kMessageFormats,
               Tr("Errors, warnings and notes on stderr: text, for a person, or json, one JSON object a "
                  "line for a program (see the manual)"))
         ->default_str("text");
@@ -183,7 +169,7 @@ MessageFormat MessageFormatAsked(int argc, char** argv) {
         const std::string arg = argv[i];
         const std::string name = arg.substr(0, arg.find('='));
         bool messages = false;
-        for (std::string_view names = MessagesOption().names; !names.empty();) {
+        for (std::string_view names = OptionOf(Choice::Messages).names; !names.empty();) {
             const std::size_t comma = names.find(',');
             messages = messages || names.substr(0, comma) == name;
             names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
@@ -227,9 +213,9 @@ void SetUpGenerate(CLI::App* generate, CommandOptions& all) {
     AddFolderOptions(*generate, options.input_folder, options.output_folder);
     AddEncodingOption(*generate, options.encoding,
                       Tr("Encoding of the fields written: utf8 (official) or cp1252"));
-    AddChoice(*generate, InputEncodingOption(), options.input_encoding, kEncodings,
+    AddChoice(*generate, OptionOf(Choice::InputEncoding), options.input_encoding, kEncodings,
               Tr("Encoding of the CSV and company files (default: detected for each file)"));
-    AddChoice(*generate, DecimalSeparatorOption(), options.decimal_mark, kDecimalMarks,
+    AddChoice(*generate, OptionOf(Choice::DecimalSeparator), options.decimal_mark, kDecimalMarks,
               Tr("Decimal separator of the CSV's numbers: auto, comma or point"))
         ->default_str("auto");
     generate
@@ -420,7 +406,8 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
         if (option == nullptr) {
             return Fill(Tr("unknown option {1} for {2} (see corvella {2} --help)"), {name, command});
         }
-        for (const ChoiceOption* choice : ChoiceOptions()) {
+        for (const ChoiceOption& listed : ChoiceOptions()) {
+            const ChoiceOption* choice = &listed;
             // By any of the option's names ("--codificacao" is "--encoding").
             if (option != sub->get_option_no_throw(std::string(choice->FirstName()))) continue;
             const std::size_t equals = arg.find('=');

@@ -567,6 +567,38 @@ TEST_F(ComputeRefusals, OutputsAreCommittedTogetherByOneRunAtATime) {
     EXPECT_EQ(ReadBytes(scratch_ / "out" / "calculo-fci.xlsx").substr(0, 2), "PK");
 }
 
+// A disk that fills while the working is written: the workbook writer's
+// own complaint becomes the program's message (one JSON object a line with
+// --messages json), and the old files stay.
+TEST_F(ComputeRefusals, AFullDiskIsToldInTheProgramsOwnWords) {
+    PutOldOutputs();
+    Import("INS-1", "1.0000", "100.00");
+    for (int i = 0; i < 1'000; ++i) Sale("PROD-1", "1.0000", "400.00");
+    Bill("PROD-1;INS-1;1\n");
+    // The scratch copy of the 1,000 invoice lines (about 150 bytes each)
+    // fits; the working's sheet of them (over 300 bytes a row) does not.
+    constexpr rlim_t kLimit = 256 * 1024;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = kLimit;
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ProgramRun run = Run({"--messages", "json"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.err.find("[ERROR]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("calculo-fci.xlsx: the workbook cannot be written"), std::string::npos) << run.err;
+    for (std::size_t at = 0; at < run.err.size();) {
+        const std::size_t end = run.err.find('\n', at);
+        EXPECT_EQ(run.err[at], '{') << run.err.substr(at, end - at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    ExpectOldOutputs();
+}
+
 // A SIGQUIT, as a Ctrl-C, takes the staging folder away with the run.
 TEST_F(ComputeRefusals, AQuitLeavesTheOldFilesAndNoStagingFolder) {
     PutOldOutputs();

@@ -572,22 +572,36 @@ TEST(Generate, ASpoolThatCannotBeWrittenLosesNoItem) {
     std::string csv = kHeader;
     for (int i = 0; i < kItems; ++i) csv += "M;84073490;" + std::to_string(i) + ";;UN;1,00;;\n";
     WriteBytes(scratch / "items.csv", csv);
-    const std::vector<std::string> args = {"generate",  (scratch / "items.csv").string(),
-                                           "--company", (ExamplesDir() / "company.ini").string(),
-                                           "--input",   (ExamplesDir() / "reference").string(),
-                                           "--output",  (scratch / "out").string()};
-    // About 40 bytes per item in FCI.txt, over 100 in the spool.
+    std::vector<std::string> args = {"generate",  (scratch / "items.csv").string(),
+                                     "--company", (ExamplesDir() / "company.ini").string(),
+                                     "--input",   (ExamplesDir() / "reference").string(),
+                                     "--output",  (scratch / "out").string()};
+    // About 40 bytes per item in FCI.txt, over 100 in the spool, and more
+    // in the scratch sheet of fci-itens.xlsx.
     constexpr rlim_t kLimit = kItems * 70;
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = kLimit;
-    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ProgramRun run = RunCorvella(args);
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, previous_handler);
+    const auto run_limited = [&args] {
+        rlimit before{};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = kLimit;
+        const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const ProgramRun run = RunCorvella(args);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, previous_handler);
+        return run;
+    };
+    // The workbook of the items cannot be written whole either: refused,
+    // never written short.
+    ProgramRun run = run_limited();
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.err.find("fci-itens.xlsx: the workbook cannot be written: it came out shorter"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "out" / "FCI.txt"));
 
+    args.push_back("--no-items-workbook");
+    run = run_limited();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ItemLines(scratch).size(), static_cast<std::size_t>(kItems));
     EXPECT_LT(ReadBytes(scratch / "out" / "FCI.txt").size(), static_cast<std::size_t>(kLimit));

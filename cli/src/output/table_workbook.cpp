@@ -2,8 +2,13 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 
+#include "input/archive/zip_archive.h"
+#include "input/workbook/workbook_reader.h"
 #include "language/translation.h"
 #include "platform/cli_platform.h"
 #include "terminal/terminal_text.h"
@@ -34,6 +39,37 @@ void Quietly(std::string& said, Call call) {
     }
 }
 
+// The rows each sheet of the written file holds, counted by their end tags
+// ("</row>"), or nothing when the file cannot be read back. libxlsxwriter
+// keeps a sheet's rows in a scratch file until the workbook is closed, and a
+// write to it that fails (a full disk) is lost without a word: the file it
+// then makes is whole as a ZIP but short of rows. Counting them back is the
+// one way to know that what is reported written is all there.
+std::optional<std::vector<std::uint64_t>> RowsWritten(const fs::path& file, std::size_t sheets) {
+    auto opened = ZipArchive::Open(file, WorkbookZipRules());
+    if (std::holds_alternative<Failure>(opened)) return std::nullopt;
+    ZipArchive& zip = *std::get<std::unique_ptr<ZipArchive>>(opened);
+    std::vector<std::uint64_t> rows;
+    for (std::size_t sheet = 1; sheet <= sheets; ++sheet) {
+        constexpr std::string_view kRowEnd = "</row>";
+        std::uint64_t count = 0;
+        std::string carried;  // the end of the last piece, where a tag may start
+        auto read =
+            zip.Read("xl/worksheets/sheet" + std::to_string(sheet) + ".xml",
+                     [&](std::string_view piece) -> OrFailure<bool> {
+                         carried.append(piece);
+                         for (std::size_t at = 0; (at = carried.find(kRowEnd, at)) != std::string::npos;
+                              at += kRowEnd.size())
+                             ++count;
+                         carried.erase(0, carried.size() - std::min(carried.size(), kRowEnd.size() - 1));
+                         return true;
+                     });
+        if (std::holds_alternative<Failure>(read)) return std::nullopt;
+        rows.push_back(count);
+    }
+    return rows;
+}
+
 }  // namespace
 
 struct TableWorkbook::State {
@@ -46,6 +82,7 @@ struct TableWorkbook::State {
     std::string temporary_folder;
     bool failed = false;
     std::string said;  // what libxlsxwriter said of its faults
+    fs::path file;
 };
 
 TableWorkbook::TableWorkbook(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -60,6 +97,7 @@ TableWorkbook::~TableWorkbook() {
 OrFailure<std::unique_ptr<TableWorkbook>> TableWorkbook::Create(const fs::path& file) {
     auto state = std::make_unique<State>();
     std::error_code error;
+    state->file = file;
     state->temporary_folder = fs::temp_directory_path(error).string();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -128,6 +166,12 @@ OrFailure<bool> TableWorkbook::Close() {
         if (!state_->said.empty()) why += " (" + state_->said + ")";
         return Failure{Fill(Tr("the workbook cannot be written: {1}"), {why})};
     }
+    const auto rows = RowsWritten(state_->file, state_->sheets.size());
+    if (!rows || !std::equal(rows->begin(), rows->end(), state_->next_row.begin(), state_->next_row.end(),
+                             [](std::uint64_t read, lxw_row_t written) { return read == written; }))
+        return Failure{
+            Fill(Tr("the workbook cannot be written: {1}"),
+                 {Tr("it came out shorter than what was written into it (the disk may be full)")})};
     return true;
 }
 

@@ -111,8 +111,13 @@ class FolderHold {
 
 // What a library writes to the standard error stream while call runs, taken
 // instead of shown (libxlsxwriter prints its own "[ERROR]" lines): every
-// line the program shows goes through its one message place.
+// line the program shows goes through its one message place. At most 64 KB
+// of it are kept. (standard_error_capture.cpp, over the two below.)
 std::string CaptureStandardError(const std::function<void()>& call);
+// The standard error stream sent to the file `to`: the descriptor it had,
+// to give back to RestoreStandardError; -1 when it cannot be sent.
+int RedirectStandardError(std::FILE* to);
+void RestoreStandardError(int saved);
 
 bool IsTerminal(std::FILE* stream);
 // Makes a Windows console show the program's UTF-8 output as such; nothing

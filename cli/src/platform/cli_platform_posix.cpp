@@ -215,29 +215,21 @@ void FolderHold::Release() noexcept {
     handle_ = -1;
 }
 
-std::string CaptureStandardError(const std::function<void()>& call) {
+int RedirectStandardError(std::FILE* to) {
     std::fflush(stderr);
-    std::FILE* capture = std::tmpfile();
-    const int saved = capture == nullptr ? -1 : dup(STDERR_FILENO);
-    if (saved < 0 || dup2(fileno(capture), STDERR_FILENO) < 0) {
-        if (saved >= 0) close(saved);
-        if (capture != nullptr) std::fclose(capture);
-        call();
-        return {};
+    const int saved = dup(STDERR_FILENO);
+    if (saved < 0) return -1;
+    if (dup2(fileno(to), STDERR_FILENO) < 0) {
+        close(saved);
+        return -1;
     }
-    call();
+    return saved;
+}
+
+void RestoreStandardError(int saved) {
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
-    std::string captured;
-    if (std::fseek(capture, 0, SEEK_SET) == 0) {
-        char piece[4096];
-        for (std::size_t got;
-             captured.size() < 65536 && (got = std::fread(piece, 1, sizeof piece, capture)) > 0;)
-            captured.append(piece, got);
-    }
-    std::fclose(capture);
-    return captured;
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -244,29 +244,21 @@ void FolderHold::Release() noexcept {
     handle_ = -1;
 }
 
-std::string CaptureStandardError(const std::function<void()>& call) {
+int RedirectStandardError(std::FILE* to) {
     std::fflush(stderr);
-    std::FILE* capture = std::tmpfile();
-    const int saved = capture == nullptr ? -1 : _dup(_fileno(stderr));
-    if (saved < 0 || _dup2(_fileno(capture), _fileno(stderr)) != 0) {
-        if (saved >= 0) _close(saved);
-        if (capture != nullptr) std::fclose(capture);
-        call();
-        return {};
+    const int saved = _dup(_fileno(stderr));
+    if (saved < 0) return -1;
+    if (_dup2(_fileno(to), _fileno(stderr)) != 0) {
+        _close(saved);
+        return -1;
     }
-    call();
+    return saved;
+}
+
+void RestoreStandardError(int saved) {
     std::fflush(stderr);
     _dup2(saved, _fileno(stderr));
     _close(saved);
-    std::string captured;
-    if (std::fseek(capture, 0, SEEK_SET) == 0) {
-        char piece[4096];
-        for (std::size_t got;
-             captured.size() < 65536 && (got = std::fread(piece, 1, sizeof piece, capture)) > 0;)
-            captured.append(piece, got);
-    }
-    std::fclose(capture);
-    return captured;
 }
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
