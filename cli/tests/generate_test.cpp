@@ -156,6 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "items.csv line 2, item A-1: output_value \"1234567890123,45\" is longer than its field"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A control character in the company's name cannot go in the file: the
+// library leaves it out, and the run says so rather than changing the name
+// unseen.
+TEST(Generate, ControlCharactersInTheCompanyNameAreNamed) {
+    ScratchDir scratch;
+    std::string company = ReadBytes(ExamplesDir() / "company.ini");
+    const std::size_t name = company.find("Vale do");
+    ASSERT_NE(name, std::string::npos);
+    company.insert(name, "\t");
+    WriteBytes(scratch / "company.ini", company);
+    std::vector<std::string> args = GenerateArgs(ExamplesDir() / "items.csv", scratch / "out");
+    args[3] = (scratch / "company.ini").string();  // the company file's place
+    const ProgramRun run = RunCorvella(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("note: name \"Metal\xC3\xBArgica \\tVale do"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("holds control characters"), std::string::npos) << run.err;
+}
+
 TEST(Generate, MissingColumnsAreNamed) {
     ScratchDir scratch;
     const ProgramRun run =
