@@ -12,7 +12,17 @@ const COMPANY_OPTIONS = {
   cnpj: "--cnpj", name: "--name", state_registration: "--state-registration", address: "--address",
   cep: "--cep", municipality: "--municipality", uf: "--uf", layout: "--layout",
 };
-const PROGRESS_LINE = /^(checking|writing) (\d+)%$/;
+// A progress line of the engine's ("--progress lines" with "--messages
+// json"): an object of level "progress" naming its phase and percent.
+function progressOf(line) {
+  if (!line.startsWith('{"level":"progress"')) return null;
+  try {
+    const object = JSON.parse(line);
+    return {phase: object.text, percent: Number(object.percent)};
+  } catch (error) {
+    return null;
+  }
+}
 
 // The spreadsheet is read from the engine's current folder under its own
 // name, so that messages name it as the user knows it. The engine's
@@ -147,9 +157,9 @@ async function run(request) {
   const stdout = [];
   const stderr = [];
   const engine = await engineWith(request, (line) => stdout.push(line), (line) => {
-    const progress = PROGRESS_LINE.exec(line);
+    const progress = progressOf(line);
     if (progress) {
-      postMessage({type: "progress", phase: progress[1], percent: Number(progress[2])});
+      postMessage({type: "progress", phase: progress.phase, percent: progress.percent});
     } else {
       stderr.push(line);
     }
