@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +25,12 @@ namespace corvella::cli {
 // What a product's sale says of it, for the items file.
 struct ProductFacts {
     std::string description, ncm, gtin, unit, date;
-    auto operator<=>(const ProductFacts&) const = default;
+    // An order, for the facts kept once each (not <=>: not every standard
+    // library this builds with orders strings by it).
+    bool operator<(const ProductFacts& other) const {
+        return std::tie(description, ncm, gtin, unit, date) <
+               std::tie(other.description, other.ncm, other.gtin, other.unit, other.date);
+    }
 };
 
 // The documents read and the invoices left out, by reason, for the summary.
