@@ -31,27 +31,32 @@ build_and_test() {
     ctest --preset "$preset" -j "$jobs"
 }
 
-for preset in all sanitize; do
-  run_step "build and test: $preset" build_and_test "$preset"
-done
+run_step "build and test: all" build_and_test all
 
 # A step marked "# ci: in the background" (one that keeps a single core
 # busy for long, as the 32-bit programs under emulation do) runs beside the
-# steps after it; its output is shown, and its result counted, at the end.
+# steps after it, from as soon as what it compares against (the "all"
+# build's program) is there; its output is shown, and its result counted,
+# at the end.
 background=()
 for step in scripts/ci.d/*.sh; do
   [ -e "$step" ] || continue
-  if grep -qx '# ci: in the background' "$step"; then
-    log=$(mktemp /tmp/corvella-ci-step.XXXXXX)
-    (
-      failed=()
-      run_step "$(basename "$step")" bash "$step"
-      [ "${#failed[@]}" -eq 0 ]
-    ) >"$log" 2>&1 &
-    background+=("$!|$(basename "$step")|$log")
-    echo "==> $(basename "$step"): started in the background"
-    continue
-  fi
+  grep -qx '# ci: in the background' "$step" || continue
+  log=$(mktemp /tmp/corvella-ci-step.XXXXXX)
+  (
+    failed=()
+    run_step "$(basename "$step")" bash "$step"
+    [ "${#failed[@]}" -eq 0 ]
+  ) >"$log" 2>&1 &
+  background+=("$!|$(basename "$step")|$log")
+  echo "==> $(basename "$step"): started in the background"
+done
+
+run_step "build and test: sanitize" build_and_test sanitize
+
+for step in scripts/ci.d/*.sh; do
+  [ -e "$step" ] || continue
+  grep -qx '# ci: in the background' "$step" && continue
   run_step "$(basename "$step")" bash "$step"
 done
 for entry in "${background[@]}"; do
