@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,19 @@ ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::stri
 }
 
 }  // namespace
+
+ProgramRun WithFileSizeLimit(std::uintmax_t limit, const std::function<ProgramRun()>& run) {
+    rlimit before{};
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0) throw std::runtime_error("cannot read the file size limit");
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(limit);
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("cannot limit the file size");
+    const ProgramRun result = run();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous_handler);
+    return result;
+}
 
 ProgramRun RunCorvella(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     return Run(args, environment, nullptr, 0, nullptr);

@@ -2,6 +2,7 @@
 // prints, for the end-to-end tests.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ ProgramRun RunCorvellaUnder(const std::vector<std::string>& wrapper, const std::
 // before the program ended by itself.
 ProgramRun RunCorvellaUntil(const std::vector<std::string>& args, const std::function<bool()>& ready,
                             int signal_number, bool& interrupted);
+
+// run() with every file this process and the programs it starts write
+// limited to limit bytes, as a full disk would stop them: a write past it
+// fails (SIGXFSZ is ignored meanwhile) instead of ending the program.
+ProgramRun WithFileSizeLimit(std::uintmax_t limit, const std::function<ProgramRun()>& run);
 
 // A fresh folder, removed with its content at the end of the test.
 class ScratchDir {

@@ -24,6 +24,16 @@
 namespace corvella::cli::testing {
 namespace {
 
+// Every line of a stream of --messages json is one JSON object.
+void ExpectJsonObjectsOnly(const std::string& stream) {
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t end = stream.find('\n', at);
+        EXPECT_EQ(stream[at], '{') << stream.substr(at, end - at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+}
+
 // The old files a refused run must leave as they were.
 class ComputeRefusals : public Compute {
   public:
@@ -503,12 +513,7 @@ TEST_F(Compute, OutsideTextCannotForgeALine) {
     EXPECT_NE(run.out.find("P\\ncorvella: error: forged\\x1B[2J: output 400,00"), std::string::npos)
         << run.out;
     // With --messages json, stderr is JSON objects only, progress lines too.
-    for (std::size_t at = 0; at < run.err.size();) {
-        const std::size_t end = run.err.find('\n', at);
-        EXPECT_EQ(run.err[at], '{') << run.err.substr(at, end - at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    ExpectJsonObjectsOnly(run.err);
     EXPECT_NE(
         run.err.find("{\"level\":\"progress\",\"code\":\"progress\",\"text\":\"reading\",\"percent\":100}"),
         std::string::npos)
@@ -577,25 +582,11 @@ TEST_F(ComputeRefusals, AFullDiskIsToldInTheProgramsOwnWords) {
     Bill("PROD-1;INS-1;1\n");
     // The scratch copy of the 1,000 invoice lines (about 150 bytes each)
     // fits; the working's sheet of them (over 300 bytes a row) does not.
-    constexpr rlim_t kLimit = 256 * 1024;
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = kLimit;
-    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ProgramRun run = Run({"--messages", "json"});
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, previous_handler);
+    const ProgramRun run = WithFileSizeLimit(256 * 1024, [this] { return Run({"--messages", "json"}); });
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_EQ(run.err.find("[ERROR]"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("calculo-fci.xlsx: the workbook cannot be written"), std::string::npos) << run.err;
-    for (std::size_t at = 0; at < run.err.size();) {
-        const std::size_t end = run.err.find('\n', at);
-        EXPECT_EQ(run.err[at], '{') << run.err.substr(at, end - at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    ExpectJsonObjectsOnly(run.err);
     ExpectOldOutputs();
 }
 

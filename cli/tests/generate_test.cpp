@@ -598,16 +598,7 @@ TEST(Generate, ASpoolThatCannotBeWrittenLosesNoItem) {
     // in the scratch sheet of fci-itens.xlsx.
     constexpr rlim_t kLimit = kItems * 70;
     const auto run_limited = [&args] {
-        rlimit before{};
-        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        rlimit limited = before;
-        limited.rlim_cur = kLimit;
-        const auto previous_handler = signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const ProgramRun run = RunCorvella(args);
-        setrlimit(RLIMIT_FSIZE, &before);
-        signal(SIGXFSZ, previous_handler);
-        return run;
+        return WithFileSizeLimit(kLimit, [&args] { return RunCorvella(args); });
     };
     // The workbook of the items cannot be written whole either: refused,
     // never written short.
