@@ -164,7 +164,8 @@ class Compute : public ::testing::Test {
         WriteBytes(scratch_ / "insumos.csv", "insumo;cnpj_fornecedor;codigo_fornecedor;fator\n" + rows);
     }
 
-    ProgramRun Run(std::vector<std::string> extra = {}) {
+    // compute's arguments for the scratch folder's files.
+    std::vector<std::string> Args(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args = {"compute",
                                          "--month",
                                          "2026-10",
@@ -181,8 +182,9 @@ class Compute : public ::testing::Test {
         if (fs::exists(scratch_ / prices_file_))
             args.insert(args.end(), {"--prices", (scratch_ / prices_file_).string()});
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunCorvella(args);
+        return args;
     }
+    ProgramRun Run(const std::vector<std::string>& extra = {}) { return RunCorvella(Args(extra)); }
     // The items file's line of a product.
     std::string ItemLine(const std::string& product) {
         const std::string items = ReadBytes(scratch_ / "out" / "itens.csv");

@@ -4,7 +4,6 @@
 // old files whenever a run is refused.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,15 +190,16 @@ TEST_F(ComputeRefusals, ABillThatExpandsPastTheLimitIsRefusedWithinBoundedMemory
         bill += "P" + std::to_string(i) + ";L" + std::to_string(i) + ";1\n";
     }
     Bill(bill);
-    const ProgramRun run = Run();
+    // The run's peak memory, as time(1) measures it (the last line of stderr).
+    const ProgramRun run = RunCorvellaUnder({"/usr/bin/time", "-f", "peak %M KB"}, Args());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("ficha.csv: the bill of materials expands to more than 1000000 inputs"),
               std::string::npos)
         << run.err;
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 400 * 1024)
-        << "kilobytes at the peak";  // 18 million inputs unchecked: gigabytes
+    const std::size_t peak = run.err.rfind("peak ");
+    ASSERT_NE(peak, std::string::npos) << run.err;
+    // 18 million inputs expanded unchecked would take gigabytes.
+    EXPECT_LT(std::stol(run.err.substr(peak + 5)), 400 * 1024) << "kilobytes";
     ExpectOldOutputs();
 }
 
