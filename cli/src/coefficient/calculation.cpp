@@ -82,10 +82,10 @@ std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill)
     std::set<std::string_view> on_path;  // the products of the stack, to find a cycle
     std::vector<Frame> stack;
     std::uint64_t steps = 0, kept = 0;  // inputs added up, and kept in the expansion
-    const auto too_large = [] {
+    const auto too_large = [](std::uint64_t limit) {
         return ExpansionFailure{Fill(Tr("the bill of materials expands to more than {1} inputs over all "
                                         "its products and levels: refused"),
-                                     {Count(limits::kExpandedInputs)})};
+                                     {Count(static_cast<std::size_t>(limit))})};
     };
     const auto too_large_quantities = [](const std::string& product) {
         return ExpansionFailure{Fill(Tr("{1}: the quantities are too large"), {product})};
@@ -98,7 +98,7 @@ std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill)
             Frame& frame = stack.back();
             if (frame.next == frame.rows->size()) {
                 kept += frame.leaves.size();
-                if (kept > limits::kExpandedInputs) return too_large();
+                if (kept > limits::kExpandedInputs) return too_large(limits::kExpandedInputs);
                 on_path.erase(*frame.product);
                 expanded.emplace(*frame.product, std::move(frame.leaves));
                 stack.pop_back();
@@ -128,7 +128,7 @@ std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill)
                 continue;
             }
             steps += done->second.size();
-            if (steps > limits::kExpansionSteps) return too_large();
+            if (steps > limits::kExpansionSteps) return too_large(limits::kExpansionSteps);
             for (const auto& [leaf, per_unit] : done->second) {
                 const auto taken = per_unit.Times(quantity);
                 const auto sum = taken ? frame.leaves[leaf].Plus(*taken) : std::nullopt;
@@ -139,6 +139,20 @@ std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill)
         }
     }
     return expanded;
+}
+
+const char* WordsOfSource(ValueSource source) {
+    switch (source) {
+        case ValueSource::SourceMonth:
+            return TrLater("interstate sales");
+        case ValueSource::InternalSales:
+            return TrLater("internal sales");
+        case ValueSource::EarlierMonth:
+            return TrLater("an earlier month");
+        case ValueSource::PriceList:
+            break;
+    }
+    return TrLater("the price list");
 }
 
 std::optional<UnitValue> OutputValue(const ProductSales& sales, Month source) {

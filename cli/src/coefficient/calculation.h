@@ -55,6 +55,9 @@ std::variant<ExpandedBill, ExpansionFailure> Expand(const BillOfMaterials& bill)
 // Where a value per unit came from (cl. 5ª and its fallbacks, in order).
 enum class ValueSource { SourceMonth, InternalSales, EarlierMonth, PriceList };
 
+// Where an output value came from, in words (a gettext key).
+const char* WordsOfSource(ValueSource source);
+
 struct UnitValue {
     Decimal value;
     Month month = 0;  // the month the average is of (none for a price)

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,8 +29,6 @@ class Decimal {
     constexpr Decimal() = default;
     static constexpr Decimal Units(std::int64_t whole) { return Decimal(whole * kScale); }
     static constexpr Decimal Raw(std::int64_t scaled) { return Decimal(scaled); }
-    // The largest value held: a little over 92 billion.
-    static constexpr Decimal Largest() { return Decimal(std::numeric_limits<std::int64_t>::max()); }
     // "1200.00", "0.5", "3": digits with at most one decimal point and at
     // most eight decimals, as the NF-e writes its numbers; a leading "-"
     // allowed. Nothing for any other text or a value past ±92 billion.

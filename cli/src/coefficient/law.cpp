@@ -1,6 +1,7 @@
 #include "coefficient/law.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace corvella::cli::coefficient {
@@ -18,6 +19,12 @@ constexpr CfopRule kCfopRules[] = {
 };
 
 }  // namespace
+
+std::string MonthText(Month month) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", YearOf(month), MonthNumberOf(month));
+    return text;
+}
 
 std::optional<Decimal> ImportedShareOfOrigin(int origin) {
     switch (origin) {

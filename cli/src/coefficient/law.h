@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "coefficient/decimal.h"
@@ -21,6 +22,8 @@ using Month = int;
 constexpr Month MonthOf(int year, int month) { return year * 12 + (month - 1); }
 constexpr int YearOf(Month month) { return month / 12; }
 constexpr int MonthNumberOf(Month month) { return month % 12 + 1; }
+// "2026-08"
+std::string MonthText(Month month);
 
 // Conv. ICMS 38/2013, cl. 5ª: the values per unit are the averages of the
 // second month before the one the FCI is for (October's FCI uses August;

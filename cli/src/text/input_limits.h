@@ -75,6 +75,8 @@ inline constexpr std::size_t kInvoiceArchiveMembers = 1'000'000;
 // times each, a bomb a thousand times).
 inline constexpr std::uint64_t kInvoiceArchiveRatio = 100;
 inline constexpr std::uint64_t kInvoiceArchiveFreeBytes = std::uint64_t{64} << 20;
+// A member's name: a few dozen bytes in any real archive.
+inline constexpr std::size_t kZipNameBytes = 1'024;
 // The names of all the members of an archive together: a workbook's take a
 // few KB, a year's invoices (1,000,000 names of about 60 bytes) 60 MB.
 inline constexpr std::uint64_t kZipNameTotalBytes = std::uint64_t{64} << 20;

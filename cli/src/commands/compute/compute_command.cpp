@@ -44,13 +44,6 @@ std::optional<Month> ParseMonth(std::string_view text) {
     return coefficient::MonthOf(year, month);
 }
 
-std::string MonthText(Month month) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d", coefficient::YearOf(month),
-                  coefficient::MonthNumberOf(month));
-    return text;
-}
-
 OrFailure<std::string> CompanyCnpj(const std::string& file) {
     auto text = ReadTextFile(file, std::nullopt, limits::kCompanyFileBytes);
     if (auto* failure = std::get_if<Failure>(&text)) return *failure;
@@ -235,7 +228,7 @@ int RunCompute(const ComputeOptions& options) {
                                 "one sheet holds"),
                              {kWorkingFileName, std::to_string(invoice_sheets)})));
         ShowProductFindings(results);
-        PrintComputeSummary({options.month, MonthText(source), results, gathering.counts(),
+        PrintComputeSummary({options.month, coefficient::MonthText(source), results, gathering.counts(),
                              (fs::path(options.output_folder) / kComputedItemsFileName).string(),
                              (fs::path(options.output_folder) / kWorkingFileName).string()});
         std::size_t computed = 0;

@@ -4,7 +4,6 @@
 
 #include "fci_cycle.h"
 #include "language/translation.h"
-#include "output/working/calculation_working.h"
 #include "terminal/messages.h"
 #include "terminal/terminal_text.h"
 #include "text/input_limits.h"
@@ -50,7 +49,7 @@ void PrintComputeSummary(const ComputeReport& report) {
                          {OnOneLine(result.product), result.output.value.Text(2), result.imported.Text(2),
                           result.in_file.Text(2), std::string(cycle::BandLabel(result.band)),
                           std::to_string(cycle::NfeOrigin(result.band)),
-                          Tr(OutputValueSourceText(result.output.source))})
+                          Tr(coefficient::WordsOfSource(result.output.source))})
                         .c_str());
     }
     const GatheringCounts& counts = report.counts;

@@ -12,22 +12,6 @@ using coefficient::Decimal;
 
 namespace {
 
-// The words of a line's role in the working (its "Tipo" column).
-std::string_view KindWord(coefficient::LineRole role) {
-    switch (role) {
-        case coefficient::LineRole::OwnImport:
-            return "importação";
-        case coefficient::LineRole::InterstateSale:
-            return "venda interestadual";
-        case coefficient::LineRole::InternalSale:
-            return "venda interna";
-        case coefficient::LineRole::Purchase:
-        case coefficient::LineRole::NotUsed:
-            break;
-    }
-    return "compra";
-}
-
 OrFailure<bool> Skip(std::size_t& counter) {
     ++counter;
     return true;
@@ -101,7 +85,7 @@ OrFailure<bool> Gathering::TakeLine(const Nfe& nfe, const NfeLine& line, bool ow
             break;
         }
     }
-    return Record(nfe, line, lines.back(), KindWord(role), name);
+    return Record(nfe, line, lines.back(), WorkingKindOf(role), name);
 }
 
 OrFailure<bool> Gathering::TakePurchase(const Nfe& nfe, const NfeLine& line, std::vector<Contribution>& lines,
@@ -121,7 +105,7 @@ OrFailure<bool> Gathering::TakePurchase(const Nfe& nfe, const NfeLine& line, std
         return Failure{Fill(Tr("{1}: item {2}: the values are too large"), {name, line.code})};
     lines.push_back({Contribution::Kind::Input, !link->second.factor_given, Intern(link->second.input),
                      Intern(line.unit), nfe.month, *counted, *quantity});
-    return Record(nfe, line, lines.back(), KindWord(coefficient::LineRole::Purchase), name);
+    return Record(nfe, line, lines.back(), WorkingKindOf(coefficient::LineRole::Purchase), name);
 }
 
 // The line used, for the working's sheet of invoice lines.
@@ -183,7 +167,7 @@ OrFailure<GatheredSums> Gathering::Sum() {
             if (!value || !quantity)
                 return Failure{Fill(input ? Tr("the input {1}: its month's values are too large to add up")
                                           : Tr("the product {1}: its month's values are too large to add up"),
-                                    {code})};
+                                    {Quoted(code)})};
             month = {*value, *quantity};
         }
     }

@@ -9,6 +9,7 @@
 
 #include "language/translation.h"
 #include "platform/cli_platform.h"
+#include "text/input_limits.h"
 #include "text/input_open.h"
 
 namespace corvella::cli {
@@ -106,10 +107,6 @@ std::optional<Entry> CurrentEntry(unzFile handle, std::size_t name_most) {
                  kDirectoryEntryBytes + info.size_filename + info.size_file_extra + info.size_file_comment};
 }
 
-// A member's name is at most this long (a few dozen bytes in any real
-// archive; the name bytes of all members have their own limit).
-constexpr std::size_t kNameBytes = 1'024;
-
 }  // namespace
 
 std::string ZipArchive::Where(std::string_view member) const {
@@ -133,31 +130,31 @@ OrFailure<std::unique_ptr<ZipArchive>> ZipArchive::Open(const std::filesystem::p
     unzFile handle = unzOpen2_64(file.string().c_str(), &functions);
     std::unique_ptr<ZipArchive> archive(new ZipArchive(handle, file, rules));
     if (handle == nullptr || !directory_end) return archive->Damaged();
-    auto listed = archive->List();
-    if (auto* failure = std::get_if<Failure>(&listed)) return *failure;
+    auto listed_end = archive->List();
+    if (auto* failure = std::get_if<Failure>(&listed_end)) return *failure;
     // The entries must fill the directory to the end its end record
     // declares: an entry that cannot be read, or an end record that counts
     // fewer entries than there are, stops the listing short of it.
-    if (archive->members_.empty() || archive->directory_end_listed_ != *directory_end)
+    if (archive->members_.empty() || std::get<std::uint64_t>(listed_end) != *directory_end)
         return archive->Damaged();
     return archive;
 }
 
-OrFailure<bool> ZipArchive::List() {
+OrFailure<std::uint64_t> ZipArchive::List() {
     unzFile handle = Handle(handle_);
-    const ZipLimits& limits = rules_.limits;
+    const ZipLimits& most = rules_.limits;
     std::uint64_t name_bytes = 0, listed_end = 0;
     int status = unzGoToFirstFile(handle);
     for (; status == UNZ_OK; status = unzGoToNextFile(handle)) {
-        if (members_.size() == limits.members)
-            return Failure{Fill(Tr(rules_.words.too_many_members), {file_.string(), Count(limits.members)})};
-        auto entry = CurrentEntry(handle, kNameBytes);
+        if (members_.size() == most.members)
+            return Failure{Fill(Tr(rules_.words.too_many_members), {file_.string(), Count(most.members)})};
+        auto entry = CurrentEntry(handle, limits::kZipNameBytes);
         unz64_file_pos place;
         if (!entry || unzGetFilePos64(handle, &place) != UNZ_OK) return Damaged();
         name_bytes += entry->name.size();
-        if (name_bytes > limits.name_bytes)
+        if (name_bytes > most.name_bytes)
             return Failure{Fill(Tr(rules_.words.names_too_long),
-                                {file_.string(), std::to_string(limits.name_bytes >> 20)})};
+                                {file_.string(), std::to_string(most.name_bytes >> 20)})};
         listed_end = place.pos_in_zip_directory + entry->directory_bytes;
         members_.push_back(std::move(entry->name));
         places_.push_back({place.pos_in_zip_directory, place.num_of_file});
@@ -166,8 +163,7 @@ OrFailure<bool> ZipArchive::List() {
     // count a writer leaves there for more) until an entry fails to read:
     // whether the listing is whole is told by where it ended (Open).
     if (status != UNZ_END_OF_LIST_OF_FILE && status != UNZ_BADZIPFILE) return Damaged();
-    directory_end_listed_ = listed_end;
-    return true;
+    return listed_end;
 }
 
 ZipArchive::~ZipArchive() {

@@ -87,7 +87,8 @@ class ZipArchive {
     };
     ZipArchive(void* handle, std::filesystem::path file, const ZipRules& rules)
         : handle_(handle), file_(std::move(file)), rules_(rules) {}
-    OrFailure<bool> List();
+    // Lists the members; where the last entry listed ends in the directory.
+    OrFailure<std::uint64_t> List();
     std::string Where(std::string_view member) const;
     Failure Damaged(std::string_view member = {}) const;
     // False when the data [start, end) of the member at index overlap
@@ -106,7 +107,6 @@ class ZipArchive {
         std::size_t member;
     };
     std::map<std::uint64_t, DataRead> data_read_;  // by start, each member's data read
-    std::uint64_t directory_end_listed_ = 0;       // where the last entry listed ends
     std::uint64_t inflated_ = 0;                   // by all the members read
     std::uint64_t compressed_ = 0;                 // their compressed bytes read
     std::string buffer_;                           // the pieces handed over

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coefficient/invoice_rules.h"
 #include "fci_cycle.h"
 #include "language/translation.h"
 #include "output/table_workbook.h"
@@ -106,31 +107,26 @@ class Row {
     std::vector<TableCell> cells_;
 };
 
-std::string MonthText(coefficient::Month month) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d", coefficient::YearOf(month),
-                  coefficient::MonthNumberOf(month));
-    return text;
-}
-
 std::string MonthOrNone(const coefficient::UnitValue& value) {
-    return value.source == coefficient::ValueSource::PriceList ? std::string() : MonthText(value.month);
+    return value.source == coefficient::ValueSource::PriceList ? std::string()
+                                                               : coefficient::MonthText(value.month);
 }
 
 }  // namespace
 
-const char* OutputValueSourceText(coefficient::ValueSource source) {
-    switch (source) {
-        case coefficient::ValueSource::SourceMonth:
-            return TrLater("interstate sales");
-        case coefficient::ValueSource::InternalSales:
-            return TrLater("internal sales");
-        case coefficient::ValueSource::EarlierMonth:
-            return TrLater("an earlier month");
-        case coefficient::ValueSource::PriceList:
+std::string_view WorkingKindOf(coefficient::LineRole role) {
+    switch (role) {
+        case coefficient::LineRole::OwnImport:
+            return "importação";
+        case coefficient::LineRole::InterstateSale:
+            return "venda interestadual";
+        case coefficient::LineRole::InternalSale:
+            return "venda interna";
+        case coefficient::LineRole::Purchase:
+        case coefficient::LineRole::NotUsed:
             break;
     }
-    return TrLater("the price list");
+    return "compra";
 }
 
 CalculationWorking::CalculationWorking(std::unique_ptr<TableWorkbook> book,
@@ -177,7 +173,7 @@ void CalculationWorking::AddProduct(const coefficient::ProductResult& result, co
         .Text(C::Band, std::string(cycle::BandLabel(result.band)))
         .Text(C::Origin, std::to_string(cycle::NfeOrigin(result.band)))
         .Text(C::OutputValueMonth, MonthOrNone(result.output))
-        .Text(C::OutputValueSource, Tr(OutputValueSourceText(result.output.source)))
+        .Text(C::OutputValueSource, Tr(coefficient::WordsOfSource(result.output.source)))
         .Text(C::Note,
               result.rounding_moves_band ? Tr("rounding to two decimals reads as another band") : "");
     book_->AddRow(products_sheet_, row.cells());

@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/or_failure.h"
 #include "coefficient/calculation.h"
 #include "coefficient/decimal.h"
+#include "coefficient/invoice_rules.h"
 
 namespace corvella::cli {
 
@@ -40,8 +42,8 @@ struct WorkingInvoiceLine {
     std::optional<int> origin;  // ICMS orig
 };
 
-// Where a product's output value came from, in words (a gettext key).
-const char* OutputValueSourceText(coefficient::ValueSource source);
+// The words of a line's role in the sheet of invoice lines (its "Tipo").
+std::string_view WorkingKindOf(coefficient::LineRole role);
 
 class CalculationWorking {
   public:
