@@ -406,17 +406,16 @@ std::optional<std::string> PlainUsageProblem(CLI::App& app, int argc, char** arg
         if (option == nullptr) {
             return Fill(Tr("unknown option {1} for {2} (see corvella {2} --help)"), {name, command});
         }
-        for (const ChoiceOption& listed : ChoiceOptions()) {
-            const ChoiceOption* choice = &listed;
+        for (const ChoiceOption& choice : ChoiceOptions()) {
             // By any of the option's names ("--codificacao" is "--encoding").
-            if (option != sub->get_option_no_throw(std::string(choice->FirstName()))) continue;
+            if (option != sub->get_option_no_throw(std::string(choice.FirstName()))) continue;
             const std::size_t equals = arg.find('=');
             const std::string value =
                 equals != std::string::npos ? arg.substr(equals + 1) : (i + 1 < argc ? argv[i + 1] : "");
-            if (std::find(choice->values.begin(), choice->values.end(), Lowercase(value)) ==
-                choice->values.end()) {
+            if (std::find(choice.values.begin(), choice.values.end(), Lowercase(value)) ==
+                choice.values.end()) {
                 return Fill(Tr("{1} must be {2}, not \"{3}\""),
-                            {std::string(choice->FirstName()), Tr(choice->allowed), OnOneLine(value)});
+                            {std::string(choice.FirstName()), Tr(choice.allowed), OnOneLine(value)});
             }
         }
     }

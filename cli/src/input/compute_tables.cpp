@@ -116,33 +116,28 @@ class TableNumbers {
     // Looks at every number of the column first, for the mark they show.
     template <std::size_t N>
     TableNumbers(const Table<N>& table, std::size_t column) : fixed_(table.mark) {
+        bool comma = false, point = false;
         for (const TableRow<N>& row : table.rows) {
             const ParsedNumber parsed = ParseNumber(row.cells[column], fixed_);
-            if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? comma_ : point_) = true;
+            if (parsed.evidence) (*parsed.evidence == DecimalMark::Comma ? comma : point) = true;
         }
+        if (comma != point) shown_ = comma ? DecimalMark::Comma : DecimalMark::Point;
     }
 
     // The cell's value above zero, or why not.
     std::variant<Decimal, std::string> Positive(const std::string& cell, std::string_view name) const {
-        const std::optional<DecimalMark> mark =
-            comma_ == point_ ? std::nullopt : std::optional(comma_ ? DecimalMark::Comma : DecimalMark::Point);
         ParsedNumber parsed = ParseNumber(cell, fixed_);
         if (parsed.ambiguous) {
-            if (!mark)
+            if (!shown_)
                 return Fill(
                     Tr("the {1} \"{2}\" may have a thousands separator or three decimals, and the "
                        "other values do not tell which: write it without the separator (1250) or with "
                        "the decimals' comma (1,250)"),
                     {std::string(name), Quoted(cell)});
-            parsed = ParseNumber(cell, *mark);
+            parsed = ParseNumber(cell, *shown_);
         }
-        std::optional<Decimal> value;
-        if (!parsed.error) {
-            const NumberReading& reading = parsed.reading;
-            value = Decimal::Parse(reading.decimal_digits.empty()
-                                       ? reading.integer_digits
-                                       : reading.integer_digits + "." + reading.decimal_digits);
-        }
+        const auto value =
+            parsed.error ? std::nullopt : Decimal::ParsePortuguese(parsed.reading.LibraryForm());
         if (!value || *value <= Decimal())
             return Fill(Tr("the {1} \"{2}\" is not a number above zero"), {std::string(name), Quoted(cell)});
         return *value;
@@ -150,7 +145,7 @@ class TableNumbers {
 
   private:
     DecimalMark fixed_;
-    bool comma_ = false, point_ = false;
+    std::optional<DecimalMark> shown_;  // the mark the column's values agree on
 };
 
 std::optional<std::string> Required(const std::string& cell, std::string_view name) {
